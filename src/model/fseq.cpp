@@ -1,0 +1,65 @@
+#include "model/fseq.h"
+
+namespace vocalith {
+
+int FSeqGetHeader(const TFSeq& fseq, HeaderField field)
+{
+    const HeaderFieldInfo& info = FieldInfo(field);
+    const std::uint8_t* h = fseq.Dump.data() + kHeaderPos + info.offset;
+    return info.width == 2 ? h[0] * 128 + h[1] : h[0];
+}
+
+void FSeqSetHeader(TFSeq& fseq, HeaderField field, int value)
+{
+    const HeaderFieldInfo& info = FieldInfo(field);
+    if (info.width == 8)
+        return;
+    std::uint8_t* h = fseq.Dump.data() + kHeaderPos + info.offset;
+    if (info.width == 2) {
+        value = detail::Clamp(value, kMaxPitch);
+        h[0] = static_cast<std::uint8_t>(value / 128);
+        h[1] = static_cast<std::uint8_t>(value % 128);
+    } else {
+        h[0] = static_cast<std::uint8_t>(detail::Clamp(value, info.maxValue));
+    }
+}
+
+std::string FSeqGetName(const TFSeq& fseq)
+{
+    const auto* h = fseq.Dump.data() + kHeaderPos;
+    return std::string(reinterpret_cast<const char*>(h), 8);
+}
+
+std::string FSeqDisplayName(const TFSeq& fseq)
+{
+    std::string name = FSeqGetName(fseq);
+    if (auto zero = name.find('\0'); zero != std::string::npos)
+        name.resize(zero);
+    while (!name.empty() && name.back() == ' ')
+        name.pop_back();
+    return name;
+}
+
+void FSeqSetName(TFSeq& fseq, std::string_view text)
+{
+    std::uint8_t* h = fseq.Dump.data() + kHeaderPos;
+    for (std::size_t i = 0; i < 8; ++i) {
+        const auto c = i < text.size() ? static_cast<unsigned char>(text[i]) : static_cast<unsigned char>(' ');
+        h[i] = c < 128 ? c : static_cast<std::uint8_t>('?');
+    }
+}
+
+void FSeqClearFrames(TFSeq& fseq, int first, int last)
+{
+    for (int f = first; f <= last; ++f) {
+        FSeqSetPitch(fseq, f, kClearPitch);
+        for (int op = 0; op < kOperators; ++op) {
+            FSeqSetVFreq(fseq, f, op, 0);
+            FSeqSetUFreq(fseq, f, op, 0);
+            FSeqSetVLevel(fseq, f, op, kMaxLevel);
+            FSeqSetULevel(fseq, f, op, kMaxLevel);
+        }
+    }
+}
+
+}  // namespace vocalith

@@ -1,0 +1,53 @@
+#pragma once
+
+// The FS1R FSeq bulk-dump message: built from the record, written to and read
+// from .syx files. A .syx file holds exactly one such message.
+
+#include "model/fseq.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace vocalith {
+
+// Destination addresses: the edit buffer, or internal FSeq memories 1..6.
+constexpr std::uint8_t kAddressEditBuffer = 0x60;
+constexpr std::uint8_t kAddressInternal = 0x61;
+
+// Message length for n frames: 50 n + 43.
+inline int SysexLength(int frames) { return kFrameSize * frames + 43; }
+inline int SysexLength(const TFSeq& fseq) { return SysexLength(FSeqFrameCount(fseq)); }
+
+// Writes the address bytes into the record's image.
+void FSeqSetAddress(TFSeq& fseq, std::uint8_t high, std::uint8_t mid, std::uint8_t low);
+
+// Sum of the given bytes kept to 7 bits; the checksum byte that zeroes it.
+std::uint8_t SysexChecksum(const std::uint8_t* first, const std::uint8_t* last);
+
+// Fills dest (at least SysexLength bytes) with the message; returns the checksum.
+std::uint8_t FSeqToSysex(const TFSeq& fseq, std::uint8_t* dest);
+
+// Sets the address to the edit buffer and writes the message as the whole file
+// (atomically). Throws Error when the file cannot be written.
+void FSeqSaveSysex(TFSeq& fseq, const std::filesystem::path& file);
+
+struct SysexLoadResult {
+    bool taken = false;
+    std::string refusal;   // the two-line text for the user when refused
+    explicit operator bool() const { return taken; }
+};
+
+// The refusal text for a file that is not an FSeq bulk dump.
+std::string SysexRefusalText(const std::string& fileName);
+
+// Reads a .syx file into the record. A foreign file is refused (record
+// unchanged); a file that cannot be read or ends early throws Error and leaves
+// the record unchanged too.
+SysexLoadResult FSeqLoadSysex(TFSeq& fseq, const std::filesystem::path& file);
+
+// The same on bytes already in memory; name is used in messages.
+SysexLoadResult FSeqLoadSysexBytes(TFSeq& fseq, const std::uint8_t* data, std::size_t size,
+                                   const std::string& name);
+
+}  // namespace vocalith

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "model/fseq.h"
+
+#include <filesystem>
+#include <string>
+
+namespace vocalith::test {
+
+// A fresh, empty folder under the system's temporary folder, removed with the object.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+std::filesystem::path FixturePath(const std::string& name);
+std::filesystem::path BinDir();
+std::string ReadText(const std::filesystem::path& file);
+void WriteText(const std::filesystem::path& file, const std::string& text);
+
+// The template FSeq as the editor's New loads it.
+TFSeq TemplateFSeq();
+
+}  // namespace vocalith::test

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that are missing, builds Vocalith, then either
+# starts the editor ("run") or runs every test ("test").
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+mode=${1:-run}
+build=${VOCALITH_BUILD_DIR:-$here/build}
+
+packages=(
+  cmake g++ make pkg-config
+  qt6-base-dev libgl-dev librtmidi-dev libsimpleini-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  praat jackd2 espeak-ng midicsv python3-mido xvfb xauth
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo=""; [ "$(id -u)" -eq 0 ] || sudo=sudo
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j"$(nproc)"
+
+case "$mode" in
+  run)
+    if [ -x "$build/bin/vocalith" ]; then
+      exec "$build/bin/vocalith"
+    fi
+    exec "$build/bin/vocalith-convert" --help
+    ;;
+  test)
+    cd "$build"
+    exec ctest --output-on-failure --timeout 600
+    ;;
+  *)
+    echo "usage: $0 run|test" >&2; exit 2 ;;
+esac
