@@ -44,3 +44,46 @@ void WriteText(const std::filesystem::path& file, const std::string& text)
 TFSeq TemplateFSeq() { return MakeTemplateFSeq(); }
 
 }  // namespace vocalith::test
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace vocalith::test {
+
+ProcessResult RunProgram(const std::vector<std::string>& argv)
+{
+    TempDir dir;
+    const std::string outFile = (dir / "out").string();
+    const std::string errFile = (dir / "err").string();
+    std::vector<char*> args;
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+
+    ProcessResult result;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int devnull = ::open("/dev/null", O_RDONLY);
+        const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(devnull, 0);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        ::execvp(args[0], args.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = ReadText(outFile);
+    result.err = ReadText(errFile);
+    return result;
+}
+
+bool HaveProgram(const std::string& name)
+{
+    return RunProgram({"sh", "-c", "command -v \"$0\" >/dev/null", name}).status == 0;
+}
+
+}  // namespace vocalith::test

@@ -30,3 +30,21 @@ void WriteText(const std::filesystem::path& file, const std::string& text);
 TFSeq TemplateFSeq();
 
 }  // namespace vocalith::test
+
+#include <vector>
+
+namespace vocalith::test {
+
+struct ProcessResult {
+    int status = -1;   // exit status, or -1 when the program did not exit normally
+    std::string out;
+    std::string err;
+};
+
+// Runs a program with an argument vector (no shell) and collects its output.
+ProcessResult RunProgram(const std::vector<std::string>& argv);
+
+// True when a program of that name is on PATH.
+bool HaveProgram(const std::string& name);
+
+}  // namespace vocalith::test

@@ -1,0 +1,55 @@
+#include "model/open_file.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace vocalith {
+
+std::string LowerExtension(const std::filesystem::path& file)
+{
+    const std::string name = file.filename().string();
+    const auto dot = name.rfind('.');
+    if (dot == std::string::npos)
+        return {};
+    std::string ext = name.substr(dot);
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext;
+}
+
+OpenKind OpenKindFor(const std::filesystem::path& file)
+{
+    static constexpr const char* kSounds[] = {".wav", ".pcm", ".iff", ".voc", ".au",
+                                              ".snd", ".aif", ".ils", ".htk", ".clx"};
+    const std::string ext = LowerExtension(file);
+    if (ext == ".syx")
+        return OpenKind::Sysex;
+    if (ext == ".sy" || ext == ".txt")
+        return OpenKind::Text;
+    if (ext == ".pra")
+        return OpenKind::Formant;
+    if (ext == ".mod")
+        return OpenKind::Module;
+    if (std::find(std::begin(kSounds), std::end(kSounds), ext) != std::end(kSounds))
+        return OpenKind::Sound;
+    return OpenKind::Unknown;
+}
+
+std::string ImportName(const std::filesystem::path& file)
+{
+    std::string name = file.filename().string();
+    if (const auto dot = name.rfind('.'); dot != std::string::npos)
+        name.resize(dot);
+    return name.substr(0, 8);
+}
+
+void FSeqFinishImport(TFSeq& fseq, const std::filesystem::path& file)
+{
+    const int last = FSeqFrameCount(fseq) - 1;
+    FSeqSetHeader(fseq, HeaderField::Delay, 0);
+    FSeqSetHeader(fseq, HeaderField::EndPoint, last);
+    FSeqSetHeader(fseq, HeaderField::LoopEnd, last);
+    FSeqSetName(fseq, ImportName(file));
+}
+
+}  // namespace vocalith
