@@ -1,0 +1,43 @@
+#include "ui/messages.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace vocalith {
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+Messages* gMessages = nullptr;
+
+}  // namespace
+
+void BoxMessages::information(const std::string& title, const std::string& text)
+{
+    QMessageBox::information(parent_, Q(title), Q(text));
+}
+
+void BoxMessages::error(const std::string& title, const std::string& text)
+{
+    QMessageBox::critical(parent_, Q(title), Q(text));
+}
+
+bool BoxMessages::question(const std::string& title, const std::string& text)
+{
+    return QMessageBox::question(parent_, Q(title), Q(text)) == QMessageBox::Yes;
+}
+
+Messages& AppMessages()
+{
+    static BoxMessages boxes;
+    return gMessages ? *gMessages : boxes;
+}
+
+void SetAppMessages(Messages* messages) { gMessages = messages; }
+
+void ReportHandlerError(const char* text)
+{
+    AppMessages().error(QApplication::applicationName().toStdString(), text);
+}
+
+}  // namespace vocalith
