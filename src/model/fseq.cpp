@@ -1,5 +1,9 @@
 #include "model/fseq.h"
 
+#include "model/transforms.h"
+
+#include <algorithm>
+
 namespace vocalith {
 
 int FSeqGetHeader(const TFSeq& fseq, HeaderField field)
@@ -51,14 +55,15 @@ void FSeqSetName(TFSeq& fseq, std::string_view text)
 
 void FSeqClearFrames(TFSeq& fseq, int first, int last)
 {
-    for (int f = first; f <= last; ++f) {
-        FSeqSetPitch(fseq, f, kClearPitch);
-        for (int op = 0; op < kOperators; ++op) {
-            FSeqSetVFreq(fseq, f, op, 0);
-            FSeqSetUFreq(fseq, f, op, 0);
-            FSeqSetVLevel(fseq, f, op, kMaxLevel);
-            FSeqSetULevel(fseq, f, op, kMaxLevel);
-        }
+    // The fills take 16-bit frame numbers; only frames inside the FSeq matter.
+    first = std::max(first, 0);
+    last = std::min(last, kMaxFrames - 1);
+    if (last < first)
+        return;
+    for (int n = 0; n < kCurveCount; ++n) {
+        const Curve curve = CurveFromNumber(n);
+        FillCurve(fseq, curve, static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(last),
+                  CurveClearValue(curve));
     }
 }
 

@@ -1,0 +1,305 @@
+#include "model/transforms.h"
+
+#include "model/rounding.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+namespace vocalith {
+
+namespace {
+
+using FrameArea = std::array<std::uint8_t, kFrameAreaSize>;
+
+// Voiced frequencies made fixed sit one octave above the cleared pitch.
+constexpr int kFixedPitchBase = kClearPitch + 512;
+
+// Where one curve lives inside a frame: the high byte (the only byte of a
+// level) and the low byte, -1 for a level.
+struct CurveBytes {
+    int high;
+    int low;
+};
+
+CurveBytes BytesOf(Curve c)
+{
+    const int op = c.op & 7;
+    switch (c.kind) {
+    case CurveKind::VFreq: return {kFrameVFreqHigh + op, kFrameVFreqLow + op};
+    case CurveKind::VLevel: return {kFrameVLevel + op, -1};
+    case CurveKind::UFreq: return {kFrameUFreqHigh + op, kFrameUFreqLow + op};
+    case CurveKind::ULevel: return {kFrameULevel + op, -1};
+    case CurveKind::Pitch: break;
+    }
+    return {kFramePitchHigh, kFramePitchLow};
+}
+
+void TakeCopy(const TFSeq& fseq, FrameArea& old)
+{
+    std::memcpy(old.data(), fseq.Dump.data() + kFramesPos, kFrameAreaSize);
+}
+
+// A source frame outside the frame area reads the nearest frame inside it,
+// so no pass ever reads past the 512 frames.
+const std::uint8_t* SourceFrame(const FrameArea& old, long long frame)
+{
+    frame = std::clamp<long long>(frame, 0, kMaxFrames - 1);
+    return old.data() + kFrameSize * frame;
+}
+
+int RawValue(const std::uint8_t* frame, CurveBytes b)
+{
+    return b.low < 0 ? frame[b.high] : frame[b.high] * 128 + frame[b.low];
+}
+
+void CopyBytes(std::uint8_t* dst, const std::uint8_t* src, CurveBytes b)
+{
+    dst[b.high] = src[b.high];
+    if (b.low >= 0)
+        dst[b.low] = src[b.low];
+}
+
+std::uint8_t DataByte(long long v)
+{
+    return static_cast<std::uint8_t>(std::clamp<long long>(v, 0, 127));
+}
+
+// The frames of first..last that lie inside the FSeq; empty when to < from.
+struct FrameSpan {
+    int from;
+    int to;
+    bool empty() const { return to < from; }
+};
+
+FrameSpan InsideFSeq(const TFSeq& fseq, long long first, long long last)
+{
+    const long long from = std::max<long long>(first, 0);
+    const long long to = std::min<long long>(last, FSeqFrameCount(fseq) - 1);
+    if (to < from)
+        return {0, -1};
+    return {static_cast<int>(from), static_cast<int>(to)};
+}
+
+// Rounds into the curve's range; clamping first keeps huge products from
+// overflowing the integer conversion and gives what the setter would keep.
+int RoundInto(long double x, int hi)
+{
+    return static_cast<int>(RoundHalfEven(std::clamp<long double>(x, 0, hi)));
+}
+
+}  // namespace
+
+Curve CurveFromNumber(int n)
+{
+    static constexpr CurveKind kBlocks[] = {CurveKind::VFreq, CurveKind::VLevel, CurveKind::UFreq, CurveKind::ULevel};
+    if (n == kPitchCurve)
+        return {CurveKind::Pitch, 0};
+    if (n < 0 || n > kPitchCurve)
+        throw std::out_of_range("curve number " + std::to_string(n) + " is not 0..32");
+    return {kBlocks[n / kOperators], n % kOperators};
+}
+
+int CurveNumber(Curve curve)
+{
+    const int op = curve.op & 7;
+    switch (curve.kind) {
+    case CurveKind::VFreq: return op;
+    case CurveKind::VLevel: return 8 + op;
+    case CurveKind::UFreq: return 16 + op;
+    case CurveKind::ULevel: return 24 + op;
+    case CurveKind::Pitch: break;
+    }
+    return kPitchCurve;
+}
+
+int CurveMax(Curve curve)
+{
+    if (IsLevel(curve))
+        return kMaxLevel;
+    return curve.kind == CurveKind::Pitch ? kMaxPitch : kMaxFreq;
+}
+
+int CurveClearValue(Curve curve)
+{
+    if (IsLevel(curve))
+        return kMaxLevel;
+    return curve.kind == CurveKind::Pitch ? kClearPitch : 0;
+}
+
+int GetCurveValue(const TFSeq& fseq, Curve curve, int frame)
+{
+    // Checked before narrowing: a large index must not wrap onto a real frame.
+    if (frame < 0 || frame >= FSeqFrameCount(fseq))
+        return 0;
+    const auto f = static_cast<std::uint16_t>(frame);
+    const auto op = static_cast<std::uint8_t>(curve.op & 7);
+    switch (curve.kind) {
+    case CurveKind::VFreq: return FSeqGetVFreq(fseq, f, op);
+    case CurveKind::VLevel: return FSeqGetVLevel(fseq, f, op);
+    case CurveKind::UFreq: return FSeqGetUFreq(fseq, f, op);
+    case CurveKind::ULevel: return FSeqGetULevel(fseq, f, op);
+    case CurveKind::Pitch: break;
+    }
+    return FSeqGetPitch(fseq, f);
+}
+
+void SetCurveValue(TFSeq& fseq, Curve curve, int frame, int value)
+{
+    switch (curve.kind) {
+    case CurveKind::VFreq: FSeqSetVFreq(fseq, frame, curve.op, value); return;
+    case CurveKind::VLevel: FSeqSetVLevel(fseq, frame, curve.op, value); return;
+    case CurveKind::UFreq: FSeqSetUFreq(fseq, frame, curve.op, value); return;
+    case CurveKind::ULevel: FSeqSetULevel(fseq, frame, curve.op, value); return;
+    case CurveKind::Pitch: FSeqSetPitch(fseq, frame, value); return;
+    }
+}
+
+void MoveCurve(TFSeq& fseq, Curve curve, int dir, int step, int first, int last)
+{
+    if (last < first || dir < kDirLeft || dir > kDirDown)
+        return;
+    const FrameSpan span = InsideFSeq(fseq, first, last);
+    if (span.empty())
+        return;
+    FrameArea old;
+    TakeCopy(fseq, old);
+    const CurveBytes b = BytesOf(curve);
+    const long long f = first;
+    const long long l = last;
+    const long long s = step;
+
+    for (int i = span.from; i <= span.to; ++i) {
+        std::uint8_t* dst = FramePtr(fseq, i);
+        const std::uint8_t* src = SourceFrame(old, i);
+        switch (dir) {
+        case kDirLeft: {
+            // Frames near the end, whose source lies beyond the range, repeat
+            // the frame that was step frames before the end.
+            const long long j = i + s;
+            CopyBytes(dst, SourceFrame(old, (f < j && j < l) ? j : l - s), b);
+            break;
+        }
+        case kDirRight: {
+            const long long j = i - s;
+            CopyBytes(dst, SourceFrame(old, (f < j && j < l) ? j : f + s - 1), b);
+            break;
+        }
+        case kDirUp:
+            // Level bytes run opposite to loudness: louder is smaller.
+            if (IsLevel(curve))
+                dst[b.high] = DataByte(src[b.high] - s);
+            else if (curve.kind == CurveKind::Pitch)
+                FSeqSetPitch(fseq, i, static_cast<int>(std::clamp<long long>(RawValue(src, b) + 128 * s, 0, kMaxPitch)));
+            else
+                dst[b.high] = DataByte(src[b.high] + s);
+            break;
+        case kDirDown:
+            dst[b.high] = DataByte(IsLevel(curve) ? src[b.high] + s : src[b.high] - s);
+            break;
+        }
+    }
+}
+
+void ScaleCurve(TFSeq& fseq, Curve curve, int dir, int first, int last, long double factor)
+{
+    if (last < first || (dir != kDirUp && dir != kDirDown))
+        return;
+    if (!std::isfinite(factor) || (dir == kDirDown && factor == 0))
+        return;
+    const FrameSpan span = InsideFSeq(fseq, first, last);
+    const int hi = CurveMax(curve);
+    for (int i = span.from; i <= span.to; ++i) {
+        const int v = GetCurveValue(fseq, curve, i);
+        long double x;
+        // Levels scale their distance from silence (127).
+        if (IsLevel(curve)) {
+            const long double d = kMaxLevel - v;
+            x = kMaxLevel - (dir == kDirUp ? d * factor : d / factor);
+        } else {
+            x = dir == kDirUp ? v * factor : v / factor;
+        }
+        SetCurveValue(fseq, curve, i, RoundInto(x, hi));
+    }
+}
+
+void SmoothCurve(TFSeq& fseq, Curve curve, std::uint16_t first, std::uint16_t last)
+{
+    // The end frames keep their values.
+    if (last < first + 2)
+        return;
+    const FrameSpan span = InsideFSeq(fseq, first + 1, last - 1);
+    if (span.empty())
+        return;
+    FrameArea old;
+    TakeCopy(fseq, old);
+    const CurveBytes b = BytesOf(curve);
+    for (int i = span.from; i <= span.to; ++i) {
+        const int sum = RawValue(SourceFrame(old, i - 1), b) + 2 * RawValue(SourceFrame(old, i), b)
+                        + RawValue(SourceFrame(old, i + 1), b);
+        SetCurveValue(fseq, curve, i, sum / 4);
+    }
+}
+
+void FillCurve(TFSeq& fseq, Curve curve, std::uint16_t first, std::uint16_t last, int value)
+{
+    const FrameSpan span = InsideFSeq(fseq, first, last);
+    for (int i = span.from; i <= span.to; ++i)
+        SetCurveValue(fseq, curve, i, value);
+}
+
+void ReverseCurve(TFSeq& fseq, Curve curve, std::uint16_t first, std::uint16_t last)
+{
+    const FrameSpan span = InsideFSeq(fseq, first, last);
+    if (span.empty())
+        return;
+    FrameArea old;
+    TakeCopy(fseq, old);
+    const CurveBytes b = BytesOf(curve);
+    const long long mirror = static_cast<long long>(first) + last;
+    for (int i = span.from; i <= span.to; ++i)
+        CopyBytes(FramePtr(fseq, i), SourceFrame(old, mirror - i), b);
+}
+
+void FSeqNormalise(TFSeq& fseq, std::uint16_t first, std::uint16_t last)
+{
+    const FrameSpan span = InsideFSeq(fseq, first, last);
+    int m = kMaxLevel;
+    for (int i = span.from; i <= span.to; ++i) {
+        for (int k = 0; k < kOperators; ++k) {
+            m = std::min(m, FSeqGetVLevel(fseq, static_cast<std::uint16_t>(i), static_cast<std::uint8_t>(k)));
+            m = std::min(m, FSeqGetULevel(fseq, static_cast<std::uint16_t>(i), static_cast<std::uint8_t>(k)));
+        }
+    }
+    // Silence throughout: there is nothing to scale up.
+    if (m == kMaxLevel)
+        return;
+    const long double range = kMaxLevel - m;
+    auto scaled = [range](int level) {
+        return RoundInto(kMaxLevel - (kMaxLevel - level) * static_cast<long double>(kMaxLevel) / range, kMaxLevel);
+    };
+    for (int i = span.from; i <= span.to; ++i) {
+        const auto f = static_cast<std::uint16_t>(i);
+        for (int k = 0; k < kOperators; ++k) {
+            const auto op = static_cast<std::uint8_t>(k);
+            FSeqSetVLevel(fseq, i, k, scaled(FSeqGetVLevel(fseq, f, op)));
+            FSeqSetULevel(fseq, i, k, scaled(FSeqGetULevel(fseq, f, op)));
+        }
+    }
+}
+
+void FSeqMakeFixed(TFSeq& fseq, std::uint16_t first, std::uint16_t last)
+{
+    const FrameSpan span = InsideFSeq(fseq, first, last);
+    for (int i = span.from; i <= span.to; ++i) {
+        const auto f = static_cast<std::uint16_t>(i);
+        const int p = FSeqGetPitch(fseq, f);
+        for (int k = 0; k < kOperators; ++k)
+            FSeqSetVFreq(fseq, i, k, FSeqGetVFreq(fseq, f, static_cast<std::uint8_t>(k)) - p + kFixedPitchBase);
+    }
+}
+
+}  // namespace vocalith

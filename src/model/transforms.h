@@ -1,0 +1,103 @@
+#pragma once
+
+// Curve transforms: slide, scale, smooth, fill and reverse one curve over an
+// inclusive frame range, plus the level normalisation and the fixed-pitch
+// conversion of the voiced frequencies. Each algorithm exists once, over a
+// curve descriptor; the FSeq... routines are entry points for one curve kind.
+//
+// Values stored "through the setter" are clamped and dropped outside the
+// FSeq. Slides and reversals copy bytes as they are (no value clamp), but
+// they too write only frames inside the FSeq. Every source frame is read
+// from a copy of the 512-frame area taken before the pass; a source frame
+// outside 0..511 reads the nearest frame inside it.
+
+#include "model/fseq.h"
+
+#include <cstdint>
+
+namespace vocalith {
+
+enum class CurveKind { VFreq, VLevel, UFreq, ULevel, Pitch };
+
+struct Curve {
+    CurveKind kind = CurveKind::Pitch;
+    int op = 0;   // operator 0..7; unused for the pitch
+
+    bool operator==(const Curve&) const = default;
+};
+
+// Curve numbers as the curve list shows them: 0-7 voiced frequency of
+// operators 1-8, 8-15 voiced level, 16-23 unvoiced frequency, 24-31 unvoiced
+// level, 32 the pitch. Throws std::out_of_range outside 0..32.
+Curve CurveFromNumber(int n);
+int CurveNumber(Curve curve);
+constexpr int kCurveCount = 33;
+constexpr int kPitchCurve = 32;
+
+inline bool IsLevel(Curve c) { return c.kind == CurveKind::VLevel || c.kind == CurveKind::ULevel; }
+// Largest value the setters keep for the curve.
+int CurveMax(Curve curve);
+// The value Delete writes: pitch 12412, frequencies 0, levels 127.
+int CurveClearValue(Curve curve);
+
+// Value of one frame through the getters (0 outside the FSeq).
+int GetCurveValue(const TFSeq& fseq, Curve curve, int frame);
+// Stores through the setters (clamped, dropped outside the FSeq).
+void SetCurveValue(TFSeq& fseq, Curve curve, int frame, int value);
+
+// Direction codes, also the Tags of the arrow buttons.
+constexpr int kDirLeft = 0;
+constexpr int kDirRight = 1;
+constexpr int kDirUp = 2;
+constexpr int kDirDown = 3;
+
+void MoveCurve(TFSeq& fseq, Curve curve, int dir, int step, int first, int last);
+// dir 2 multiplies by factor, dir 3 divides; a zero or non-finite factor
+// and any other code change nothing.
+void ScaleCurve(TFSeq& fseq, Curve curve, int dir, int first, int last, long double factor);
+void SmoothCurve(TFSeq& fseq, Curve curve, std::uint16_t first, std::uint16_t last);
+void FillCurve(TFSeq& fseq, Curve curve, std::uint16_t first, std::uint16_t last, int value);
+void ReverseCurve(TFSeq& fseq, Curve curve, std::uint16_t first, std::uint16_t last);
+
+// Rescales all 16 level curves so the strongest level in the range becomes 0.
+// A range that is silent throughout (all 127) is left as it is.
+void FSeqNormalise(TFSeq& fseq, std::uint16_t first, std::uint16_t last);
+// Makes the voiced frequencies independent of the frame pitch.
+void FSeqMakeFixed(TFSeq& fseq, std::uint16_t first, std::uint16_t last);
+
+// ---- entry points per curve kind ------------------------------------------
+
+inline Curve PitchCurve() { return {CurveKind::Pitch, 0}; }
+inline Curve OpCurve(CurveKind kind, int op) { return {kind, op & 7}; }
+
+inline void FSeqMovePitch(TFSeq& f, int dir, int step, int first, int last) { MoveCurve(f, PitchCurve(), dir, step, first, last); }
+inline void FSeqMoveVFreq(TFSeq& f, int dir, int step, int op, int first, int last) { MoveCurve(f, OpCurve(CurveKind::VFreq, op), dir, step, first, last); }
+inline void FSeqMoveVLevel(TFSeq& f, int dir, int step, int op, int first, int last) { MoveCurve(f, OpCurve(CurveKind::VLevel, op), dir, step, first, last); }
+inline void FSeqMoveUFreq(TFSeq& f, int dir, int step, int op, int first, int last) { MoveCurve(f, OpCurve(CurveKind::UFreq, op), dir, step, first, last); }
+inline void FSeqMoveULevel(TFSeq& f, int dir, int step, int op, int first, int last) { MoveCurve(f, OpCurve(CurveKind::ULevel, op), dir, step, first, last); }
+
+inline void FSeqScalePitch(TFSeq& f, int dir, int first, int last, long double factor) { ScaleCurve(f, PitchCurve(), dir, first, last, factor); }
+inline void FSeqScaleVFreq(TFSeq& f, int dir, int op, int first, int last, long double factor) { ScaleCurve(f, OpCurve(CurveKind::VFreq, op), dir, first, last, factor); }
+inline void FSeqScaleVLevel(TFSeq& f, int dir, int op, int first, int last, long double factor) { ScaleCurve(f, OpCurve(CurveKind::VLevel, op), dir, first, last, factor); }
+inline void FSeqScaleUFreq(TFSeq& f, int dir, int op, int first, int last, long double factor) { ScaleCurve(f, OpCurve(CurveKind::UFreq, op), dir, first, last, factor); }
+inline void FSeqScaleULevel(TFSeq& f, int dir, int op, int first, int last, long double factor) { ScaleCurve(f, OpCurve(CurveKind::ULevel, op), dir, first, last, factor); }
+
+inline void FSeqSmoothPitch(TFSeq& f, std::uint16_t first, std::uint16_t last) { SmoothCurve(f, PitchCurve(), first, last); }
+inline void FSeqSmoothVFreq(TFSeq& f, int op, std::uint16_t first, std::uint16_t last) { SmoothCurve(f, OpCurve(CurveKind::VFreq, op), first, last); }
+inline void FSeqSmoothVLevel(TFSeq& f, int op, std::uint16_t first, std::uint16_t last) { SmoothCurve(f, OpCurve(CurveKind::VLevel, op), first, last); }
+inline void FSeqSmoothUFreq(TFSeq& f, int op, std::uint16_t first, std::uint16_t last) { SmoothCurve(f, OpCurve(CurveKind::UFreq, op), first, last); }
+inline void FSeqSmoothULevel(TFSeq& f, int op, std::uint16_t first, std::uint16_t last) { SmoothCurve(f, OpCurve(CurveKind::ULevel, op), first, last); }
+
+inline void FSeqFillPitch(TFSeq& f, std::uint16_t first, std::uint16_t last, std::uint16_t value) { FillCurve(f, PitchCurve(), first, last, value); }
+inline void FSeqFillVFreq(TFSeq& f, int op, std::uint16_t first, std::uint16_t last, std::uint16_t value) { FillCurve(f, OpCurve(CurveKind::VFreq, op), first, last, value); }
+inline void FSeqFillVLevel(TFSeq& f, int op, std::uint16_t first, std::uint16_t last, std::uint8_t value) { FillCurve(f, OpCurve(CurveKind::VLevel, op), first, last, value); }
+inline void FSeqFillUFreq(TFSeq& f, int op, std::uint16_t first, std::uint16_t last, std::uint16_t value) { FillCurve(f, OpCurve(CurveKind::UFreq, op), first, last, value); }
+inline void FSeqFillULevel(TFSeq& f, int op, std::uint16_t first, std::uint16_t last, std::uint8_t value) { FillCurve(f, OpCurve(CurveKind::ULevel, op), first, last, value); }
+
+inline void FSeqReversePitch(TFSeq& f, std::uint16_t first, std::uint16_t last) { ReverseCurve(f, PitchCurve(), first, last); }
+inline void FSeqReverseVFreq(TFSeq& f, int op, std::uint16_t first, std::uint16_t last) { ReverseCurve(f, OpCurve(CurveKind::VFreq, op), first, last); }
+inline void FSeqReverseVLevel(TFSeq& f, int op, std::uint16_t first, std::uint16_t last) { ReverseCurve(f, OpCurve(CurveKind::VLevel, op), first, last); }
+inline void FSeqReverseUFreq(TFSeq& f, int op, std::uint16_t first, std::uint16_t last) { ReverseCurve(f, OpCurve(CurveKind::UFreq, op), first, last); }
+inline void FSeqReverseULevel(TFSeq& f, int op, std::uint16_t first, std::uint16_t last) { ReverseCurve(f, OpCurve(CurveKind::ULevel, op), first, last); }
+
+}  // namespace vocalith
