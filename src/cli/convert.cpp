@@ -1,11 +1,227 @@
 #include "cli/convert.h"
 
-namespace vocalith::cli {
+#include "model/error.h"
+#include "model/importers.h"
+#include "model/midi_export.h"
+#include "model/open_file.h"
+#include "model/praat_readers.h"
+#include "model/smf_writer.h"
+#include "model/sysex.h"
 
-int RunConvert(const std::vector<std::string>&, const std::string&, std::string& out, std::string&)
+#include <charconv>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+
+namespace vocalith::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kUsage =
+    "usage: vocalith-convert INPUT OUTPUT [--frames 128|256|384|512] [--name NAME]\n"
+    "       vocalith-convert --info FILE.syx\n"
+    "\n"
+    "INPUT is read by its extension: .syx (FSeq bulk dump), .txt and .sy (text dump),\n"
+    ".mod (tracker module), .pra (formant analysis). OUTPUT ends in .syx (bulk dump)\n"
+    "or .mid (Standard MIDI File).\n";
+
+struct Options {
+    fs::path input, output;
+    std::optional<int> frameFormat;
+    std::optional<std::string> name;
+};
+
+// A refusal arrives as two lines for a message box; one line here.
+std::string OneLine(std::string text)
 {
-    out = "usage: vocalith-convert INPUT OUTPUT [--frames 128|256|384|512] [--name NAME]\n";
+    for (const char* sep : {"\r\n", "\n"})
+        for (auto pos = text.find(sep); pos != std::string::npos; pos = text.find(sep))
+            text.replace(pos, std::char_traits<char>::length(sep), ": ");
+    return text;
+}
+
+Options ParseOptions(const std::vector<std::string>& args)
+{
+    Options o;
+    std::vector<std::string> positional;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size())
+                throw Error(a + " needs a value");
+            return args[++i];
+        };
+        if (a == "--frames") {
+            const std::string& v = value();
+            int frames = 0;
+            const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), frames);
+            if (ec != std::errc() || end != v.data() + v.size() || frames % 128 != 0 || frames < 128 || frames > 512)
+                throw Error("--frames takes 128, 256, 384 or 512, not \"" + v + "\"");
+            o.frameFormat = frames / 128 - 1;
+        } else if (a == "--name") {
+            o.name = value();
+        } else if (a.size() > 1 && a[0] == '-' && a != "-") {
+            throw Error("unknown option " + a);
+        } else {
+            positional.push_back(a);
+        }
+    }
+    if (positional.size() != 2)
+        throw Error("expected INPUT and OUTPUT");
+    o.input = positional[0];
+    o.output = positional[1];
+    return o;
+}
+
+TFSeq LoadTemplate(const fs::path& programDir)
+{
+    TFSeq doc;
+    const fs::path tmpl = programDir / "EMPTY.SYX";
+    if (!fs::exists(tmpl))
+        throw Error(tmpl.string() + ": the template FSeq is missing");
+    if (auto result = FSeqLoadSysex(doc, tmpl); !result)
+        throw Error(OneLine(result.refusal));
+    FSeqSetHeader(doc, HeaderField::FrameFormat, 3);
+    return doc;
+}
+
+void ReadInput(TFSeq& doc, const fs::path& input)
+{
+    if (!fs::exists(input))
+        throw Error(input.string() + ": no such file");
+    switch (OpenKindFor(input)) {
+    case OpenKind::Sysex:
+        if (auto result = FSeqLoadSysex(doc, input); !result)
+            throw Error(OneLine(result.refusal));
+        return;
+    case OpenKind::Text:
+        FSeqImportText(doc, input);
+        break;
+    case OpenKind::Module:
+        FSeqImportModule(doc, input);
+        break;
+    case OpenKind::Formant:
+        FSeqReadFormantFile(doc, input, true, true);
+        break;
+    case OpenKind::Sound:
+        throw Error(input.string() + ": sound files are analysed in the editor; give the converter a .pra formant file");
+    case OpenKind::Unknown:
+        throw Error(input.string() + ": unknown input type \"" + LowerExtension(input) + "\"");
+    }
+    FSeqFinishImport(doc, input);
+}
+
+std::string JsonString(const std::string& s)
+{
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c >= 0x7F) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+std::string InfoJson(const TFSeq& doc)
+{
+    std::ostringstream json;
+    json << "{";
+    bool first = true;
+    auto key = [&](const char* k) {
+        json << (first ? "" : ", ") << '"' << k << "\": ";
+        first = false;
+    };
+    for (const HeaderFieldInfo& f : kHeaderFields) {
+        key(f.key);
+        if (f.field == HeaderField::Name)
+            json << JsonString(FSeqGetName(doc));
+        else
+            json << FSeqGetHeader(doc, f.field);
+        if (f.field == HeaderField::Name) {
+            key("frames");
+            json << FSeqFrameCount(doc);
+        }
+    }
+    key("device");
+    json << int(doc.Dump[kPosDevice]);
+    key("address");
+    json << "[" << int(doc.Dump[kPosAddressHigh]) << ", " << int(doc.Dump[kPosAddressMid]) << ", "
+         << int(doc.Dump[kPosAddressLow]) << "]";
+    std::vector<std::uint8_t> msg(static_cast<std::size_t>(SysexLength(doc)));
+    const int computed = FSeqToSysex(doc, msg.data());
+    const int stored = doc.Dump[kChecksumSlotPos];
+    key("checksum");
+    json << stored;
+    key("checksumOk");
+    json << (computed == stored ? "true" : "false");
+    json << "}\n";
+    return json.str();
+}
+
+int Info(const std::vector<std::string>& args, std::string& out)
+{
+    if (args.size() != 2)
+        throw Error("--info takes one .syx file");
+    const fs::path file = args[1];
+    if (OpenKindFor(file) != OpenKind::Sysex)
+        throw Error(file.string() + ": --info reads .syx files only");
+    TFSeq doc;
+    if (auto result = FSeqLoadSysex(doc, file); !result)
+        throw Error(OneLine(result.refusal));
+    out = InfoJson(doc);
     return 0;
+}
+
+int Convert(const std::vector<std::string>& args, const fs::path& programDir)
+{
+    const Options o = ParseOptions(args);
+    const std::string outExt = LowerExtension(o.output);
+    if (outExt != ".syx" && outExt != ".mid")
+        throw Error(o.output.string() + ": unknown output type \"" + outExt + "\" (use .syx or .mid)");
+
+    TFSeq doc = LoadTemplate(programDir);
+    if (o.frameFormat)
+        FSeqSetHeader(doc, HeaderField::FrameFormat, *o.frameFormat);
+    ReadInput(doc, o.input);
+    if (o.name)
+        FSeqSetName(doc, *o.name);
+
+    if (outExt == ".syx") {
+        FSeqSaveSysex(doc, o.output);
+    } else {
+        MidiData midi;
+        ExportMidiFile(doc, o.output, midi);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int RunConvert(const std::vector<std::string>& args, const std::string& programDir,
+               std::string& out, std::string& err)
+{
+    try {
+        if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+            out = kUsage;
+            return args.empty() ? 1 : 0;
+        }
+        if (args[0] == "--info")
+            return Info(args, out);
+        return Convert(args, programDir);
+    } catch (const Error& e) {
+        err = std::string("vocalith-convert: ") + OneLine(e.what()) + "\n";
+    } catch (const std::exception& e) {
+        err = std::string("vocalith-convert: ") + e.what() + "\n";
+    }
+    return 1;
 }
 
 }  // namespace vocalith::cli

@@ -1,0 +1,204 @@
+#include "model/file_io.h"
+#include "model/fseq.h"
+#include "model/importers.h"
+#include "model/praat_readers.h"
+#include "model/sysex.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+using namespace vocalith;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Convert() { return (test::BinDir() / "vocalith-convert").string(); }
+
+test::ProcessResult RunConvert(std::vector<std::string> args)
+{
+    args.insert(args.begin(), Convert());
+    return test::RunProgram(args);
+}
+
+TFSeq Load(const fs::path& file)
+{
+    TFSeq f = test::TemplateFSeq();
+    EXPECT_TRUE(FSeqLoadSysex(f, file)) << file;
+    return f;
+}
+
+// A module whose first pattern plays period 428 (note 60) on channel 1 with
+// volume 32 at row 0, and period 856 (note 48) on channel 4 at row 1.
+Bytes SmallModule()
+{
+    Bytes mod(5180, 0);
+    auto cell = [&](int row, int channel, int period, int effect, int param) {
+        std::uint8_t* c = &mod[1084 + (row * 4 + channel) * 4];
+        c[0] = static_cast<std::uint8_t>((period >> 8) & 0x0F);
+        c[1] = static_cast<std::uint8_t>(period & 0xFF);
+        c[2] = static_cast<std::uint8_t>(effect & 0x0F);
+        c[3] = static_cast<std::uint8_t>(param);
+    };
+    cell(0, 0, 428, 12, 32);
+    cell(1, 3, 856, 0, 0);
+    return mod;
+}
+
+// Fixed 62-byte records: heading, then F0 100 Hz, F1 440 Hz at 30.0 dB, voiced.
+std::string TextDump(int records)
+{
+    auto record = [](const std::string& body) {
+        std::string r = body;
+        r.resize(60, ' ');
+        return r + "\r\n";
+    };
+    std::string text = record("  F0   F1   A1   F2   A2   F3   A3   F4   A4        V");
+    for (int i = 0; i < records; ++i)
+        text += record("  100  440 30.0  990 20.0 2500 10.0 3500  5.0         0");
+    return text;
+}
+
+}  // namespace
+
+TEST(Convert, SyxOfEachFrameCountRoundTripsAndInfoReportsIt)
+{
+    test::TempDir dir;
+    for (int format = 0; format < 4; ++format) {
+        TFSeq f = test::TemplateFSeq();
+        FSeqSetHeader(f, HeaderField::FrameFormat, format);
+        FSeqSetName(f, "Round" + std::to_string(format));
+        FSeqSetHeader(f, HeaderField::LoopStart, 5);
+        FSeqSetPitch(f, 3, 9000 + format);
+        const fs::path in = dir / ("in" + std::to_string(format) + ".syx");
+        FSeqSaveSysex(f, in);
+
+        const fs::path out = dir / ("out" + std::to_string(format) + ".syx");
+        const auto r = RunConvert({in.string(), out.string()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(r.err.empty());
+        EXPECT_EQ(ReadFileBytes(out), ReadFileBytes(in)) << "format " << format;
+
+        const auto info = RunConvert({"--info", out.string()});
+        ASSERT_EQ(info.status, 0) << info.err;
+        const int frames = 128 * (format + 1);
+        EXPECT_NE(info.out.find("\"name\": \"Round" + std::to_string(format) + "  \""), std::string::npos) << info.out;
+        EXPECT_NE(info.out.find("\"frames\": " + std::to_string(frames)), std::string::npos) << info.out;
+        EXPECT_NE(info.out.find("\"frameFormat\": " + std::to_string(format)), std::string::npos);
+        EXPECT_NE(info.out.find("\"loopStart\": 5"), std::string::npos);
+        EXPECT_NE(info.out.find("\"address\": [96, 0, 0]"), std::string::npos);
+        EXPECT_NE(info.out.find("\"checksumOk\": true"), std::string::npos);
+    }
+}
+
+TEST(Convert, InfoPrintsEveryHeaderKeyAsJson)
+{
+    if (!test::HaveProgram("/usr/bin/python3"))
+        GTEST_SKIP() << "python3 missing";
+    test::TempDir dir;
+    TFSeq f = test::TemplateFSeq();
+    FSeqSetAddress(f, 0x61, 0, 2);
+    std::vector<std::uint8_t> msg(static_cast<std::size_t>(SysexLength(f)));
+    FSeqToSysex(f, msg.data());
+    msg[msg.size() - 2] ^= 1;   // a damaged checksum is reported, not refused
+    WriteFileAtomic(dir / "mem3.syx", Bytes(msg.begin(), msg.end()));
+
+    const auto info = RunConvert({"--info", (dir / "mem3.syx").string()});
+    ASSERT_EQ(info.status, 0) << info.err;
+    test::WriteText(dir / "info.json", info.out);
+    const auto check = test::RunProgram({"/usr/bin/python3", "-c",
+        "import json,sys; d=json.load(open(sys.argv[1]));"
+        "keys=['name','frames','loopStart','loopEnd','loopMode','speedAdjust','velToSpeed','pitchMode',"
+        "'noteAssign','tune','delay','frameFormat','endPoint','device','address','checksum','checksumOk'];"
+        "assert set(d)==set(keys), sorted(d);"
+        "assert d['name']=='untitled' and d['frames']==512 and d['loopEnd']==511 and d['tune']==63, d;"
+        "assert d['address']==[97,0,2] and d['checksumOk'] is False, d",
+        (dir / "info.json").string()});
+    EXPECT_EQ(check.status, 0) << check.err << info.out;
+}
+
+TEST(Convert, ImportsGetTheHeaderStepAndOptions)
+{
+    test::TempDir dir;
+    WriteFileAtomic(dir / "TrackerSong.mod", SmallModule());
+    test::WriteText(dir / "vowel.txt", TextDump(600));
+
+    {
+        const auto r = RunConvert({(dir / "TrackerSong.mod").string(), (dir / "m.syx").string(), "--frames", "256"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const TFSeq f = Load(dir / "m.syx");
+        EXPECT_EQ(FSeqFrameCount(f), 256);
+        EXPECT_EQ(FSeqGetName(f), "TrackerS");
+        EXPECT_EQ(FSeqGetHeader(f, HeaderField::Delay), 0);
+        EXPECT_EQ(FSeqGetHeader(f, HeaderField::EndPoint), 255);
+        EXPECT_EQ(FSeqGetHeader(f, HeaderField::LoopEnd), 255);
+        EXPECT_EQ(FSeqGetVFreq(f, 0, 0), ModNoteToFreqValue(60));
+        EXPECT_EQ(FSeqGetVLevel(f, 0, 0), 63);
+        EXPECT_EQ(FSeqGetPitch(f, 4), ModNoteToFreqValue(48));
+    }
+    {
+        const auto r = RunConvert({(dir / "vowel.txt").string(), (dir / "t.syx").string(), "--name", "Ahh"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const TFSeq f = Load(dir / "t.syx");
+        EXPECT_EQ(FSeqGetName(f), "Ahh     ");
+        EXPECT_EQ(FSeqFrameCount(f), 512);
+        EXPECT_EQ(FSeqGetVFreq(f, 0, 0), HzToFreqValue(std::uint16_t{440}));
+        EXPECT_EQ(FSeqGetVLevel(f, 510, 0), 127 - 60);
+        EXPECT_EQ(FSeqGetVLevel(f, 511, 0), 127) << "the last frame keeps the template's value";
+    }
+}
+
+TEST(Convert, MidiOutputIsAStandardMidiFile)
+{
+    test::TempDir dir;
+    TFSeq f = test::TemplateFSeq();
+    FSeqSaveSysex(f, dir / "in.syx");
+    const auto r = RunConvert({(dir / "in.syx").string(), (dir / "out.mid").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Bytes mid = ReadFileBytes(dir / "out.mid");
+    ASSERT_GE(mid.size(), 14u);
+    EXPECT_EQ(std::string(mid.begin(), mid.begin() + 4), "MThd");
+    EXPECT_EQ(mid[9], 1);    // format 1
+    EXPECT_EQ(mid[11], 9);   // nine tracks
+    EXPECT_EQ(mid[12] * 256 + mid[13], 180);
+}
+
+TEST(Convert, BadInputFailsWithOneLineAndWritesNothing)
+{
+    test::TempDir dir;
+    TFSeq f = test::TemplateFSeq();
+    FSeqSaveSysex(f, dir / "good.syx");
+    Bytes voice = ReadFileBytes(dir / "good.syx");
+    voice[6] = 0x51;
+    WriteFileAtomic(dir / "voice.syx", voice);
+    WriteFileAtomic(dir / "short.syx", Bytes(voice.begin(), voice.begin() + 3000));
+    WriteFileAtomic(dir / "short.mod", Bytes(100, 0));
+    test::WriteText(dir / "bad.txt", TextDump(1).substr(0, 62) + "  1x0  440 30.0  990 20.0 2500 10.0 3500  5.0         0" + std::string(5, ' ') + "\r\n");
+    test::WriteText(dir / "song.xyz", "?");
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string mustName;   // text the error line must hold
+    } cases[] = {
+        {{(dir / "voice.syx").string(), (dir / "o1.syx").string()}, "voice.syx"},
+        {{(dir / "missing.syx").string(), (dir / "o2.syx").string()}, "missing.syx"},
+        {{(dir / "short.syx").string(), (dir / "o3.syx").string()}, "short.syx"},
+        {{(dir / "short.mod").string(), (dir / "o4.syx").string()}, "short.mod"},
+        {{(dir / "bad.txt").string(), (dir / "o5.syx").string()}, "bad.txt"},
+        {{(dir / "song.xyz").string(), (dir / "o6.syx").string()}, "song.xyz"},
+        {{(dir / "good.syx").string(), (dir / "o7.txt").string()}, "o7.txt"},
+        {{(dir / "good.syx").string(), (dir / "no-such-dir" / "o8.syx").string()}, "o8.syx"},
+        {{(dir / "good.syx").string(), (dir / "o9.syx").string(), "--frames", "100"}, "--frames"},
+        {{"--info", (dir / "voice.syx").string()}, "voice.syx"},
+    };
+    for (const auto& c : cases) {
+        const auto r = RunConvert(c.args);
+        EXPECT_EQ(r.status, 1) << c.args[0];
+        EXPECT_TRUE(r.out.empty()) << r.out;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_NE(r.err.find(c.mustName), std::string::npos) << r.err;
+    }
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().filename().string().rfind("o", 0), std::string::npos) << entry.path();
+}
