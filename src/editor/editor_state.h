@@ -5,17 +5,16 @@
 // Widgets mirror this state and change it through commands.
 
 #include "model/fseq.h"
+#include "model/transforms.h"
 
 #include <bitset>
 #include <string>
 
 namespace vocalith {
 
-// Curve numbers as the curve list shows them: 0-7 voiced frequency of
+// Indexed by curve number (CurveFromNumber): 0-7 voiced frequency of
 // operators 1-8, 8-15 voiced level, 16-23 unvoiced frequency, 24-31 unvoiced
 // level, 32 the fundamental pitch.
-constexpr int kCurveCount = 33;
-constexpr int kPitchCurve = 32;
 using CurveSelection = std::bitset<kCurveCount>;
 
 struct TUndo {
