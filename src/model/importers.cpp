@@ -1,0 +1,181 @@
+#include "model/importers.h"
+
+#include "model/error.h"
+#include "model/file_io.h"
+#include "model/praat_readers.h"
+#include "model/rounding.h"
+
+#include <array>
+#include <charconv>
+#include <string>
+#include <string_view>
+
+namespace vocalith {
+
+namespace {
+
+// Fixed columns of a text dump record (byte offsets from 0).
+struct Column {
+    int pos, width;
+    const char* label;
+};
+constexpr Column kF0{2, 3, "F0"};
+constexpr std::array<Column, 4> kFormant{{{5, 5, "F1"}, {15, 5, "F2"}, {25, 5, "F3"}, {35, 5, "F4"}}};
+constexpr std::array<Column, 4> kAmplitude{{{10, 5, "A1"}, {20, 5, "A2"}, {30, 5, "A3"}, {40, 5, "A4"}}};
+constexpr int kAmplitudePoint = 3;   // the decimal point's place inside an amplitude field
+constexpr Column kVoicing{50, 5, "voicing"};
+
+// Amiga period of each note from note 36 (two octaves below middle C) up.
+constexpr std::array<int, 96> kPeriods{
+    1712, 1616, 1525, 1440, 1359, 1283, 1211, 1143, 1078, 1018, 961, 907,
+    856,  808,  763,  720,  679,  641,  605,  571,  539,  509,  480, 453,
+    428,  404,  381,  360,  340,  321,  303,  286,  270,  254,  240, 227,
+    214,  202,  191,  180,  170,  160,  151,  143,  135,  127,  120, 113,
+    107,  101,  95,   90,   85,   80,   76,   71,   67,   64,   60,  57,
+    53,   50,   48,   45,   42,   40,   38,   36,   34,   32,   30,  28,
+    27,   25,   24,   22,   21,   20,   19,   18,   17,   16,   15,  14,
+    13,   13,   12,   11,   11,   10,   10,   9,    8,    8,    7,   7};
+constexpr int kFirstPeriodNote = 36;
+constexpr int kNoteBelowTable = 96;
+constexpr int kEffectSetVolume = 12;
+constexpr int kModuleRows = 64;
+constexpr int kModuleChannels = 4;
+constexpr int kFramesPerRow = 4;
+
+class TextRecord {
+public:
+    TextRecord(const std::string& fileName, const std::uint8_t* data, int line)
+        : fileName_(fileName), data_(reinterpret_cast<const char*>(data)), line_(line)
+    {
+    }
+
+    std::string_view Field(const Column& c) const { return {data_ + c.pos, static_cast<std::size_t>(c.width)}; }
+
+    // An integer column, kept to 16 bits as the frequency conversion takes it.
+    std::uint16_t Hz(const Column& c) const
+    {
+        std::string_view s = Field(c);
+        while (!s.empty() && s.front() == ' ')
+            s.remove_prefix(1);
+        while (!s.empty() && s.back() == ' ')
+            s.remove_suffix(1);
+        long long v = 0;
+        const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+        if (s.empty() || ec != std::errc() || end != s.data() + s.size())
+            Fail(c);
+        return Wrap16(v);
+    }
+
+    // Whatever stands at the point's place is read as the point, so a decimal
+    // comma reads the same.
+    long double Amplitude(const Column& c) const
+    {
+        std::string s(Field(c));
+        s[kAmplitudePoint] = '.';
+        const auto v = ParseDecimal(s);
+        if (!v)
+            Fail(c);
+        return *v;
+    }
+
+    long double Number(const Column& c) const
+    {
+        const auto v = ParseDecimal(Field(c));
+        if (!v)
+            Fail(c);
+        return *v;
+    }
+
+private:
+    [[noreturn]] void Fail(const Column& c) const
+    {
+        std::string shown;
+        for (char ch : Field(c))
+            shown += (ch >= ' ' && ch < 127) ? ch : '?';
+        throw Error("Cannot read \"" + fileName_ + "\": line " + std::to_string(line_) + " holds \"" + shown +
+                    "\" in columns " + std::to_string(c.pos + 1) + "-" + std::to_string(c.pos + c.width) + " (" +
+                    c.label + ") where a number is expected.");
+    }
+
+    const std::string& fileName_;
+    const char* data_;
+    int line_;
+};
+
+int ModLevel(long long level)
+{
+    return static_cast<int>(level < 0 ? 0 : (level > kMaxLevel ? kMaxLevel : level));
+}
+
+}  // namespace
+
+std::uint16_t ModNoteToFreqValue(int note)
+{
+    return Wrap16(RoundHalfEven(static_cast<long double>(note) * 128 / 3) + 10364);
+}
+
+void FSeqImportText(TFSeq& fseq, const std::filesystem::path& file)
+{
+    const std::string name = file.string();
+    const Bytes data = ReadFileBytes(file);
+    const std::size_t records = data.size() / kTextRecordSize;   // a short last record is not read
+    if (records < 2)
+        throw Error("Cannot read \"" + name + "\": it holds no frame records after its heading.");
+
+    TFSeq scratch = fseq;
+    const int frames = FSeqFrameCount(scratch);
+    for (std::size_t r = 1; r < records && static_cast<int>(r) - 1 < frames; ++r) {
+        const int frame = static_cast<int>(r) - 1;
+        const TextRecord rec(name, data.data() + r * kTextRecordSize, static_cast<int>(r) + 1);
+        FSeqSetPitch(scratch, frame, HzToFreqValue(rec.Hz(kF0)));
+        const bool voiced = rec.Number(kVoicing) == 0;
+        for (int k = 0; k < 4; ++k) {
+            const std::uint16_t freq = HzToFreqValue(rec.Hz(kFormant[k]));
+            const int level = 127 - static_cast<int>(RoundHalfEven(2 * rec.Amplitude(kAmplitude[k])));
+            FSeqSetVFreq(scratch, frame, k, freq);
+            FSeqSetUFreq(scratch, frame, k, freq);
+            FSeqSetVLevel(scratch, frame, k, voiced ? level : kMaxLevel);
+            FSeqSetULevel(scratch, frame, k, voiced ? kMaxLevel : level);
+        }
+    }
+    fseq = std::move(scratch);
+}
+
+void FSeqImportModule(TFSeq& fseq, const std::filesystem::path& file)
+{
+    const std::string name = file.string();
+    const Bytes data = ReadFileBytes(file);
+    if (data.size() < static_cast<std::size_t>(kModuleBlockSize))
+        throw Error("Cannot read \"" + name + "\": it is " + std::to_string(data.size()) +
+                    " bytes long, too short for a tracker module (at least " + std::to_string(kModuleBlockSize) +
+                    " bytes).");
+
+    std::array<int, kModuleChannels> note{};
+    std::array<int, kModuleChannels> level{};
+    for (int row = 0; row < kModuleRows; ++row) {
+        for (int c = 0; c < kModuleChannels; ++c) {
+            const std::uint8_t* cell = data.data() + kModuleHeaderSize + 4 * (row * kModuleChannels + c);
+            const int period = ((cell[0] & 0x0F) << 8) | cell[1];
+            const int effect = cell[2] & 0x0F;
+            if (period != 0) {
+                note[c] = kNoteBelowTable;
+                for (int i = 95; i >= 0; --i) {
+                    if (kPeriods[i] >= period) {
+                        note[c] = kFirstPeriodNote + i;
+                        break;
+                    }
+                }
+            }
+            if (effect == kEffectSetVolume)
+                level[c] = ModLevel(127 - 2 * static_cast<long long>(cell[3]));
+            const std::uint16_t freq = ModNoteToFreqValue(note[c]);
+            for (int f = kFramesPerRow * row; f < kFramesPerRow * (row + 1); ++f) {
+                FSeqSetPitch(fseq, f, freq);
+                FSeqSetVFreq(fseq, f, c, freq);
+                FSeqSetVLevel(fseq, f, c, level[c]);
+            }
+        }
+    }
+}
+
+}  // namespace vocalith

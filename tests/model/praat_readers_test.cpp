@@ -1,0 +1,461 @@
+#include "model/error.h"
+#include "model/praat_readers.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace vocalith;
+
+namespace {
+
+const std::string kShortHeader = "File type = \"ooTextFile short\"";
+const std::string kCurrentHeader = "File type = \"ooTextFile\"";
+
+// Every frame holds recognisable values, so untouched parts can be checked.
+TFSeq Marked(int format)
+{
+    TFSeq f = test::TemplateFSeq();
+    FSeqSetHeader(f, HeaderField::FrameFormat, 3);
+    for (int i = 0; i < kMaxFrames; ++i) {
+        FSeqSetPitch(f, i, 1111);
+        for (int op = 0; op < kOperators; ++op) {
+            FSeqSetVFreq(f, i, op, 2222);
+            FSeqSetUFreq(f, i, op, 3333);
+            FSeqSetVLevel(f, i, op, 27);
+            FSeqSetULevel(f, i, op, 27);
+        }
+    }
+    FSeqSetHeader(f, HeaderField::FrameFormat, format);
+    return f;
+}
+
+std::string Join(const std::vector<std::string>& lines)
+{
+    std::string s;
+    for (const auto& l : lines)
+        s += l + "\n";
+    return s;
+}
+
+// A short-text Formant: each frame lists its formant frequencies (bandwidths made up).
+std::string FormantText(const std::vector<std::vector<std::string>>& frames, const std::string& header = kShortHeader,
+                        const std::string& objectClass = "\"Formant\"")
+{
+    std::vector<std::string> l{header, objectClass, "", "0", "1", std::to_string(frames.size()), "0.01", "0.005", "5"};
+    for (const auto& fr : frames) {
+        l.push_back("0.0031");
+        l.push_back(std::to_string(fr.size()));
+        for (const auto& hz : fr) {
+            l.push_back(hz);
+            l.push_back("120.5");
+        }
+    }
+    return Join(l);
+}
+
+std::string PitchText(const std::vector<std::vector<std::string>>& frames)
+{
+    std::vector<std::string> l{kCurrentHeader, "Object class = \"Pitch 1\"", "", "0", "1",
+                               std::to_string(frames.size()), "0.01", "0.02", "600", "15"};
+    for (const auto& fr : frames) {
+        l.push_back("0.5");
+        l.push_back(std::to_string(fr.size()));
+        for (const auto& hz : fr) {
+            l.push_back(hz);
+            l.push_back("0.9");
+        }
+    }
+    return Join(l);
+}
+
+std::string IntensityText(const std::vector<std::string>& values)
+{
+    std::vector<std::string> l{kCurrentHeader, "Object class = \"Intensity 2\"", "", "0", "1",
+                               std::to_string(values.size()), "0.01", "0.02", "1", "1", "1", "1", "1"};
+    l.insert(l.end(), values.begin(), values.end());
+    return Join(l);
+}
+
+struct Interval {
+    std::string start, end, label;
+};
+
+std::string TextGridText(const std::string& duration, const std::vector<Interval>& intervals)
+{
+    std::vector<std::string> l{kCurrentHeader, "Object class = \"TextGrid\"", "", "0", duration, "<exists>", "1",
+                               "\"IntervalTier\"", "\"vuv\"", "0", duration, std::to_string(intervals.size())};
+    for (const auto& iv : intervals) {
+        l.push_back(iv.start);
+        l.push_back(iv.end);
+        l.push_back(iv.label);
+    }
+    return Join(l);
+}
+
+// The text with line `number` (from 1) replaced.
+std::string WithLine(const std::string& text, int number, const std::string& line)
+{
+    std::size_t start = 0;
+    for (int i = 1; i < number; ++i)
+        start = text.find('\n', start) + 1;
+    return text.substr(0, start) + line + text.substr(text.find('\n', start));
+}
+
+enum class Encoding { Lf, CrLf, Cr, Utf8Bom, Utf16LeBom, Utf16BeBom, Utf16LeBare };
+
+// Re-encodes ASCII text written with LF line ends.
+std::string Encode(const std::string& text, Encoding e)
+{
+    std::string lines;
+    const char* end = e == Encoding::CrLf ? "\r\n" : (e == Encoding::Cr ? "\r" : "\n");
+    for (char c : text)
+        lines += c == '\n' ? std::string(end) : std::string(1, c);
+    auto utf16 = [&](bool big, bool bom) {
+        std::string out = bom ? (big ? std::string("\xFE\xFF") : std::string("\xFF\xFE")) : std::string();
+        for (char c : lines) {
+            out += big ? std::string(1, '\0') + c : std::string(1, c) + '\0';
+        }
+        return out;
+    };
+    switch (e) {
+    case Encoding::Utf8Bom: return "\xEF\xBB\xBF" + lines;
+    case Encoding::Utf16LeBom: return utf16(false, true);
+    case Encoding::Utf16BeBom: return utf16(true, true);
+    case Encoding::Utf16LeBare: return utf16(false, false);
+    default: return lines;
+    }
+}
+
+long double FreqHz(int value) { return 220.0L * std::pow(2.0L, (value - 12967) / 512.0L); }
+long double PitchHz(int value) { return std::pow(10.0L, (value - 8975) / 1660.0L); }
+
+}  // namespace
+
+// ---- conversions ---------------------------------------------------------------
+
+TEST(HzToValue, ScaleAnchors)
+{
+    EXPECT_EQ(HzToFreqValue("220"), 101 * 128 + 39);
+    EXPECT_EQ(HzToFreqValue("110"), 12967 - 512);
+    EXPECT_EQ(HzToFreqValue("440"), 12967 + 512);
+    EXPECT_EQ(HzToFreqValue(std::uint16_t{220}), 12967);
+    EXPECT_EQ(HzToFreqValue(" 440 "), 13479);
+    EXPECT_EQ(HzToPitchValue("100"), 12295);
+    EXPECT_EQ(HzToPitchValue("1000"), 13955);
+    // 0 Hz lands below zero and wraps to the top of the 16-bit range, where the stores clamp it.
+    EXPECT_EQ(HzToPitchValue("0"), 65536 - 2645);
+    EXPECT_GT(HzToFreqValue("0"), kMaxFreq);
+    EXPECT_GT(HzToFreqValue(std::uint16_t{0}), kMaxFreq);
+}
+
+TEST(HzToValue, RefusesTextThatIsNoFrequency)
+{
+    for (const char* text : {"", "abc", "220,5", "1e", "inf", "nan", "0x10", "-5", "12 Hz"}) {
+        SCOPED_TRACE(text);
+        EXPECT_THROW(HzToFreqValue(text), Error);
+        EXPECT_THROW(HzToPitchValue(text), Error);
+    }
+}
+
+// ---- table readers ---------------------------------------------------------------
+
+TEST(PraatReaders, FormantFramesResampleOntoOperators)
+{
+    // Two source frames over 128 frames: 64 FSeq frames per source frame.
+    const std::string text =
+        FormantText({{"500", "1500", "2500"}, {"300", "600", "900", "1200", "1500", "1800", "2100", "2400", "2700"}});
+    test::TempDir dir;
+    test::WriteText(dir / "formant.txt", text);
+
+    TFSeq f = Marked(0);
+    FSeqReadFormantFile(f, dir / "formant.txt", true, false);
+
+    const std::vector<const char*> first{"500", "1500", "2500"};
+    const std::vector<const char*> second{"300", "600", "900", "1200", "1500", "1800", "2100", "2400"};
+    // Frame 32 sits half way (index 0.5, halves to even: 0); frame 96 (1.5) reaches
+    // index 2, past the table, and takes the last entry.
+    for (int frame : {0, 31, 32, 33, 95, 96, 127}) {
+        SCOPED_TRACE(frame);
+        const bool fromFirst = frame <= 32;
+        for (int op = 0; op < kOperators; ++op) {
+            int want = 0;
+            if (fromFirst && op < 3)
+                want = HzToFreqValue(first[static_cast<std::size_t>(op)]);
+            else if (!fromFirst)
+                want = HzToFreqValue(second[static_cast<std::size_t>(op)]);
+            EXPECT_EQ(FSeqGetVFreq(f, frame, op), want) << "operator " << op + 1;
+            EXPECT_EQ(FSeqGetUFreq(f, frame, op), 3333);
+        }
+    }
+
+    TFSeq u = Marked(0);
+    FSeqReadFormantFile(u, dir / "formant.txt", false, true);
+    EXPECT_EQ(FSeqGetUFreq(u, 0, 0), HzToFreqValue("500"));
+    EXPECT_EQ(FSeqGetUFreq(u, 0, 5), 0);
+    EXPECT_EQ(FSeqGetVFreq(u, 0, 0), 2222);
+    // Frames past the current count are left alone.
+    FSeqSetHeader(u, HeaderField::FrameFormat, 3);
+    EXPECT_EQ(FSeqGetUFreq(u, 128, 0), 3333);
+}
+
+TEST(PraatReaders, HeaderFormsAndEncodingsReadAlike)
+{
+    const std::vector<std::vector<std::string>> frames{{"700", "1200"}, {"650", "1100", "2600"}, {"400"}};
+    test::TempDir dir;
+    test::WriteText(dir / "ref.txt", FormantText(frames));
+    TFSeq ref = Marked(1);
+    FSeqReadFormantFile(ref, dir / "ref.txt", true, true);
+
+    const std::vector<std::pair<std::string, std::string>> heads{
+        {kShortHeader, "\"Formant\""},
+        {kShortHeader, "Object class = \"Formant 1\""},
+        {kCurrentHeader, "Object class = \"Formant 2\""},
+    };
+    for (const auto& [header, cls] : heads) {
+        for (Encoding e : {Encoding::Lf, Encoding::CrLf, Encoding::Cr, Encoding::Utf8Bom, Encoding::Utf16LeBom,
+                           Encoding::Utf16BeBom, Encoding::Utf16LeBare}) {
+            SCOPED_TRACE(cls + " / encoding " + std::to_string(static_cast<int>(e)));
+            test::WriteText(dir / "f.txt", Encode(FormantText(frames, header, cls), e));
+            TFSeq f = Marked(1);
+            FSeqReadFormantFile(f, dir / "f.txt", true, true);
+            EXPECT_EQ(f.Dump, ref.Dump);
+        }
+    }
+}
+
+TEST(PraatReaders, PitchTakesTheChosenCandidate)
+{
+    // 256 source frames over 512: frame b reads source round(b / 2).
+    std::vector<std::vector<std::string>> frames;
+    for (int j = 0; j < 256; ++j)
+        frames.push_back({std::to_string(100 + j), "50", "400"});
+    frames[5] = {"0", "180"};   // unvoiced: the chosen candidate is 0 Hz
+    frames[6] = {};
+    test::TempDir dir;
+    test::WriteText(dir / "pitch.txt", PitchText(frames));
+
+    TFSeq f = Marked(3);
+    FSeqReadPitchFile(f, dir / "pitch.txt");
+
+    const std::vector<std::pair<int, int>> frameToSource{{0, 0}, {1, 0}, {2, 1}, {3, 2}, {5, 2}, {7, 4}, {509, 254}, {511, 255}};
+    for (auto [frame, source] : frameToSource)
+        EXPECT_EQ(FSeqGetPitch(f, frame), HzToPitchValue(std::to_string(100 + source))) << "frame " << frame;
+    EXPECT_EQ(FSeqGetPitch(f, 10), kMaxPitch);   // 0 Hz, clamped
+    EXPECT_EQ(FSeqGetPitch(f, 12), 0);           // no candidate at all
+    EXPECT_EQ(FSeqGetVFreq(f, 12, 0), 2222);
+}
+
+TEST(PraatReaders, IntensityBecomesOneOperatorsLevels)
+{
+    // Three source frames over 128: frames 0-21 read the first, 22-63 the second, 65-127 the third.
+    test::TempDir dir;
+    test::WriteText(dir / "amp3.txt", IntensityText({"60", "120", "-5.5"}));
+
+    TFSeq f = Marked(0);
+    FSeqReadAmplitudeFile(f, dir / "amp3.txt", 3, 115, true, false);
+    const std::vector<std::pair<int, int>> levels{{0, 127 - 69}, {21, 58}, {22, 0}, {63, 0}, {66, 127}, {127, 127}};
+    for (auto [frame, level] : levels) {
+        EXPECT_EQ(FSeqGetVLevel(f, frame, 2), level) << "frame " << frame;
+        EXPECT_EQ(FSeqGetULevel(f, frame, 2), 27);
+        EXPECT_EQ(FSeqGetVLevel(f, frame, 1), 27);
+    }
+
+    TFSeq u = Marked(0);
+    FSeqReadAmplitudeFile(u, dir / "amp3.txt", 8, 100, false, true);
+    EXPECT_EQ(FSeqGetULevel(u, 0, 7), 127 - 60);
+    EXPECT_EQ(FSeqGetULevel(u, 30, 7), 7);
+    EXPECT_EQ(FSeqGetVLevel(u, 0, 7), 27);
+}
+
+TEST(PraatReaders, VoicingDampsInsideItsIntervals)
+{
+    // 2.5 s over 128 frames: 1.25 s is frame 64, shared by both intervals.
+    const std::string grid = TextGridText("2.5", {{"0", "1.25", "\"U\""}, {"1.25", "2.5", "\"V\""}});
+    test::TempDir dir;
+    test::WriteText(dir / "vuv.txt", grid + "\n\n");   // blank lines at the end are harmless
+
+    TFSeq f = Marked(0);
+    FSeqSetVLevel(f, 0, 0, 0);
+    FSeqReadVoicingFile(f, dir / "vuv.txt", 50, 0);
+
+    struct Expect {
+        int frame, vLevel, uLevel;
+    };
+    for (const Expect& e : std::vector<Expect>{{1, 77, 27}, {63, 77, 27}, {64, 77, 127}, {65, 27, 127}, {127, 27, 127}}) {
+        SCOPED_TRACE(e.frame);
+        for (int op = 0; op < 6; ++op) {
+            EXPECT_EQ(FSeqGetVLevel(f, e.frame, op), e.vLevel);
+            EXPECT_EQ(FSeqGetULevel(f, e.frame, op), e.uLevel);
+        }
+        EXPECT_EQ(FSeqGetVLevel(f, e.frame, 6), 27);   // operators 7 and 8 are never damped
+        EXPECT_EQ(FSeqGetULevel(f, e.frame, 7), 27);
+    }
+    EXPECT_EQ(FSeqGetVLevel(f, 0, 0), 127 - 64);   // 63.5 rounds to even
+}
+
+TEST(PraatReaders, DecimalPointHoldsUnderACommaLocale)
+{
+    test::TempDir dir;
+    const auto built = test::RunProgram({"localedef", "-i", "de_DE", "-f", "UTF-8", (dir / "de_DE.UTF-8").string()});
+    if (built.status != 0)
+        GTEST_SKIP() << "cannot build a German locale here";
+    ::setenv("LOCPATH", dir.path().c_str(), 1);
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    const bool german = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    ::unsetenv("LOCPATH");
+    if (!german)
+        GTEST_SKIP() << "German locale not taken";
+
+    test::WriteText(dir / "amp.txt", IntensityText({"60.5"}));
+    TFSeq f = Marked(0);
+    FSeqReadAmplitudeFile(f, dir / "amp.txt", 1, 100, true, false);
+    const int freq = HzToFreqValue("220.0");
+    std::setlocale(LC_ALL, saved.c_str());
+
+    EXPECT_EQ(FSeqGetVLevel(f, 0, 0), 127 - 60);   // 60.5 halves to 60
+    EXPECT_EQ(freq, 12967);
+}
+
+// ---- refused and damaged files ----------------------------------------------------
+
+TEST(PraatReaderErrors, RefusedFilesLeaveTheRecordAlone)
+{
+    using Reader = std::function<void(TFSeq&, const std::filesystem::path&)>;
+    const Reader formant = [](TFSeq& f, const auto& p) { FSeqReadFormantFile(f, p, true, true); };
+    const Reader pitch = [](TFSeq& f, const auto& p) { FSeqReadPitchFile(f, p); };
+    const Reader amp = [](TFSeq& f, const auto& p) { FSeqReadAmplitudeFile(f, p, 1, 100, true, true); };
+    const Reader vuv = [](TFSeq& f, const auto& p) { FSeqReadVoicingFile(f, p, 0, 0); };
+
+    std::string badSecondFrame = FormantText({{"500"}, {"5OO"}});   // frame 2's frequency on line 16
+    std::string longForm = Join({kCurrentHeader, "Object class = \"Intensity 2\"", "", "xmin = 0 ", "xmax = 1 ",
+                                 "nx = 3 ", "dx = 0.01 "});
+    std::string shortGrid = TextGridText("1", {{"0", "0.5", "\"V\""}});
+    shortGrid.erase(shortGrid.size() - 4);   // the last label is cut off
+
+    struct Case {
+        const char* what;
+        Reader reader;
+        std::string content;
+        std::string fragment;
+    };
+    const std::vector<Case> cases{
+        {"foreign header", formant, "File type = \"ooBinaryFile\"\nFormant\n", "not a Praat short text file"},
+        {"empty", pitch, "", "empty"},
+        {"bad number late in the file", formant, badSecondFrame, "line 16 holds \"5OO\" where a number"},
+        {"fewer frames than announced", formant, WithLine(FormantText({{"500"}, {"600"}}), 6, "3"), "ends early"},
+        {"no frames", amp, IntensityText({}), "0 frames"},
+        {"another kind of object", formant, PitchText({{"100"}}), "Pitch object where a Formant object"},
+        {"negative frequency", pitch, PitchText({{"120"}, {"-100"}}), "line 17 holds \"-100\", which is not a valid"},
+        {"count that is no integer", pitch, WithLine(PitchText({{"120"}}), 12, "1.5"), "line 12 holds \"1.5\" where a count"},
+        {"long text form", amp, longForm, "long text file"},
+        {"zero duration", vuv, TextGridText("0", {{"0", "0", "\"V\""}}), "duration"},
+        {"interval cut short", vuv, shortGrid, "ends early"},
+        {"unreadable duration", vuv, TextGridText("x", {}), "line 5 holds \"x\""},
+    };
+
+    test::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto file = dir / "result.txt";
+        test::WriteText(file, c.content);
+        TFSeq f = Marked(2);
+        const TFSeq before = f;
+        try {
+            c.reader(f, file);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            const std::string msg = e.what();
+            EXPECT_NE(msg.find(file.string()), std::string::npos) << msg;
+            EXPECT_NE(msg.find(c.fragment), std::string::npos) << msg;
+        }
+        EXPECT_EQ(f, before);
+    }
+
+    TFSeq f = Marked(0);
+    EXPECT_THROW(FSeqReadPitchFile(f, dir / "missing.txt"), Error);
+}
+
+// ---- the real analysis program ------------------------------------------------------
+
+TEST(PraatAnalysis, SpeechFromEspeakReadsPlausibly)
+{
+    if (!test::HaveProgram("praat") || !test::HaveProgram("espeak-ng"))
+        GTEST_SKIP() << "praat or espeak-ng is not installed";
+    test::TempDir dir;
+    const auto wav = dir / "speech.wav";
+    ASSERT_EQ(test::RunProgram({"espeak-ng", "-w", wav.string(), "hello world, we are reading formants today"}).status, 0);
+    const auto run = test::RunProgram(
+        {"praat", "--run", test::FixturePath("praat/analyse_speech.praat").string(), wav.string(), dir.path().string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    TFSeq f = test::TemplateFSeq();
+    FSeqSetHeader(f, HeaderField::FrameFormat, 3);
+    const int frames = FSeqFrameCount(f);
+    for (int i = 0; i < frames; ++i)
+        for (int op = 0; op < kOperators; ++op) {
+            FSeqSetVLevel(f, i, op, 0);
+            FSeqSetULevel(f, i, op, 0);
+        }
+    FSeqReadFormantFile(f, dir / "formant.txt", true, false);
+    FSeqReadPitchFile(f, dir / "pitch.txt");
+    FSeqReadAmplitudeFile(f, dir / "amp2.txt", 7, 100, true, false);
+    FSeqReadAmplitudeFile(f, dir / "amp1.txt", 8, 100, true, false);
+    FSeqReadVoicingFile(f, dir / "vuv.txt", 0, 0);
+
+    TFSeq wide = f;   // the UTF-16 TextGrid (labels "V" and "ü") gives the same stretches
+    for (int i = 0; i < frames; ++i)
+        for (int op = 0; op < 6; ++op) {
+            FSeqSetVLevel(wide, i, op, 0);
+            FSeqSetULevel(wide, i, op, 0);
+        }
+    FSeqReadVoicingFile(wide, dir / "vuv16.txt", 0, 0);
+    EXPECT_EQ(wide, f);
+
+    // A voiced frame keeps its voiced level and loses the unvoiced one.
+    int voiced = 0, pitched = 0, firstInRange = 0, ascending = 0;
+    std::vector<long double> f1;
+    for (int i = 0; i < frames; ++i) {
+        const bool isVoiced = FSeqGetVLevel(f, i, 0) == 0 && FSeqGetULevel(f, i, 0) == 127;
+        if (!isVoiced)
+            continue;
+        ++voiced;
+        const long double hz = PitchHz(FSeqGetPitch(f, i));
+        if (hz >= 60 && hz <= 250)   // espeak's default voice speaks around 80-130 Hz
+            ++pitched;
+        const long double first = FreqHz(FSeqGetVFreq(f, i, 0));
+        f1.push_back(first);
+        if (first >= 150 && first <= 1200)
+            ++firstInRange;
+        if (FSeqGetVFreq(f, i, 0) < FSeqGetVFreq(f, i, 1) && FSeqGetVFreq(f, i, 1) < FSeqGetVFreq(f, i, 2))
+            ++ascending;
+    }
+    ASSERT_GT(voiced, frames / 4);
+    EXPECT_GT(pitched, voiced * 9 / 10);
+    EXPECT_GT(firstInRange, voiced * 8 / 10);
+    EXPECT_EQ(ascending, voiced);
+    std::nth_element(f1.begin(), f1.begin() + f1.size() / 2, f1.end());
+    EXPECT_GT(f1[f1.size() / 2], 250);
+    EXPECT_LT(f1[f1.size() / 2], 900);
+
+    // Five formants were asked for: operators 6 to 8 hold none.
+    for (int i = 0; i < frames; ++i)
+        EXPECT_EQ(FSeqGetVFreq(f, i, 5) + FSeqGetVFreq(f, i, 7), 0) << "frame " << i;
+
+    // Levels: speech sits some 40-90 dB, so the loudest frames are well below 127
+    // and the band-limited intensity never exceeds the whole sound's by much.
+    int loudest = 127;
+    for (int i = 0; i < frames; ++i) {
+        loudest = std::min(loudest, FSeqGetVLevel(f, i, 7));
+        EXPECT_GE(FSeqGetVLevel(f, i, 7), 20);
+        EXPECT_GE(FSeqGetVLevel(f, i, 6) + 3, FSeqGetVLevel(f, i, 7)) << "frame " << i;
+    }
+    EXPECT_LT(loudest, 67);
+}
