@@ -144,8 +144,7 @@ TEST(Convert, ImportsGetTheHeaderStepAndOptions)
         EXPECT_EQ(FSeqGetName(f), "Ahh     ");
         EXPECT_EQ(FSeqFrameCount(f), 512);
         EXPECT_EQ(FSeqGetVFreq(f, 0, 0), HzToFreqValue(std::uint16_t{440}));
-        EXPECT_EQ(FSeqGetVLevel(f, 510, 0), 127 - 60);
-        EXPECT_EQ(FSeqGetVLevel(f, 511, 0), 127) << "the last frame keeps the template's value";
+        EXPECT_EQ(FSeqGetVLevel(f, 511, 0), 127 - 60) << "600 records fill every frame, the last one included";
     }
 }
 
