@@ -1,0 +1,266 @@
+#include "settings/config_dialog.h"
+
+#include "midi/midi_port.h"
+#include "settings/int_spin_edit.h"
+#include "settings/settings_store.h"
+#include "ui/messages.h"
+
+#include <QEvent>
+#include <QShowEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vocalith {
+namespace {
+
+constexpr const char* kNone = "None";
+constexpr int kBlockSizeMin = 1, kBlockSizeMax = 65536;
+constexpr int kDumpIntervalMin = 1, kDumpIntervalMax = 10000;
+
+void SetHint(QWidget* widget, const char* hint)
+{
+    widget->setToolTip(QString::fromUtf8(hint));
+    widget->setStatusTip(QString::fromUtf8(hint));
+}
+
+// A port that cannot be reached stays closed; the dialog carries on without a word.
+template <class F>
+void Quietly(F&& step)
+{
+    try {
+        step();
+    } catch (const std::exception&) {
+    }
+}
+
+// "None" first, then every device in the order the MIDI system numbers them,
+// so list row n stands for device n-1.
+template <class Port>
+void FillList(QListWidget* list, Port* port)
+{
+    list->clear();
+    list->addItem(QString::fromUtf8(kNone));
+    if (!port)
+        return;
+    int count = 0;
+    Quietly([&] { count = port->deviceCount(); });
+    for (int i = 0; i < count; ++i) {
+        std::string name;
+        try {
+            port->selectDevice(i);
+            name = port->productName();
+        } catch (const std::exception&) {
+            break;   // the device went away while listing
+        }
+        list->addItem(QString::fromStdString(name));
+    }
+}
+
+// Selects a stored list index; one outside the list selects nothing.
+void SelectRow(QListWidget* list, int row)
+{
+    if (row >= 0 && row < list->count()) {
+        list->setCurrentRow(row);
+    } else {
+        list->setCurrentRow(-1);
+        list->clearSelection();
+    }
+}
+
+int SelectedRow(const QListWidget* list)
+{
+    const auto selected = list->selectedItems();
+    return selected.isEmpty() ? -1 : list->row(selected.front());
+}
+
+}  // namespace
+
+TfrmConfig::TfrmConfig(MidiIn* midiInput, MidiOut* midiOutput, std::function<void(int)> setDumpInterval,
+                       QWidget* parent)
+    : QDialog(parent), MidiInput1(midiInput), MidiOutput1(midiOutput), setDumpInterval_(std::move(setDumpInterval))
+{
+    setObjectName("frmConfig");
+    setWindowTitle("Configuration");
+
+    auto* ports = new QGroupBox("Ports", this);
+    ListBox1 = new QListWidget(ports);
+    ListBox1->setObjectName("ListBox1");
+    SetHint(ListBox1, "Midi Inport. All incoming midi data will be automaticly echoed to the selected midi outport.");
+    ListBox2 = new QListWidget(ports);
+    ListBox2->setObjectName("ListBox2");
+    SetHint(ListBox2, "Midi Outport");
+    auto* portsLayout = new QGridLayout(ports);
+    portsLayout->addWidget(new QLabel("Midi In", ports), 0, 0);
+    portsLayout->addWidget(new QLabel("Midi Out", ports), 0, 1);
+    portsLayout->addWidget(ListBox1, 1, 0);
+    portsLayout->addWidget(ListBox2, 1, 1);
+
+    auto* buffer = new QGroupBox("Sysex buffer settings", this);
+    BlockSize = new IntSpinEdit(buffer);
+    BlockSize->setObjectName("BlockSize");
+    BlockSize->setRange(kBlockSizeMin, kBlockSizeMax);
+    SetHint(BlockSize, "Size of each block of Sysex bytes that gets to the midi output. If you experience buffer "
+                       "overflows somewhere in your setup, decrease this value.");
+    DumpInterval = new IntSpinEdit(buffer);
+    DumpInterval->setObjectName("DumpInterval");
+    DumpInterval->setRange(kDumpIntervalMin, kDumpIntervalMax);
+    SetHint(DumpInterval, "Interval at wich each block gets sent. Lower values makes sending faster. If you "
+                          "experience buffer overflows somewhere in your setup, increase this value.");
+    auto* bufferLayout = new QGridLayout(buffer);
+    bufferLayout->addWidget(new QLabel("Block Size", buffer), 0, 0);
+    bufferLayout->addWidget(BlockSize, 0, 1);
+    bufferLayout->addWidget(new QLabel("Byte", buffer), 0, 2);
+    bufferLayout->addWidget(new QLabel("Dump Interval", buffer), 1, 0);
+    bufferLayout->addWidget(DumpInterval, 1, 1);
+    bufferLayout->addWidget(new QLabel("Ms", buffer), 1, 2);
+
+    lblHint = new QLabel(this);
+    lblHint->setObjectName("lblHint");
+    lblHint->setWordWrap(true);
+    lblHint->setMinimumHeight(3 * lblHint->fontMetrics().lineSpacing());
+    lblHint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    btnOk = new QPushButton("&Ok", this);
+    btnOk->setObjectName("btnOk");
+    btnOk->setDefault(true);
+    SetHint(btnOk, "OK. Saves settings and closes this dialog");
+    btnCancel = new QPushButton("&Cancel", this);
+    btnCancel->setObjectName("btnCancel");
+    SetHint(btnCancel, "Cancel. Closes this dialog without saving settings");
+    btnApply = new QPushButton("&Apply", this);
+    btnApply->setObjectName("btnApply");
+    btnApply->setAutoDefault(false);
+    SetHint(btnApply, "Apply. Saves settings");
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    buttons->addWidget(btnApply);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(ports, 1);
+    layout->addWidget(buffer);
+    layout->addWidget(lblHint);
+    layout->addLayout(buttons);
+
+    connect(btnOk, &QPushButton::clicked, this, &TfrmConfig::btnOkClick);
+    connect(btnCancel, &QPushButton::clicked, this, &TfrmConfig::btnCancelClick);
+    connect(btnApply, &QPushButton::clicked, this, &TfrmConfig::btnApplyClick);
+
+    // The hint field follows the mouse over the dialog and everything on it,
+    // the inner parts of lists and spin edits included.
+    setMouseTracking(true);
+    installEventFilter(this);
+    for (QWidget* child : findChildren<QWidget*>()) {
+        child->setMouseTracking(true);
+        child->installEventFilter(this);
+    }
+}
+
+void TfrmConfig::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormActivate();
+}
+
+void TfrmConfig::FormActivate()
+{
+    setCursor(Qt::WaitCursor);
+    // Devices are listed with the ports closed. Close both whatever the
+    // settings say: a port opened by an Apply whose write failed is open too.
+    if (MidiInput1)
+        Quietly([&] { MidiInput1->close(); });
+    if (MidiOutput1)
+        Quietly([&] { MidiOutput1->close(); });
+    FillList(ListBox1, MidiInput1);
+    FillList(ListBox2, MidiOutput1);
+    const TGlobals& g = Globals();
+    SelectRow(ListBox1, g.midiinport);
+    SelectRow(ListBox2, g.midioutport);
+    unsetCursor();
+    BlockSize->setValue(g.BlockSize);
+    DumpInterval->setValue(g.DumpInterval);
+}
+
+void TfrmConfig::Apply()
+{
+    // A value still being typed counts as if the field had been left.
+    BlockSize->interpretText();
+    DumpInterval->interpretText();
+    const int in = SelectedRow(ListBox1);
+    const int out = SelectedRow(ListBox2);
+    // "None" (or no choice) closes the port, also one an earlier Apply opened.
+    if (MidiInput1)
+        Quietly([&] { OpenConfiguredInput(*MidiInput1, in); });
+    if (MidiOutput1)
+        Quietly([&] { OpenConfiguredOutput(*MidiOutput1, out); });
+    if (setDumpInterval_)
+        setDumpInterval_(DumpInterval->value());
+    WriteSetting(kMidiInPort, in);
+    WriteSetting(kMidiOutPort, out);
+    WriteSetting(kDumpInterval, DumpInterval->value());
+    WriteSetting(kBlockSize, BlockSize->value());
+}
+
+void TfrmConfig::btnApplyClick()
+{
+    Guarded([&] { Apply(); });
+}
+
+void TfrmConfig::btnOkClick()
+{
+    // A failed write keeps the dialog open, so the user sees the settings were not stored.
+    Guarded([&] {
+        Apply();
+        accept();
+    });
+}
+
+void TfrmConfig::btnCancelClick() { reject(); }
+
+void TfrmConfig::reject()
+{
+    reopenStoredPorts();
+    QDialog::reject();
+}
+
+void TfrmConfig::reopenStoredPorts()
+{
+    // As at start-up: the ports the stored settings name, nothing written.
+    const TGlobals& g = Globals();
+    if (g.midiinport > 0 && MidiInput1)
+        Quietly([&] { OpenConfiguredInput(*MidiInput1, g.midiinport); });
+    if (g.midioutport > 0 && MidiOutput1)
+        Quietly([&] { OpenConfiguredOutput(*MidiOutput1, g.midioutport); });
+}
+
+QString TfrmConfig::hintAt(QWidget* widget) const
+{
+    // The inner parts of a control (a list's viewport, a spin edit's text
+    // field) speak for the control that holds them.
+    for (QWidget* w = widget; w && w != this; w = w->parentWidget())
+        if (!w->statusTip().isEmpty())
+            return w->statusTip();
+    return statusTip();
+}
+
+bool TfrmConfig::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove) {
+        if (auto* widget = qobject_cast<QWidget*>(watched)) {
+            const QString hint = hintAt(widget);
+            if (lblHint->text() != hint)
+                lblHint->setText(hint);
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace vocalith

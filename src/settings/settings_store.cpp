@@ -1,0 +1,256 @@
+#include "settings/settings_store.h"
+
+#include "model/error.h"
+#include "model/file_io.h"
+
+// Texts are single bytes; no wide-character conversion is needed.
+#define SI_NO_CONVERSION
+#include <SimpleIni.h>
+
+#include <array>
+#include <charconv>
+#include <memory>
+#include <optional>
+#include <system_error>
+
+namespace vocalith {
+namespace {
+
+constexpr const char* kIniBase = "Vocalith";
+constexpr const char* kPresetBase = "PRESET";
+constexpr const char* kIniExt = ".ini";
+
+constexpr std::array kKeys{kMidiInPort, kMidiOutPort, kDumpInterval, kBlockSize, kShowHintField, kHighQualityDisplay};
+
+// Where each table entry lands in the record, in table order.
+struct Target {
+    int TGlobals::*integer;
+    bool TGlobals::*boolean;
+};
+constexpr std::array<Target, kKeys.size()> kTargets{{
+    {&TGlobals::midiinport, nullptr},
+    {&TGlobals::midioutport, nullptr},
+    {&TGlobals::DumpInterval, nullptr},
+    {&TGlobals::BlockSize, nullptr},
+    {nullptr, &TGlobals::ShowHintField},
+    {nullptr, &TGlobals::HighQualityDisplay},
+}};
+
+std::optional<std::filesystem::path> gProgramDir;
+
+std::filesystem::path ExecutableDir()
+{
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        return std::filesystem::current_path();
+    return exe.parent_path();
+}
+
+std::filesystem::path IniPath() { return ProgramDir() / (std::string(kIniBase) + kIniExt); }
+
+// Section and key names match without regard to case; a key appears once.
+struct Ini {
+    CSimpleIniA doc{false, false, false};
+    Ini() { doc.SetSpaces(false); }
+};
+
+// Reads the settings file into a fresh document. A missing file is an empty
+// document; any other failure gives null.
+std::unique_ptr<Ini> LoadIni(const std::filesystem::path& file)
+{
+    auto ini = std::make_unique<Ini>();
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return ini;
+    if (ec)
+        return nullptr;
+    Bytes data;
+    try {
+        data = ReadFileBytes(file);
+    } catch (const Error&) {
+        return nullptr;
+    }
+    if (ini->doc.LoadData(reinterpret_cast<const char*>(data.data()), data.size()) < 0)
+        return nullptr;
+    return ini;
+}
+
+std::optional<int> ParseInteger(const char* text)
+{
+    if (!text)
+        return std::nullopt;
+    std::string_view s(text);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    if (!s.empty() && s.front() == '+')
+        s.remove_prefix(1);
+    if (s.empty() || s.front() == '+')
+        return std::nullopt;
+    int value = 0;
+    const auto [end, err] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (err != std::errc() || end != s.data() + s.size())
+        return std::nullopt;
+    return value;
+}
+
+int ReadInteger(const Ini* ini, const std::string& section, const std::string& key, int defaultValue)
+{
+    if (!ini)
+        return defaultValue;
+    return ParseInteger(ini->doc.GetValue(section.c_str(), key.c_str(), nullptr)).value_or(defaultValue);
+}
+
+// Loads the file, lets change edit the document and saves it at once; the
+// record is refreshed only after the file is safely replaced.
+template <class F>
+void ChangeIni(F&& change)
+{
+    const auto file = IniPath();
+    const std::string failure = "Unable to write to " + file.string();
+    auto ini = LoadIni(file);
+    if (!ini)
+        throw Error(failure);
+    change(ini->doc);
+    std::string text;
+    if (ini->doc.Save(text) < 0)
+        throw Error(failure);
+    try {
+        WriteFileAtomic(file, text);
+    } catch (const Error&) {
+        throw Error(failure);
+    }
+    LoadGlobals();
+}
+
+bool HoldsLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
+
+std::string RecentKey(int n) { return kRecentPrefix + std::to_string(n); }
+
+}  // namespace
+
+TGlobals& Globals()
+{
+    static TGlobals globals;
+    return globals;
+}
+
+std::span<const SettingKey> SettingKeys() { return kKeys; }
+
+std::filesystem::path ProgramDir() { return gProgramDir ? *gProgramDir : ExecutableDir(); }
+
+void SetProgramDir(const std::filesystem::path& dir) { gProgramDir = dir; }
+
+void LoadGlobals()
+{
+    TGlobals& g = Globals();
+    const auto dir = ProgramDir();
+    g.IniFileName = (dir / (std::string(kIniBase) + kIniExt)).string();
+    g.PresetFileName = (dir / (std::string(kPresetBase) + kIniExt)).string();
+    const auto ini = LoadIni(g.IniFileName);
+    for (std::size_t i = 0; i < kKeys.size(); ++i) {
+        const int value = ReadInteger(ini.get(), kKeys[i].section, kKeys[i].key, kKeys[i].defaultValue);
+        if (kTargets[i].integer)
+            g.*kTargets[i].integer = value;
+        else
+            g.*kTargets[i].boolean = value != 0;
+    }
+}
+
+bool SettingsFileExists()
+{
+    std::error_code ec;
+    return std::filesystem::exists(IniPath(), ec);
+}
+
+int ReadIniInteger(const std::string& section, const std::string& key, int defaultValue)
+{
+    const auto ini = LoadIni(IniPath());
+    return ReadInteger(ini.get(), section, key, defaultValue);
+}
+
+bool ReadIniBool(const std::string& section, const std::string& key, bool defaultValue)
+{
+    return ReadIniInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+std::string ReadIniString(const std::string& section, const std::string& key, const std::string& defaultValue)
+{
+    const auto ini = LoadIni(IniPath());
+    if (!ini)
+        return defaultValue;
+    const char* value = ini->doc.GetValue(section.c_str(), key.c_str(), nullptr);
+    return value ? std::string(value) : defaultValue;
+}
+
+void WriteIniInteger(const std::string& section, const std::string& key, int value)
+{
+    WriteIniString(section, key, std::to_string(value));
+}
+
+void WriteIniBool(const std::string& section, const std::string& key, bool value)
+{
+    WriteIniString(section, key, value ? "1" : "0");
+}
+
+void WriteIniString(const std::string& section, const std::string& key, const std::string& value)
+{
+    // A line break would end the value and start a line of its own in the file.
+    if (HoldsLineBreak(value))
+        throw Error("Unable to write to " + IniPath().string() + ": the value holds a line break");
+    ChangeIni([&](CSimpleIniA& doc) { doc.SetValue(section.c_str(), key.c_str(), value.c_str()); });
+}
+
+void DeleteIniKey(const std::string& section, const std::string& key)
+{
+    ChangeIni([&](CSimpleIniA& doc) { doc.Delete(section.c_str(), key.c_str()); });
+}
+
+int ReadSetting(const SettingKey& setting)
+{
+    return ReadIniInteger(setting.section, setting.key, setting.defaultValue);
+}
+
+void WriteSetting(const SettingKey& setting, int value)
+{
+    if (setting.kind == SettingKind::Boolean)
+        WriteIniBool(setting.section, setting.key, value != 0);
+    else
+        WriteIniInteger(setting.section, setting.key, value);
+}
+
+std::vector<std::string> LoadRecentFiles()
+{
+    std::vector<std::string> files;
+    const auto ini = LoadIni(IniPath());
+    if (!ini)
+        return files;
+    for (int n = 1; n <= kRecentMax; ++n) {
+        const char* value = ini->doc.GetValue(kRecentSection, RecentKey(n).c_str(), nullptr);
+        if (value && *value)
+            files.emplace_back(value);
+    }
+    return files;
+}
+
+void StoreRecentFiles(const std::vector<std::string>& files)
+{
+    std::vector<std::string> kept;
+    for (const auto& f : files)
+        if (!HoldsLineBreak(f) && static_cast<int>(kept.size()) < kRecentMax)
+            kept.push_back(f);
+    ChangeIni([&](CSimpleIniA& doc) {
+        for (int n = 1; n <= kRecentMax; ++n) {
+            const std::string key = RecentKey(n);
+            if (n <= static_cast<int>(kept.size()))
+                doc.SetValue(kRecentSection, key.c_str(), kept[n - 1].c_str());
+            else
+                doc.Delete(kRecentSection, key.c_str());
+        }
+    });
+}
+
+}  // namespace vocalith

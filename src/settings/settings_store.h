@@ -1,0 +1,92 @@
+#pragma once
+
+// The settings file Vocalith.ini beside the executable and the one settings
+// record every part of the program reads. Every read opens, reads and closes
+// the file; every write saves the file at once and refreshes the record, so
+// the record always mirrors the file.
+
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace vocalith {
+
+struct TGlobals {
+    int midiinport = 0;     // list index: 0 = none, n = input device n-1
+    int midioutport = 0;    // same encoding for the output
+    int DumpInterval = 0;   // milliseconds between two blocks of a bulk transfer
+    int BlockSize = 0;      // bytes per block of a bulk transfer
+    bool ShowHintField = false;
+    bool HighQualityDisplay = true;
+    std::string CurrentTool = "Select";   // active pointer tool; never stored
+    std::string IniFileName;              // program folder + "Vocalith.ini"
+    std::string PresetFileName;           // program folder + "PRESET.ini"
+};
+
+// The one settings record of the program.
+TGlobals& Globals();
+
+// One stored setting of the settings file. Loading the record and the
+// dialog's writes both go through this table.
+enum class SettingKind { Integer, Boolean };
+struct SettingKey {
+    const char* section;
+    const char* key;
+    SettingKind kind;
+    int defaultValue;   // booleans: 0 or 1
+};
+
+inline constexpr SettingKey kMidiInPort{"midi", "midiinport", SettingKind::Integer, 0};
+inline constexpr SettingKey kMidiOutPort{"midi", "midioutport", SettingKind::Integer, 0};
+inline constexpr SettingKey kDumpInterval{"midi", "DumpInterval", SettingKind::Integer, 0};
+inline constexpr SettingKey kBlockSize{"midi", "BlockSize", SettingKind::Integer, 0};
+inline constexpr SettingKey kShowHintField{"UI", "ShowHintField", SettingKind::Boolean, 0};
+inline constexpr SettingKey kHighQualityDisplay{"UI", "HighQualityDisplay", SettingKind::Boolean, 1};
+
+// Every key that LoadGlobals reads, in record order.
+std::span<const SettingKey> SettingKeys();
+
+// The recent-file list: keys MRU1 (most recent) to MRU8 of section "MRU".
+inline constexpr const char* kRecentSection = "MRU";
+inline constexpr const char* kRecentPrefix = "MRU";
+inline constexpr int kRecentMax = 8;
+
+// Folder holding the settings, preset and data files. The executable's
+// folder unless set (tests point it at a scratch folder).
+std::filesystem::path ProgramDir();
+void SetProgramDir(const std::filesystem::path& dir);
+
+// Builds IniFileName and PresetFileName from the program folder and reads
+// the stored settings into the record. CurrentTool is left alone.
+void LoadGlobals();
+
+// True when the settings file exists (a first start has none).
+bool SettingsFileExists();
+
+// Reads one key; a missing file, key or unparsable value gives the default.
+// Booleans read as true for any integer other than 0.
+int ReadIniInteger(const std::string& section, const std::string& key, int defaultValue);
+bool ReadIniBool(const std::string& section, const std::string& key, bool defaultValue);
+std::string ReadIniString(const std::string& section, const std::string& key, const std::string& defaultValue);
+
+// Writes one key to the file at once (booleans as 1 and 0), then runs
+// LoadGlobals. A file that cannot be written throws Error
+// "Unable to write to <path>" and leaves file and record as they were.
+void WriteIniInteger(const std::string& section, const std::string& key, int value);
+void WriteIniBool(const std::string& section, const std::string& key, bool value);
+void WriteIniString(const std::string& section, const std::string& key, const std::string& value);
+void DeleteIniKey(const std::string& section, const std::string& key);
+
+// The same through a table entry.
+int ReadSetting(const SettingKey& setting);
+void WriteSetting(const SettingKey& setting, int value);
+
+// The recent files in stored order (MRU1 first), skipping empty entries.
+std::vector<std::string> LoadRecentFiles();
+// Stores up to eight entries as MRU1..MRUn in one write and deletes the keys
+// after them. Entries holding a line break cannot be stored in the file and
+// are left out.
+void StoreRecentFiles(const std::vector<std::string>& files);
+
+}  // namespace vocalith

@@ -1,0 +1,295 @@
+#include "settings/config_dialog.h"
+
+#include "fake_ports.h"
+#include "settings/settings_store.h"
+#include "test_support.h"
+#include "ui/messages.h"
+
+#include <QEnterEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace vocalith {
+namespace {
+
+QStringList Items(const QListWidget* list)
+{
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i)
+        items << list->item(i)->text();
+    return items;
+}
+
+int Selected(const QListWidget* list)
+{
+    const auto items = list->selectedItems();
+    return items.isEmpty() ? -1 : list->row(items.front());
+}
+
+class ConfigDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetProgramDir(dir.path());
+        LoadGlobals();
+        SetAppMessages(&messages);
+        dialog = std::make_unique<TfrmConfig>(&in, &out, [this](int ms) { intervals.push_back(ms); });
+    }
+    void TearDown() override
+    {
+        dialog.reset();
+        SetAppMessages(nullptr);
+    }
+
+    template <class T>
+    T* control(const char* name)
+    {
+        auto* widget = dialog->findChild<T*>(name);
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    QListWidget* listIn() { return control<QListWidget>("ListBox1"); }
+    QListWidget* listOut() { return control<QListWidget>("ListBox2"); }
+    QSpinBox* spin(const char* name) { return control<QSpinBox>(name); }
+    void click(const char* button) { QTest::mouseClick(control<QPushButton>(button), Qt::LeftButton); }
+
+    // Stores port settings and opens the ports as start-up does.
+    void startWith(int inPort, int outPort)
+    {
+        WriteIniInteger("midi", "midiinport", inPort);
+        WriteIniInteger("midi", "midioutport", outPort);
+        try {
+            OpenConfiguredInput(in, inPort);
+            OpenConfiguredOutput(out, outPort);
+        } catch (const Error&) {
+        }
+        in.log.clear();
+        out.log.clear();
+    }
+
+    std::string iniText() { return test::ReadText(dir / "Vocalith.ini"); }
+
+    test::TempDir dir;
+    RecordingMessages messages;
+    test::FakeMidiIn in{{"In A", "In B"}};
+    test::FakeMidiOut out{{"Out A", "Out B", "Out C"}};
+    std::vector<int> intervals;
+    std::unique_ptr<TfrmConfig> dialog;
+};
+
+TEST_F(ConfigDialogTest, FirstShowListsTheDevicesWithNoneChosen)
+{
+    dialog->show();
+    EXPECT_EQ(dialog->windowTitle(), "Configuration");
+    EXPECT_EQ(Items(listIn()), (QStringList{"None", "In A", "In B"}));
+    EXPECT_EQ(Items(listOut()), (QStringList{"None", "Out A", "Out B", "Out C"}));
+    EXPECT_EQ(Selected(listIn()), 0);
+    EXPECT_EQ(Selected(listOut()), 0);
+    // A stored 0 shows as the range's minimum.
+    EXPECT_EQ(spin("BlockSize")->value(), 1);
+    EXPECT_EQ(spin("DumpInterval")->value(), 1);
+    EXPECT_EQ(spin("BlockSize")->maximum(), 65536);
+    EXPECT_EQ(spin("DumpInterval")->maximum(), 10000);
+    EXPECT_EQ(control<QPushButton>("btnOk")->text(), "&Ok");
+    EXPECT_EQ(control<QPushButton>("btnCancel")->text(), "&Cancel");
+    EXPECT_EQ(control<QPushButton>("btnApply")->text(), "&Apply");
+    QStringList groups;
+    for (auto* g : dialog->findChildren<QGroupBox*>())
+        groups << g->title();
+    EXPECT_EQ(groups, (QStringList{"Ports", "Sysex buffer settings"}));
+    EXPECT_FALSE(SettingsFileExists());
+}
+
+TEST_F(ConfigDialogTest, ShowingClosesThePortsAndSelectsTheStoredChoices)
+{
+    startWith(2, 3);
+    WriteIniInteger("midi", "BlockSize", 256);
+    WriteIniInteger("midi", "DumpInterval", 20);
+    ASSERT_TRUE(in.isOpen());
+    ASSERT_TRUE(out.isOpen());
+
+    dialog->show();
+    EXPECT_FALSE(in.isOpen());
+    EXPECT_FALSE(out.isOpen());
+    EXPECT_EQ(Selected(listIn()), 2);
+    EXPECT_EQ(Selected(listOut()), 3);
+    EXPECT_EQ(spin("BlockSize")->value(), 256);
+    EXPECT_EQ(spin("DumpInterval")->value(), 20);
+
+    // Shown again after the devices went away: the stored output is beyond
+    // the list, which then shows no choice; the lists are built afresh.
+    dialog->hide();
+    startWith(1, 9);
+    dialog->show();
+    EXPECT_EQ(Items(listOut()).size(), 4);
+    EXPECT_EQ(Selected(listIn()), 1);
+    EXPECT_EQ(Selected(listOut()), -1);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(ConfigDialogTest, SpinEditsBringTheirValueIntoRange)
+{
+    dialog->show();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    struct Case {
+        const char* control;
+        const char* typed;
+        int shown;
+    };
+    const Case cases[] = {
+        {"BlockSize", "0", 1},        {"BlockSize", "70000", 65536}, {"BlockSize", "abc", 1},
+        {"BlockSize", "4096", 4096},  {"BlockSize", "-5", 1},        {"DumpInterval", "20000", 10000},
+        {"DumpInterval", "", 1},      {"DumpInterval", "12.5", 1},  {"DumpInterval", "250", 250},
+    };
+    for (const auto& c : cases) {
+        QSpinBox* box = spin(c.control);
+        auto* edit = box->findChild<QLineEdit*>();
+        box->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, c.typed);
+        // Leaving the field settles it.
+        control<QListWidget>("ListBox1")->setFocus();
+        EXPECT_EQ(box->value(), c.shown) << c.control << " " << c.typed;
+        EXPECT_EQ(edit->text(), QString::number(c.shown)) << c.control << " " << c.typed;
+    }
+    // Values set by the program are clamped too.
+    spin("BlockSize")->setValue(100000);
+    EXPECT_EQ(spin("BlockSize")->value(), 65536);
+    spin("DumpInterval")->setValue(-3);
+    EXPECT_EQ(spin("DumpInterval")->value(), 1);
+}
+
+TEST_F(ConfigDialogTest, ApplyOpensTheChosenPortsAndStoresFourKeysInOrder)
+{
+    dialog->show();
+    listIn()->setCurrentRow(2);
+    listOut()->setCurrentRow(1);
+    spin("BlockSize")->setValue(128);
+    spin("DumpInterval")->setValue(35);
+    click("btnApply");
+
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(in.isOpen());
+    EXPECT_TRUE(in.isStarted());
+    EXPECT_EQ(in.selectedDevice(), 1);
+    EXPECT_TRUE(out.isOpen());
+    EXPECT_EQ(out.selectedDevice(), 0);
+    EXPECT_EQ(intervals, std::vector<int>{35});
+    EXPECT_EQ(iniText(), "[midi]\nmidiinport=2\nmidioutport=1\nDumpInterval=35\nBlockSize=128\n");
+    const TGlobals& g = Globals();
+    EXPECT_EQ(g.midiinport, 2);
+    EXPECT_EQ(g.midioutport, 1);
+    EXPECT_EQ(g.DumpInterval, 35);
+    EXPECT_EQ(g.BlockSize, 128);
+
+    // "None" stores 0 and leaves the port closed, also one that Apply opened.
+    listOut()->setCurrentRow(0);
+    click("btnApply");
+    EXPECT_FALSE(out.isOpen());
+    EXPECT_EQ(Globals().midioutport, 0);
+    EXPECT_TRUE(in.isOpen());
+
+    // A device in use elsewhere stays closed without a word; the choice is stored.
+    out.busy = true;
+    listOut()->setCurrentRow(3);
+    click("btnApply");
+    EXPECT_FALSE(out.isOpen());
+    EXPECT_EQ(Globals().midioutport, 3);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(ConfigDialogTest, CancelWritesNothingAndReopensTheStoredPorts)
+{
+    startWith(1, 2);
+    const std::string before = iniText();
+    dialog->show();
+    listIn()->setCurrentRow(2);
+    listOut()->setCurrentRow(3);
+    spin("BlockSize")->setValue(999);
+    click("btnCancel");
+
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(iniText(), before);
+    EXPECT_EQ(Globals().BlockSize, 0);
+    EXPECT_TRUE(intervals.empty());
+    EXPECT_TRUE(in.isOpen());
+    EXPECT_TRUE(in.isStarted());
+    EXPECT_EQ(in.selectedDevice(), 0);
+    EXPECT_TRUE(out.isOpen());
+    EXPECT_EQ(out.selectedDevice(), 1);
+
+    // Escape cancels the same way; a stored device that is gone stays closed.
+    startWith(0, 9);
+    dialog->show();
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_FALSE(out.isOpen());
+    EXPECT_FALSE(in.isOpen());
+    EXPECT_EQ(out.log.back(), "select 8");
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(ConfigDialogTest, OkAppliesAndClosesUnlessTheSettingsCannotBeWritten)
+{
+    dialog->show();
+    listOut()->setCurrentRow(3);
+    click("btnOk");
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_TRUE(out.isOpen());
+    EXPECT_EQ(Globals().midioutport, 3);
+
+    // A folder where the settings file should be: the write fails, the user
+    // is told and the dialog stays open with nothing stored.
+    std::filesystem::remove(dir / "Vocalith.ini");
+    std::filesystem::create_directory(dir / "Vocalith.ini");
+    dialog->show();
+    listOut()->setCurrentRow(1);
+    click("btnOk");
+    EXPECT_TRUE(dialog->isVisible());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.lastText(), "Unable to write to " + (dir / "Vocalith.ini").string());
+    EXPECT_EQ(Globals().midioutport, 3);
+}
+
+TEST_F(ConfigDialogTest, HintFieldShowsTheHintOfTheControlUnderTheMouse)
+{
+    dialog->show();
+    auto* hint = control<QLabel>("lblHint");
+    EXPECT_TRUE(hint->wordWrap());
+    auto enter = [&](QWidget* widget) {
+        QEnterEvent event(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+        QApplication::sendEvent(widget, &event);
+        return hint->text().toStdString();
+    };
+    const std::string blockHint =
+        "Size of each block of Sysex bytes that gets to the midi output. If you experience buffer overflows "
+        "somewhere in your setup, decrease this value.";
+    EXPECT_EQ(enter(spin("BlockSize")->findChild<QLineEdit*>()), blockHint);
+    EXPECT_EQ(spin("BlockSize")->toolTip().toStdString(), blockHint);
+    EXPECT_EQ(enter(listIn()->viewport()),
+              "Midi Inport. All incoming midi data will be automaticly echoed to the selected midi outport.");
+    EXPECT_EQ(enter(listOut()), "Midi Outport");
+    EXPECT_EQ(enter(spin("DumpInterval")),
+              "Interval at wich each block gets sent. Lower values makes sending faster. If you experience "
+              "buffer overflows somewhere in your setup, increase this value.");
+    EXPECT_EQ(enter(control<QPushButton>("btnOk")), "OK. Saves settings and closes this dialog");
+    EXPECT_EQ(enter(control<QPushButton>("btnCancel")), "Cancel. Closes this dialog without saving settings");
+    EXPECT_EQ(enter(control<QPushButton>("btnApply")), "Apply. Saves settings");
+    QTest::mouseMove(dialog.get(), QPoint(1, 1));
+    EXPECT_EQ(enter(dialog.get()), "");
+}
+
+}  // namespace
+}  // namespace vocalith

@@ -1,0 +1,173 @@
+#include "settings/settings_store.h"
+
+#include "model/error.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace vocalith {
+namespace {
+
+class SettingsStore : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetProgramDir(dir.path());
+        Globals().CurrentTool = "Select";
+        LoadGlobals();
+    }
+    std::filesystem::path ini() const { return dir / "Vocalith.ini"; }
+
+    test::TempDir dir;
+};
+
+TEST_F(SettingsStore, NoFileGivesDefaultsAndNamesBothFiles)
+{
+    const TGlobals& g = Globals();
+    EXPECT_FALSE(SettingsFileExists());
+    EXPECT_EQ(g.midiinport, 0);
+    EXPECT_EQ(g.midioutport, 0);
+    EXPECT_EQ(g.DumpInterval, 0);
+    EXPECT_EQ(g.BlockSize, 0);
+    EXPECT_FALSE(g.ShowHintField);
+    EXPECT_TRUE(g.HighQualityDisplay);
+    EXPECT_EQ(g.CurrentTool, "Select");
+    EXPECT_EQ(g.IniFileName, (dir / "Vocalith.ini").string());
+    EXPECT_EQ(g.PresetFileName, (dir / "PRESET.ini").string());
+    EXPECT_EQ(ReadIniString("MRU", "MRU1", "none"), "none");
+    EXPECT_TRUE(LoadRecentFiles().empty());
+}
+
+TEST_F(SettingsStore, ReadsKeysWithoutRegardToCase)
+{
+    test::WriteText(ini(), "[MIDI]\nMIDIINPORT=3\nmidiOutPort = 2\ndumpinterval=40\nBLOCKSIZE=128\n"
+                           "[ui]\nshowhintfield=1\nhighqualitydisplay=0\n");
+    LoadGlobals();
+    const TGlobals& g = Globals();
+    EXPECT_EQ(g.midiinport, 3);
+    EXPECT_EQ(g.midioutport, 2);
+    EXPECT_EQ(g.DumpInterval, 40);
+    EXPECT_EQ(g.BlockSize, 128);
+    EXPECT_TRUE(g.ShowHintField);
+    EXPECT_FALSE(g.HighQualityDisplay);
+    EXPECT_EQ(ReadIniInteger("Midi", "MidiInPort", 0), 3);
+}
+
+TEST_F(SettingsStore, UnparsableValuesReadAsDefault)
+{
+    struct Case {
+        const char* text;
+        int expected;   // default 7
+    };
+    const Case cases[] = {
+        {"12", 12}, {"-4", -4}, {"+5", 5}, {" 9 ", 9}, {"", 7}, {"abc", 7}, {"12abc", 7},
+        {"1.5", 7}, {"99999999999", 7}, {"-", 7}, {"0x10", 7},
+    };
+    for (const auto& c : cases) {
+        test::WriteText(ini(), std::string("[midi]\nBlockSize=") + c.text + "\n");
+        EXPECT_EQ(ReadIniInteger("midi", "BlockSize", 7), c.expected) << '"' << c.text << '"';
+    }
+    // Any integer but 0 is true; text that is no integer is the default.
+    for (const auto& [text, expected] : {std::pair{"2", true}, {"-1", true}, {"0", false}, {"true", false}, {"yes", false}}) {
+        test::WriteText(ini(), std::string("[UI]\nShowHintField=") + text + "\n");
+        EXPECT_EQ(ReadIniBool("UI", "ShowHintField", false), expected) << text;
+    }
+    test::WriteText(ini(), "[UI]\nHighQualityDisplay=on\n");
+    LoadGlobals();
+    EXPECT_TRUE(Globals().HighQualityDisplay);
+}
+
+TEST_F(SettingsStore, EveryWriteReachesTheFileAtOnceAndRefreshesTheRecord)
+{
+    Globals().CurrentTool = "LineDraw";
+    WriteIniInteger("midi", "midioutport", 2);
+    EXPECT_TRUE(SettingsFileExists());
+    EXPECT_EQ(Globals().midioutport, 2);
+    EXPECT_EQ(test::ReadText(ini()), "[midi]\nmidioutport=2\n");
+
+    WriteIniBool("UI", "HighQualityDisplay", false);
+    EXPECT_FALSE(Globals().HighQualityDisplay);
+    EXPECT_EQ(Globals().CurrentTool, "LineDraw");
+    WriteIniBool("ui", "highqualitydisplay", true);
+    EXPECT_TRUE(Globals().HighQualityDisplay);
+    // The key keeps one entry whatever case the writer uses.
+    const std::string written = test::ReadText(ini());
+    EXPECT_NE(written.find("\nHighQualityDisplay=1\n"), std::string::npos) << written;
+    EXPECT_EQ(written.find("ighqualitydisplay"), std::string::npos) << written;
+    EXPECT_EQ(written.find("=0"), std::string::npos) << written;
+
+    // A file edited by hand between writes is read back, not overwritten from memory.
+    test::WriteText(ini(), "; my comment\n[midi]\nmidioutport=2\nBlockSize=64\n[Other]\nx=y\n");
+    WriteSetting(kDumpInterval, 15);
+    EXPECT_EQ(Globals().BlockSize, 64);
+    EXPECT_EQ(Globals().DumpInterval, 15);
+    const std::string text = test::ReadText(ini());
+    EXPECT_NE(text.find("; my comment"), std::string::npos);
+    EXPECT_NE(text.find("x=y"), std::string::npos);
+
+    WriteIniString("MRU", "MRU1", "/a b/c.syx");
+    EXPECT_EQ(ReadIniString("mru", "mru1", ""), "/a b/c.syx");
+    DeleteIniKey("MRU", "mru1");
+    EXPECT_EQ(ReadIniString("MRU", "MRU1", "gone"), "gone");
+}
+
+TEST_F(SettingsStore, RecentFilesKeepTheirOrderAndDropKeysBeyondTheList)
+{
+    std::vector<std::string> eight;
+    for (int i = 1; i <= 8; ++i)
+        eight.push_back("/music/f" + std::to_string(i) + ".syx");
+    StoreRecentFiles(eight);
+    EXPECT_EQ(LoadRecentFiles(), eight);
+    EXPECT_EQ(ReadIniString("MRU", "MRU8", ""), "/music/f8.syx");
+
+    const std::vector<std::string> three{"/x/c.syx", "/x/b.wav", "/x/a.mod"};
+    StoreRecentFiles(three);
+    EXPECT_EQ(LoadRecentFiles(), three);
+    for (int n = 4; n <= 8; ++n)
+        EXPECT_EQ(ReadIniString("MRU", "MRU" + std::to_string(n), "absent"), "absent") << n;
+
+    // Empty keys are no entries; the list closes up behind them.
+    test::WriteText(ini(), "[MRU]\nMRU1=/a.syx\nMRU2=\nMRU3=/c.syx\nMRU9=/i.syx\n");
+    EXPECT_EQ(LoadRecentFiles(), (std::vector<std::string>{"/a.syx", "/c.syx"}));
+
+    // A name with a line break would forge a line of its own; it is not stored.
+    StoreRecentFiles({"/ok.syx", "/evil\n[midi]\nmidioutport=9.syx", "/fine.syx"});
+    EXPECT_EQ(LoadRecentFiles(), (std::vector<std::string>{"/ok.syx", "/fine.syx"}));
+    EXPECT_EQ(Globals().midioutport, 0);
+    EXPECT_THROW(WriteIniString("MRU", "MRU1", "a\rb"), Error);
+}
+
+TEST_F(SettingsStore, UnwritableFileIsReportedAndChangesNothing)
+{
+    WriteIniInteger("midi", "BlockSize", 32);
+    const std::string before = test::ReadText(ini());
+
+    // The settings file is in the way as a folder: the record stays as it was.
+    {
+        test::TempDir blocked;
+        std::filesystem::create_directory(blocked / "Vocalith.ini");
+        SetProgramDir(blocked.path());
+        const std::string path = (blocked / "Vocalith.ini").string();
+        try {
+            WriteIniInteger("midi", "BlockSize", 99);
+            FAIL() << "no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()), "Unable to write to " + path);
+        }
+        EXPECT_EQ(Globals().BlockSize, 32);
+        EXPECT_EQ(Globals().IniFileName, ini().string());
+        EXPECT_THROW(StoreRecentFiles({"/a.syx"}), Error);
+        EXPECT_EQ(ReadIniInteger("midi", "BlockSize", 5), 5);
+    }
+    // A program folder that does not exist.
+    SetProgramDir(dir / "missing");
+    EXPECT_THROW(WriteIniBool("UI", "ShowHintField", true), Error);
+    EXPECT_FALSE(Globals().ShowHintField);
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+
+    SetProgramDir(dir.path());
+    EXPECT_EQ(test::ReadText(ini()), before);
+}
+
+}  // namespace
+}  // namespace vocalith
