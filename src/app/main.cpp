@@ -1,0 +1,13 @@
+#include "app/startup.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication qapp(argc, argv);
+    auto app = vocalith::StartVocalith();
+    if (!app)
+        return 1;
+    vocalith::ShowFirstRunConfiguration(*app);
+    return qapp.exec();
+}

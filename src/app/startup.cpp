@@ -1,0 +1,67 @@
+#include "app/startup.h"
+
+#include "app/main_window.h"
+#include "app/splash_window.h"
+#include "midi/midi_port.h"
+#include "midi/rtmidi_port.h"
+#include "settings/config_dialog.h"
+#include "settings/settings_store.h"
+#include "ui/messages.h"
+
+#include <QApplication>
+#include <QTimer>
+
+namespace vocalith {
+
+Vocalith::~Vocalith() = default;
+
+MidiPorts SystemPorts()
+{
+    MidiPorts ports;
+    ports.in = std::make_unique<RtMidiInPort>();
+    ports.out = std::make_unique<RtMidiOutPort>();
+    return ports;
+}
+
+std::unique_ptr<Vocalith> StartVocalith(const PortFactory& ports)
+{
+    auto app = std::make_unique<Vocalith>();
+
+    LoadGlobals();
+    app->firstRun = !SettingsFileExists();
+
+    app->splash = std::make_unique<TfrmSplash>();
+    app->splash->showSplash();
+
+    QApplication::setApplicationName("Vocalith");
+    QApplication::setApplicationDisplayName("Vocalith");
+
+    MidiPorts midi = ports ? ports() : MidiPorts{};
+    app->main = std::make_unique<TfrmMain>(std::move(midi.in), std::move(midi.out));
+    if (!app->main->templatePresent()) {
+        app->splash->close();
+        AppMessages().error("Vocalith", "Some files seem to be missing..");
+        return nullptr;
+    }
+    TfrmMain* main = app->main.get();
+    app->config = std::make_unique<TfrmConfig>(main->midiInput(), main->midiOutput(),
+                                               [main](int interval) { main->setDumpInterval(interval); }, main);
+    QObject::connect(main, &TfrmMain::configurationRequested, main, [config = app->config.get()] { config->exec(); });
+    QObject::connect(main, &TfrmMain::aboutRequested, main, [splash = app->splash.get()] { splash->showAbout(); });
+    main->show();
+
+    Guarded([main] { main->LoadFSeq(TfrmMain::TemplatePath().string()); });
+    FSeqSetHeader(main->state().doc, HeaderField::FrameFormat, 3);
+    main->updateControls(nullptr);
+
+    app->splash->close();
+    return app;
+}
+
+void ShowFirstRunConfiguration(Vocalith& app)
+{
+    if (app.firstRun)
+        app.config->exec();
+}
+
+}  // namespace vocalith

@@ -1,0 +1,277 @@
+#include "app/main_window.h"
+#include "app/splash_window.h"
+#include "app/startup.h"
+#include "editor/curve_view.h"
+#include "model/file_io.h"
+#include "model/sysex.h"
+#include "settings/config_dialog.h"
+#include "settings/settings_store.h"
+#include "test_support.h"
+#include "ui/messages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace vocalith;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A program folder of its own for each test: template, manual, settings.
+class AppTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::copy_file(test::BinDir() / "EMPTY.SYX", dir / "EMPTY.SYX");
+        SetProgramDir(dir.path());
+        SetAppMessages(&messages);
+    }
+    void TearDown() override
+    {
+        app.reset();
+        SetAppMessages(nullptr);
+    }
+
+    void Start(bool withSettings = true)
+    {
+        if (withSettings)
+            test::WriteText(dir / "Vocalith.ini", "[midi]\nBlockSize=256\n");
+        app = StartVocalith([] { return MidiPorts{}; });
+        ASSERT_TRUE(app);
+        main = app->main.get();
+    }
+
+    QAction* Action(const char* name) { return main->findChild<QAction*>(name); }
+    std::string Caption() { return main->windowTitle().toStdString(); }
+    std::string Ini() { return test::ReadText(dir / "Vocalith.ini"); }
+
+    test::TempDir dir;
+    RecordingMessages messages;
+    std::unique_ptr<Vocalith> app;
+    TfrmMain* main = nullptr;
+};
+
+}  // namespace
+
+TEST_F(AppTest, StartsWithTheTemplateAndItsCaption)
+{
+    Start();
+    EXPECT_FALSE(app->firstRun);
+    EXPECT_EQ(Caption(), "Vocalith -  (untitled)");
+    EXPECT_EQ(FSeqFrameCount(main->state().doc), 512);
+    EXPECT_TRUE(main->state().doc.FileName.empty());
+    EXPECT_EQ(main->size(), QSize(676, 612));
+    EXPECT_FALSE(app->splash->isVisible());
+    EXPECT_TRUE(messages.shown.empty()) << messages.lastText();
+
+    struct Dock { const char* name; bool shown; } docks[] = {
+        {"dPnlFSeqParameters", true}, {"dPnlPartParameters", false}, {"dPnlSelection", true},
+        {"dPnlMidi", true}, {"dPnlHelp", false}};
+    for (const auto& d : docks) {
+        auto* dock = main->findChild<QDockWidget*>(d.name);
+        ASSERT_TRUE(dock) << d.name;
+        EXPECT_EQ(dock->isVisible(), d.shown) << d.name;
+    }
+    for (int i = 0; i < 7; ++i)
+        EXPECT_TRUE(main->statusPanel(i)) << i;
+    EXPECT_TRUE(main->findChild<CurveView*>("PbFSeq"));
+    EXPECT_TRUE(main->findChild<QWidget*>("pbVert"));
+}
+
+TEST_F(AppTest, FirstStartShowsTheConfigurationOnceAndLeavesASettingsFile)
+{
+    Start(false);
+    EXPECT_TRUE(app->firstRun);
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        shown = app->config->isVisible();
+        app->config->reject();
+    });
+    ShowFirstRunConfiguration(*app);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(fs::exists(dir / "Vocalith.ini"));
+    EXPECT_NE(Ini().find("ShowHintField=0"), std::string::npos) << Ini();
+
+    app.reset();
+    Start(false);
+    EXPECT_FALSE(app->firstRun);
+}
+
+TEST_F(AppTest, MissingTemplateEndsStartUpWithItsMessage)
+{
+    fs::remove(dir / "EMPTY.SYX");
+    EXPECT_FALSE(StartVocalith([] { return MidiPorts{}; }));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.lastText(), "Some files seem to be missing..");
+}
+
+TEST_F(AppTest, RecentFilesKeepTheirOrderAndAreStoredOnClose)
+{
+    Start();
+    TFSeq f = test::TemplateFSeq();
+    std::vector<std::string> files;
+    for (int i = 0; i < 9; ++i) {
+        files.push_back((dir / ("f" + std::to_string(i) + ".syx")).string());
+        FSeqSaveSysex(f, files.back());
+        main->doImport(files.back());
+    }
+    main->doImport(files[3]);   // moves to the top, no duplicate
+    std::vector<std::string> expected = {files[3], files[8], files[7], files[6], files[5], files[4], files[2], files[1]};
+    EXPECT_EQ(main->recentFiles().files(), expected);
+    main->close();
+    for (int i = 0; i < 8; ++i)
+        EXPECT_NE(Ini().find("MRU" + std::to_string(i + 1) + "=" + expected[static_cast<std::size_t>(i)]), std::string::npos) << Ini();
+
+    // The next start reads them back in the same order; three entries leave MRU4..8 deleted.
+    app.reset();
+    Start(false);
+    EXPECT_EQ(main->recentFiles().files(), expected);
+    StoreRecentFiles({});
+    app.reset();
+    Start(false);
+    for (int i = 0; i < 3; ++i)
+        main->doImport(files[static_cast<std::size_t>(i)]);
+    main->close();
+    EXPECT_NE(Ini().find("MRU3=" + files[0]), std::string::npos);
+    EXPECT_EQ(Ini().find("MRU4"), std::string::npos) << Ini();
+}
+
+TEST_F(AppTest, CaptionFollowsNewAndSaveAs)
+{
+    Start();
+    const std::string target = (dir / "voice.syx").string();
+    FSeqSetName(main->state().doc, "  Ahh ");
+    main->saveAs(target);
+    EXPECT_EQ(Caption(), "Vocalith - " + target + " (Ahh)");
+    EXPECT_EQ(main->state().doc.FileName, target);
+    EXPECT_TRUE(fs::exists(target));
+
+    Action("FileNew")->trigger();
+    EXPECT_EQ(Caption(), "Vocalith -  (untitled)");
+    EXPECT_TRUE(main->state().doc.FileName.empty());
+}
+
+TEST_F(AppTest, SaveAsByExtension)
+{
+    Start();
+    const std::string syx = (dir / "a.syx").string();
+    main->saveAs(syx);
+    main->saveAs((dir / "a.mid").string());
+    EXPECT_TRUE(fs::exists(dir / "a.mid"));
+    EXPECT_EQ(main->state().doc.FileName, syx) << ".mid leaves the file name";
+    main->saveAs((dir / "a.txt").string());
+    EXPECT_FALSE(fs::exists(dir / "a.txt"));
+    EXPECT_TRUE(messages.shown.empty());
+
+    // Save goes back to the .syx; with no name it asks like Save As.
+    fs::remove(syx);
+    Action("FileSave")->trigger();
+    EXPECT_TRUE(fs::exists(syx));
+    bool asked = false;
+    main->setFileChooser([&](const FileDialogRequest& r) {
+        asked = r.kind == FileDialogRequest::Kind::Save && r.title == "Save As Raw Sysex File";
+        return QString();
+    });
+    Action("FileNew")->trigger();
+    Action("FileSave")->trigger();
+    EXPECT_TRUE(asked);
+}
+
+TEST_F(AppTest, RefusedAndBrokenFilesLeaveTheDocumentAndCarryOn)
+{
+    Start();
+    Bytes voice = ReadFileBytes(dir / "EMPTY.SYX");
+    WriteFileAtomic(dir / "short.syx", Bytes(voice.begin(), voice.begin() + 100));
+    voice[6] = 0x40;
+    WriteFileAtomic(dir / "voice.syx", voice);
+    const TFSeq before = main->state().doc;
+
+    main->doImport((dir / "voice.syx").string());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.lastText(), "Could not load " + (dir / "voice.syx").string() + "\r\nIt's probably not an FSeq File");
+    EXPECT_EQ(main->state().doc.Dump, before.Dump);
+
+    main->setFileChooser([&](const FileDialogRequest&) { return QString::fromStdString((dir / "short.syx").string()); });
+    Action("FileOpen")->trigger();
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown.back().kind, "error");
+    EXPECT_NE(messages.lastText().find("short.syx"), std::string::npos);
+    EXPECT_EQ(main->state().doc.Dump, before.Dump);
+}
+
+TEST_F(AppTest, HighQualityDisplayTogglesItsKey)
+{
+    Start();
+    QAction* hq = Action("ViewHighQualityDisplay");
+    ASSERT_TRUE(hq->isChecked());
+    Globals().CurrentTool = "LineDraw";
+    hq->trigger();
+    EXPECT_FALSE(Globals().HighQualityDisplay);
+    EXPECT_NE(Ini().find("HighQualityDisplay=0"), std::string::npos) << Ini();
+    EXPECT_EQ(Globals().CurrentTool, "LineDraw");
+    hq->trigger();
+    EXPECT_TRUE(Globals().HighQualityDisplay);
+}
+
+TEST_F(AppTest, UndoCaptionAndDoubleUndo)
+{
+    Start();
+    auto* undoItem = main->findChild<QAction*>("Undo1");
+    ASSERT_TRUE(undoItem);
+    EXPECT_FALSE(undoItem->isEnabled());
+    EXPECT_EQ(undoItem->text(), "&Undo");
+
+    const TFSeq before = main->state().doc;
+    main->StoreUndo("Smooth");
+    EXPECT_TRUE(undoItem->isEnabled());
+    EXPECT_EQ(undoItem->text(), "&Undo Smooth");
+    FSeqSetPitch(main->state().doc, 5, 100);
+
+    Action("EditUndo")->trigger();
+    EXPECT_EQ(main->state().doc, before);
+    EXPECT_FALSE(undoItem->isEnabled());
+    EXPECT_EQ(undoItem->text(), "&Undo");
+
+    FSeqSetPitch(main->state().doc, 5, 200);
+    Action("EditUndo")->trigger();
+    EXPECT_EQ(FSeqGetPitch(main->state().doc, 5), 200) << "a second undo does nothing";
+}
+
+TEST_F(AppTest, ManualThatCannotOpenSaysOoops)
+{
+    Start();
+    Action("HelpManual")->trigger();   // no help folder in this program folder
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].title, "Ooops");
+    EXPECT_EQ(messages.shown[0].text, "Unable to open helpfile in your browser");
+}
+
+TEST_F(AppTest, ShowItemsFollowThePanels)
+{
+    Start();
+    QAction* showHelp = Action("ViewShowHelp");
+    ASSERT_TRUE(showHelp);
+    EXPECT_FALSE(showHelp->isChecked());
+    showHelp->trigger();
+    EXPECT_TRUE(main->findChild<QDockWidget*>("dPnlHelp")->isVisible());
+    auto* hint = main->findChild<QLabel*>("lblHintField");
+    ASSERT_TRUE(hint);
+    EXPECT_EQ(hint->text(), "Hint will appear here if you move the cursor over a control");
+}
+
+TEST_F(AppTest, AboutStaysUntilOk)
+{
+    Start();
+    QTimer::singleShot(50, [&] {
+        EXPECT_TRUE(app->splash->isVisible());
+        EXPECT_EQ(app->splash->timer()->interval(), 0);
+        QTest::mouseClick(app->splash->findChild<QWidget*>("btnOk"), Qt::LeftButton);
+    });
+    Action("HelpAbout")->trigger();
+    EXPECT_FALSE(app->splash->isVisible());
+}
