@@ -23,6 +23,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
@@ -539,6 +540,18 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
             showHint(hint.toString());
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+// Hints go to the hint field; the status bar keeps its seven panels.
+bool TfrmMain::event(QEvent* event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+        if (!tip.isEmpty())
+            showHint(tip);
+        return true;
+    }
+    return QMainWindow::event(event);
 }
 
 void TfrmMain::changeEvent(QEvent* event)

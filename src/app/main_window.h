@@ -55,6 +55,7 @@ public:
     MidiOut* midiOutput() const { return MidiOutput1.get(); }
     CurveView* curveView() const { return curveView_; }
     RulerView* ruler() const { return ruler_; }
+    CurveSelectPanel* curvePanel() const { return curvePanel_; }
     // The transfer timer's pace, in milliseconds between blocks.
     void setDumpInterval(int ms);
     QTimer* sysexTimer() const { return SysexTimer; }
@@ -98,6 +99,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     QAction* addAction(const char* name, const QString& caption, const QString& hint,

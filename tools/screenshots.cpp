@@ -1,0 +1,113 @@
+// Starts the editor in-process on a scratch program folder and saves PNGs of
+// what a user sees: the main window with High Quality Display on and off,
+// the configuration dialog and the about window.
+// Usage: vocalith-screenshots OUTPUT_FOLDER   (run under Xvfb: tools/screenshots.sh)
+
+#include "app/main_window.h"
+#include "app/splash_window.h"
+#include "app/startup.h"
+#include "editor/curve_select_panel.h"
+#include "settings/config_dialog.h"
+#include "settings/settings_store.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+using namespace vocalith;
+
+namespace {
+
+// A vowel-like FSeq: gliding formants, breathing levels, a falling pitch.
+void FillDemo(TFSeq& fseq)
+{
+    const int frames = FSeqFrameCount(fseq);
+    for (int f = 0; f < frames; ++f) {
+        const double t = f / double(frames);
+        FSeqSetPitch(fseq, f, int(12400 + 500 * std::sin(t * 6.283) - 300 * t));
+        for (int op = 0; op < 8; ++op) {
+            const double base = 9800 + op * 700;
+            FSeqSetVFreq(fseq, f, op, int(base + 400 * std::sin(t * 9.0 + op)));
+            FSeqSetVLevel(fseq, f, op, int(20 + op * 10 + 15 * std::sin(t * 12.0 + op * 0.7)));
+            FSeqSetUFreq(fseq, f, op, int(base + 1200 + 300 * std::cos(t * 7.0 + op)));
+            FSeqSetULevel(fseq, f, op, int(70 + op * 6 + 20 * std::cos(t * 5.0 + op)));
+        }
+    }
+    FSeqSetName(fseq, "demo");
+    FSeqSetHeader(fseq, HeaderField::LoopStart, 96);
+    FSeqSetHeader(fseq, HeaderField::LoopEnd, 400);
+}
+
+bool Save(QWidget* w, const fs::path& file)
+{
+    const bool ok = w->grab().save(QString::fromStdString(file.string()));
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", file.c_str());
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: vocalith-screenshots OUTPUT_FOLDER\n");
+        return 2;
+    }
+    const fs::path out = fs::absolute(argv[1]);
+    fs::create_directories(out);
+
+    QApplication qapp(argc, argv);
+    // A scratch program folder, so the user's settings stay untouched.
+    const fs::path bin = fs::canonical("/proc/self/exe").parent_path().parent_path() / "bin";
+    const fs::path scratch = fs::temp_directory_path() / ("vocalith-shots-" + std::to_string(::getpid()));
+    fs::create_directories(scratch);
+    fs::copy_file(bin / "EMPTY.SYX", scratch / "EMPTY.SYX", fs::copy_options::overwrite_existing);
+    SetProgramDir(scratch);
+    WriteIniInteger("midi", "BlockSize", 256);
+    WriteIniInteger("midi", "DumpInterval", 10);
+
+    auto app = StartVocalith([] { return MidiPorts{}; });
+    if (!app)
+        return 1;
+    TfrmMain& main = *app->main;
+    FillDemo(main.state().doc);
+    for (int c : {0, 1, 2, 8, 9, 10, 16, 32})
+        main.state().curves.set(static_cast<std::size_t>(c));
+    main.curvePanel()->syncFromCurves();
+    main.state().SelStart = 180;
+    main.state().SelEnd = 260;
+    main.SetControls();
+    main.show();
+
+    bool ok = true;
+    auto shoot = [&] {
+        main.findChild<QAction*>("ViewHighQualityDisplay")->setChecked(true);
+        WriteIniBool("UI", "HighQualityDisplay", true);
+        main.DrawFSeq();
+        ok &= Save(&main, out / "main_hq_on.png");
+        WriteIniBool("UI", "HighQualityDisplay", false);
+        main.DrawFSeq();
+        ok &= Save(&main, out / "main_hq_off.png");
+
+        app->config->show();
+        app->config->FormActivate();
+        ok &= Save(app->config.get(), out / "configuration.png");
+        app->config->hide();
+
+        app->splash->show();
+        ok &= Save(app->splash.get(), out / "about.png");
+        app->splash->hide();
+        qapp.quit();
+    };
+    QTimer::singleShot(300, shoot);
+    qapp.exec();
+    app.reset();
+    fs::remove_all(scratch);
+    return ok ? 0 : 1;
+}

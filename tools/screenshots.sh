@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Saves PNGs of the main window (High Quality Display on and off, some curves
+# selected), the configuration dialog and the about window.
+# Usage: tools/screenshots.sh [OUTPUT_FOLDER]   (default: build/screenshots)
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${VOCALITH_BUILD_DIR:-$here/build}
+out=${1:-$build/screenshots}
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j"$(nproc)" --target vocalith-screenshots copy_data
+exec xvfb-run -a -s "-screen 0 1280x1024x24" "$build/tools/vocalith-screenshots" "$out"
