@@ -1,0 +1,109 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace vocalith {
+
+// Texts the MIDI ports give the user.
+inline constexpr const char* kInvalidDeviceId = "Invalid device ID";
+inline constexpr const char* kOutputNotOpen = "MIDI Output device not open";
+inline constexpr const char* kInputNotOpen = "MIDI Input device not open";
+
+// Bytes in a short message that starts with this status byte, status included
+// (1, 2 or 3); 0 for a data byte or the start of system exclusive.
+int ShortMessageLength(std::uint8_t status);
+
+// One MIDI output device at a time, chosen by its index among the devices the
+// MIDI system numbers. Every failure the user should hear of is a vocalith::Error
+// carrying the text to show.
+class MidiOut {
+public:
+    virtual ~MidiOut() = default;
+
+    virtual int deviceCount() = 0;
+    // Throws Error("Invalid device ID") for an index outside 0..deviceCount()-1.
+    virtual std::string deviceName(int index) = 0;
+
+    // Picks the device that open() opens; allowed only while closed. Throws
+    // Error("Invalid device ID") for a device that is not present.
+    virtual void selectDevice(int index) = 0;
+    virtual int selectedDevice() const = 0;      // -1 when none is selected
+    virtual std::string productName() const = 0;  // the selected device's name
+
+    // A device that cannot be opened stays closed: false, and lastError() says why.
+    virtual bool open() = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+
+    // Sends as many data bytes as the status byte asks for.
+    virtual void sendShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) = 0;
+    // Sends bytes as they are: a whole system-exclusive message or one slice of
+    // one (later slices do not start with F0). The bytes are copied; the caller's
+    // buffer may be reused at once.
+    virtual void sendLong(const std::uint8_t* data, std::size_t size) = 0;
+
+    // One message as bytes: a complete short message goes through sendShort,
+    // anything else through sendLong, unchanged.
+    void send(std::span<const std::uint8_t> bytes);
+
+    // The MIDI system's text for the last failure, empty when there was none.
+    virtual std::string lastError() const = 0;
+};
+
+// A received message: a short message of 1 to 3 bytes, or a long message of up
+// to 4096 bytes (system-exclusive data; a longer message arrives in several, in order).
+struct MidiInMessage {
+    std::vector<std::uint8_t> bytes;
+    bool isLong = false;
+};
+
+enum class MidiInEvent {
+    Received,  // the store went from empty to holding messages
+    Overflow,  // messages were lost; told once until the store has been emptied
+};
+
+// Runs on the MIDI driver's thread: it may only post to the thread that takes the messages.
+using MidiInNotify = std::function<void(MidiInEvent)>;
+
+class MidiIn {
+public:
+    virtual ~MidiIn() = default;
+
+    virtual int deviceCount() = 0;
+    virtual std::string deviceName(int index) = 0;
+    virtual void selectDevice(int index) = 0;
+    virtual int selectedDevice() const = 0;
+    virtual std::string productName() const = 0;
+    virtual bool open() = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+
+    // Messages are kept only between start() and stop(); stop() discards what
+    // has not been taken yet, so nothing received before it is passed on after it.
+    virtual void start() = 0;
+    virtual void stop() = 0;
+    virtual bool isStarted() const = 0;
+
+    // Set while stopped.
+    virtual void setNotify(MidiInNotify notify) = 0;
+    // The oldest message not yet taken; Active Sensing and Timing Clock are never kept.
+    virtual std::optional<MidiInMessage> take() = 0;
+    virtual std::size_t pending() const = 0;
+
+    virtual std::string lastError() const = 0;
+};
+
+// Opens the output that a stored port setting names (0 = none, n = device n-1),
+// closing it first. Returns whether the output is open afterwards; throws
+// Error("Invalid device ID") when the setting names a device that is not present.
+bool OpenConfiguredOutput(MidiOut& out, int setting);
+// The same for the input, which is started once open.
+bool OpenConfiguredInput(MidiIn& in, int setting);
+
+}  // namespace vocalith

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "midi/midi_in_store.h"
+#include "midi/midi_port.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+class RtMidiIn;
+class RtMidiOut;
+
+namespace vocalith {
+
+struct RtMidiCallbacks;
+
+enum class MidiSystem { Alsa, Jack };
+
+// ALSA when the sequencer device exists, else JACK.
+MidiSystem ChooseMidiSystem();
+
+// Largest piece of a long message handed to RtMidi (5.0) in one call.
+//
+// JACK: RtMidi copies each call's bytes unparsed into a 16 KB ring buffer, and
+// the next cycle writes them as one JACK MIDI event, so a slice of a dump that
+// does not start with F0 leaves exactly as given. A call of more than 16379
+// bytes is dropped without a word; a call that does not fit the ring's free room
+// waits (spinning) until a cycle has drained it. Pieces of 4096 bytes are never
+// dropped and wait for a quarter of the ring at most. Each cycle carries what fits its 32 KB MIDI buffer and RtMidi drops
+// the rest, which only thousands of one-byte calls within one cycle can reach.
+//
+// ALSA: RtMidi parses the bytes with snd_midi_event_encode into sequencer
+// events. In system exclusive the encoder emits an event when its buffer fills or
+// F7 arrives; bytes short of that stay in the encoder (RtMidi warns "incomplete
+// message!") and go out, in order, with the bytes of the next call. RtMidi grows
+// the encoder's buffer, which starts at 32 bytes, to the longest call it has seen
+// and never shrinks it: after one long call every shorter slice would wait in
+// the encoder, and a whole dump would become one event that the sequencer's
+// 16 KB output buffer refuses. Pieces of 32 bytes keep the buffer at 32, so every
+// slice leaves at once but for a tail of less than 32 bytes that the next slice
+// (or the final F7) carries out.
+std::size_t LongMessagePiece(MidiSystem system);
+
+// Hands the bytes to send(pointer, count) in those pieces, in order.
+template <typename Send>
+void SendInPieces(MidiSystem system, const std::uint8_t* data, std::size_t size, Send&& send)
+{
+    const std::size_t piece = LongMessagePiece(system);
+    for (std::size_t pos = 0; pos < size; pos += piece)
+        send(data + pos, size - pos < piece ? size - pos : piece);
+}
+
+// RtMidi reports this when bytes stay in the ALSA encoder for the next call.
+bool IsHeldBytesWarning(const std::string& text);
+
+// What both directions keep: the chosen device, whether it is open, and the
+// errors RtMidi reports through its callback (which may run on the driver's thread).
+class RtMidiPortState {
+public:
+    int selected = -1;
+    std::string productName;
+    bool open = false;
+
+    void report(const std::string& text);
+    // The error reported since the last call, empty when none.
+    std::string takeError();
+    void setLastError(std::string text);
+    std::string lastError() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::string pending_;
+    std::string last_;
+};
+
+// The MIDI output over RtMidi.
+class RtMidiOutPort final : public MidiOut {
+public:
+    explicit RtMidiOutPort(MidiSystem system = ChooseMidiSystem(), std::string clientName = "Vocalith Out");
+    ~RtMidiOutPort() override;
+    RtMidiOutPort(const RtMidiOutPort&) = delete;
+    RtMidiOutPort& operator=(const RtMidiOutPort&) = delete;
+
+    int deviceCount() override;
+    std::string deviceName(int index) override;
+    void selectDevice(int index) override;
+    int selectedDevice() const override { return state_.selected; }
+    std::string productName() const override { return state_.productName; }
+    bool open() override;
+    void close() override;
+    bool isOpen() const override { return state_.open; }
+    void sendShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) override;
+    void sendLong(const std::uint8_t* data, std::size_t size) override;
+    std::string lastError() const override { return state_.lastError(); }
+
+private:
+    friend struct RtMidiCallbacks;
+    ::RtMidiOut* midi();
+    void sendPiece(const std::uint8_t* data, std::size_t size);
+
+    MidiSystem system_;
+    std::string clientName_;
+    RtMidiPortState state_;
+    std::unique_ptr<::RtMidiOut> midi_;
+};
+
+// The MIDI input over RtMidi. System exclusive is enabled before the port opens;
+// the driver's callback only pushes into the bounded store and notifies.
+class RtMidiInPort final : public MidiIn {
+public:
+    explicit RtMidiInPort(MidiSystem system = ChooseMidiSystem(), std::string clientName = "Vocalith In");
+    ~RtMidiInPort() override;
+    RtMidiInPort(const RtMidiInPort&) = delete;
+    RtMidiInPort& operator=(const RtMidiInPort&) = delete;
+
+    int deviceCount() override;
+    std::string deviceName(int index) override;
+    void selectDevice(int index) override;
+    int selectedDevice() const override { return state_.selected; }
+    std::string productName() const override { return state_.productName; }
+    bool open() override;
+    void close() override;
+    bool isOpen() const override { return state_.open; }
+    void start() override;
+    void stop() override;
+    bool isStarted() const override { return started_; }
+    void setNotify(MidiInNotify notify) override;
+    std::optional<MidiInMessage> take() override { return store_.take(); }
+    std::size_t pending() const override { return store_.pending(); }
+    std::string lastError() const override { return state_.lastError(); }
+
+private:
+    friend struct RtMidiCallbacks;
+    ::RtMidiIn* midi();
+
+    MidiSystem system_;
+    std::string clientName_;
+    RtMidiPortState state_;
+    MidiInStore store_;
+    bool started_ = false;
+    // Last member: destroyed first, so no callback outlives the store.
+    std::unique_ptr<::RtMidiIn> midi_;
+};
+
+}  // namespace vocalith

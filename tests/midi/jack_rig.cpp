@@ -1,0 +1,287 @@
+#include "jack_rig.h"
+
+#include <jack/midiport.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace vocalith::test {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::atomic<int> gRigCount{0};
+
+// libjack reports every failed connection attempt on stderr; the rig reads the
+// status codes instead.
+void Quiet(const char*) {}
+
+std::string FindProgram(const std::string& name)
+{
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "/usr/bin:/bin");
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+        const auto candidate = std::filesystem::path(dir.empty() ? "." : dir) / name;
+        if (::access(candidate.c_str(), X_OK) == 0)
+            return candidate.string();
+    }
+    throw std::runtime_error(name + " not found on PATH");
+}
+
+std::string Tail(const std::string& file)
+{
+    std::ifstream in(file);
+    std::stringstream s;
+    s << in.rdbuf();
+    std::string text = s.str();
+    return text.size() > 2000 ? text.substr(text.size() - 2000) : text;
+}
+
+template <typename Pred>
+bool WaitFor(std::chrono::milliseconds timeout, Pred pred)
+{
+    const auto end = Clock::now() + timeout;
+    while (!pred()) {
+        if (Clock::now() >= end)
+            return pred();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+}  // namespace
+
+JackRig::JackRig()
+{
+    jack_set_error_function(Quiet);
+    jack_set_info_function(Quiet);
+    serverName_ = "vocalith-test-" + std::to_string(::getpid()) + "-" + std::to_string(gRigCount++);
+    logPath_ = (std::filesystem::temp_directory_path() / (serverName_ + ".log")).string();
+
+    if (const char* prev = std::getenv("JACK_DEFAULT_SERVER")) {
+        hadPreviousServer_ = true;
+        previousServer_ = prev;
+    }
+    ::setenv("JACK_DEFAULT_SERVER", serverName_.c_str(), 1);
+
+    try {
+        startServer();
+    } catch (...) {
+        stopServer();
+        throw;
+    }
+}
+
+JackRig::~JackRig() { stopServer(); }
+
+void JackRig::startServer()
+{
+    const std::string jackd = FindProgram("jackd");
+    std::vector<std::string> args = {jackd, "-n", serverName_, "--no-realtime", "--sync", "-t", "5000",
+                                     "-d", "dummy", "-r", "48000", "-p", "256", "-C", "0", "-P", "0"};
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    // The server's environment: ours, without device reservation over D-Bus.
+    std::vector<std::string> envStore;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "JACK_NO_AUDIO_RESERVATION=", 26) != 0)
+            envStore.emplace_back(*e);
+    envStore.emplace_back("JACK_NO_AUDIO_RESERVATION=1");
+    std::vector<char*> envp;
+    for (auto& e : envStore)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    const int log = ::open(logPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (log < 0)
+        throw std::runtime_error("cannot create " + logPath_);
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(log);
+        throw std::runtime_error("fork failed");
+    }
+    if (pid == 0) {
+        // The server dies with the test, whatever way the test ends.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
+        ::dup2(log, 1);
+        ::dup2(log, 2);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    ::close(log);
+    serverPid_ = pid;
+
+    jack_status_t status{};
+    const bool up = WaitFor(std::chrono::seconds(15), [&] {
+        int wstatus = 0;
+        if (::waitpid(serverPid_, &wstatus, WNOHANG) == serverPid_) {
+            serverPid_ = -1;
+            return true;
+        }
+        client_ = jack_client_open("probe",
+                                   static_cast<jack_options_t>(JackNoStartServer | JackUseExactName | JackServerName),
+                                   &status, serverName_.c_str());
+        return client_ != nullptr;
+    });
+    if (!up || !client_)
+        throw std::runtime_error("JACK server " + serverName_ + " did not start:\n" + Tail(logPath_));
+
+    in_ = jack_port_register(client_, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+    out_ = jack_port_register(client_, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+    if (!in_ || !out_)
+        throw std::runtime_error("probe ports could not be registered");
+    jack_set_process_callback(client_, &JackRig::process, this);
+    if (jack_activate(client_) != 0)
+        throw std::runtime_error("probe client could not be activated");
+    if (!WaitFor(std::chrono::seconds(10), [this] { return bufferRoom_.load() != 0; }))
+        throw std::runtime_error("JACK server " + serverName_ + " runs no cycles");
+}
+
+void JackRig::stopServer()
+{
+    if (client_) {
+        jack_deactivate(client_);
+        jack_client_close(client_);
+        client_ = nullptr;
+    }
+    if (serverPid_ > 0) {
+        ::kill(serverPid_, SIGTERM);
+        int wstatus = 0;
+        const bool gone = WaitFor(std::chrono::seconds(5), [&] {
+            return ::waitpid(serverPid_, &wstatus, WNOHANG) == serverPid_;
+        });
+        if (!gone) {
+            ::kill(serverPid_, SIGKILL);
+            ::waitpid(serverPid_, &wstatus, 0);
+        }
+        serverPid_ = -1;
+    }
+    std::error_code ec;
+    if (!std::getenv("VOCALITH_KEEP_JACK_LOG"))
+        std::filesystem::remove(logPath_, ec);
+    if (hadPreviousServer_)
+        ::setenv("JACK_DEFAULT_SERVER", previousServer_.c_str(), 1);
+    else
+        ::unsetenv("JACK_DEFAULT_SERVER");
+}
+
+int JackRig::process(jack_nframes_t frames, void* arg)
+{
+    auto* self = static_cast<JackRig*>(arg);
+    void* inBuf = jack_port_get_buffer(self->in_, frames);
+    void* outBuf = jack_port_get_buffer(self->out_, frames);
+    jack_midi_clear_buffer(outBuf);
+    if (self->bufferRoom_.load() == 0)
+        self->bufferRoom_ = jack_midi_max_event_size(outBuf);
+
+    std::lock_guard lock(self->mutex_);
+    const jack_nframes_t count = jack_midi_get_event_count(inBuf);
+    for (jack_nframes_t i = 0; i < count; ++i) {
+        jack_midi_event_t ev;
+        if (jack_midi_event_get(&ev, inBuf, i) == 0) {
+            self->events_.emplace_back(ev.buffer, ev.buffer + ev.size);
+            self->receivedBytes_ += ev.size;
+        }
+    }
+    while (!self->outgoing_.empty()) {
+        const auto& ev = self->outgoing_.front();
+        if (jack_midi_event_write(outBuf, 0, ev.data(), ev.size()) != 0)
+            break;  // the rest waits for the next cycle
+        self->outgoing_.pop_front();
+    }
+    return 0;
+}
+
+void JackRig::send(std::vector<std::uint8_t> event)
+{
+    std::lock_guard lock(mutex_);
+    outgoing_.push_back(std::move(event));
+}
+
+bool JackRig::waitSent(std::chrono::milliseconds timeout)
+{
+    return WaitFor(timeout, [&] {
+        std::lock_guard lock(mutex_);
+        return outgoing_.empty();
+    });
+}
+
+std::vector<std::uint8_t> JackRig::received() const
+{
+    std::lock_guard lock(mutex_);
+    std::vector<std::uint8_t> all;
+    all.reserve(receivedBytes_);
+    for (const auto& ev : events_)
+        all.insert(all.end(), ev.begin(), ev.end());
+    return all;
+}
+
+std::vector<std::vector<std::uint8_t>> JackRig::receivedEvents() const
+{
+    std::lock_guard lock(mutex_);
+    return events_;
+}
+
+void JackRig::clearReceived()
+{
+    std::lock_guard lock(mutex_);
+    events_.clear();
+    receivedBytes_ = 0;
+}
+
+bool JackRig::waitReceived(std::size_t n, std::chrono::milliseconds timeout) const
+{
+    return WaitFor(timeout, [&] {
+        std::lock_guard lock(mutex_);
+        return receivedBytes_ >= n;
+    });
+}
+
+void JackRig::connect(const std::string& source, const std::string& destination)
+{
+    const int rc = jack_connect(client_, source.c_str(), destination.c_str());
+    if (rc != 0 && rc != EEXIST)
+        throw std::runtime_error("cannot connect " + source + " to " + destination);
+}
+
+bool JackRig::waitConnected(const std::string& port, std::chrono::milliseconds timeout) const
+{
+    jack_port_t* p = jack_port_by_name(client_, port.c_str());
+    return p && WaitFor(timeout, [&] { return jack_port_connected(p) > 0; });
+}
+
+bool JackRig::waitPort(const std::string& part, std::chrono::milliseconds timeout) const
+{
+    return WaitFor(timeout, [&] {
+        const char** ports = jack_get_ports(client_, nullptr, nullptr, 0);
+        bool found = false;
+        for (const char** p = ports; p && *p; ++p)
+            found = found || std::string(*p).find(part) != std::string::npos;
+        jack_free(ports);
+        return found;
+    });
+}
+
+}  // namespace vocalith::test
