@@ -2,6 +2,7 @@
 
 #include "editor/curve_select_panel.h"
 #include "editor/curve_view.h"
+#include "midi/midi_link.h"
 #include "midi/midi_port.h"
 #include "model/error.h"
 #include "model/midi_export.h"
@@ -56,7 +57,8 @@ QString DefaultChooser(QWidget* parent, const FileDialogRequest& r)
 }  // namespace
 
 TfrmMain::TfrmMain(std::unique_ptr<MidiIn> midiIn, std::unique_ptr<MidiOut> midiOut, QWidget* parent)
-    : QMainWindow(parent), MidiInput1(std::move(midiIn)), MidiOutput1(std::move(midiOut))
+    : QMainWindow(parent), MidiInput1(std::move(midiIn)), MidiOutput1(std::move(midiOut)),
+      link_(std::make_unique<MidiLink>(MidiOutput1.get(), [] { return Globals().midioutport > 0; }))
 {
     setObjectName("frmMain");
     setWindowTitle("Vocalith - Untitled");
@@ -314,6 +316,17 @@ void TfrmMain::buildDisplay()
     setCentralWidget(pnlDisplay);
     connect(curveView_, &CurveView::resized, this, [this] { Guarded([this] { DrawFSeq(); }); });
 
+    // The curve area's context menu; the edit commands join it.
+    curveMenu_ = new QMenu(curveView_);
+    curveMenu_->setObjectName("PopupMenu1");
+    curveMenu_->addAction(actions_["EditUndo"]);
+    curveMenu_->addSeparator();
+    curveMenu_->addAction(actions_["actRedraw"]);
+    curveMenu_->addAction(actions_["ViewHighQualityDisplay"]);
+    curveView_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(curveView_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { curveMenu_->popup(curveView_->mapToGlobal(pos)); });
+
     auto* selection = docks_["Selection"]->widget();
     curvePanel_ = new CurveSelectPanel(&state_.curves, selection);
     curvePanel_->setObjectName("pnlCurveSelect");
@@ -336,6 +349,11 @@ void TfrmMain::openConfiguredPorts()
 void TfrmMain::setDumpInterval(int ms)
 {
     SysexTimer->setInterval(ms < 1 ? 1 : ms);
+}
+
+void TfrmMain::SendParameterChange(std::uint8_t high, std::uint8_t mid, std::uint8_t low, std::uint16_t value)
+{
+    link_->SendParameterChange(high, mid, low, value);
 }
 
 // ---- recent files ----------------------------------------------------------

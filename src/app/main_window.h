@@ -25,6 +25,7 @@ class RulerView;
 class CurveSelectPanel;
 class MidiIn;
 class MidiOut;
+class MidiLink;
 
 // What a file dialog is asked; tests answer it without a modal dialog.
 struct FileDialogRequest {
@@ -53,6 +54,8 @@ public:
     void setFileChooser(FileChooser chooser) { chooser_ = std::move(chooser); }
     MidiIn* midiInput() const { return MidiInput1.get(); }
     MidiOut* midiOutput() const { return MidiOutput1.get(); }
+    MidiLink& midiLink() { return *link_; }
+    void SendParameterChange(std::uint8_t high, std::uint8_t mid, std::uint8_t low, std::uint16_t value);
     CurveView* curveView() const { return curveView_; }
     RulerView* ruler() const { return ruler_; }
     CurveSelectPanel* curvePanel() const { return curvePanel_; }
@@ -120,6 +123,7 @@ private:
 
     std::unique_ptr<MidiIn> MidiInput1;
     std::unique_ptr<MidiOut> MidiOutput1;
+    std::unique_ptr<MidiLink> link_;
     EditorState state_;
     RecentFiles recent_;
     FileChooser chooser_;
@@ -128,6 +132,7 @@ private:
     std::map<std::string, QAction*> actions_;
     QAction* undoMenuItem_ = nullptr;
     QMenu* fileMenu_ = nullptr;
+    QMenu* curveMenu_ = nullptr;
     QList<QAction*> recentActions_;
     QAction* recentSeparator_ = nullptr;
 

@@ -1,0 +1,41 @@
+#pragma once
+
+// The program's one road to the synthesizer. Everything the windows send goes
+// through here: it drops what needs a configured output when none is, and
+// holds messages back while a bulk dump is on the wire so they cannot land
+// inside it.
+
+#include "midi/midi_port.h"
+#include "model/parameter_change.h"
+
+#include <cstdint>
+#include <functional>
+#include <span>
+
+namespace vocalith {
+
+class MidiLink {
+public:
+    // outputConfigured tells whether the settings name an output port.
+    MidiLink(MidiOut* out, std::function<bool()> outputConfigured);
+
+    bool outputConfigured() const;
+    MidiOut* output() const { return out_; }
+
+    // Messages that are sent only with a configured output.
+    void sendShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
+    void sendLong(std::span<const std::uint8_t> bytes);
+    // Messages sent whatever the settings say (the on-screen keyboards and the
+    // keyboard window's program, bank and dump buttons), as long as a port exists.
+    void sendShortAlways(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
+    void sendLongAlways(std::span<const std::uint8_t> bytes);
+
+    void SendParameterChange(std::uint8_t high, std::uint8_t mid, std::uint8_t low, std::uint16_t value);
+    void SendTaggedParameterChange(std::int32_t tag, std::uint16_t value);
+
+private:
+    MidiOut* out_;
+    std::function<bool()> outputConfigured_;
+};
+
+}  // namespace vocalith
