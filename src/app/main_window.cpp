@@ -88,6 +88,8 @@ TfrmMain::TfrmMain(std::unique_ptr<MidiIn> midiIn, std::unique_ptr<MidiOut> midi
     SysexTimer = new QTimer(this);
     SysexTimer->setObjectName("SysexTimer");
     setDumpInterval(Globals().DumpInterval);
+    buildEditingFeatures();
+    buildMidiFeatures();
 
     const bool showHint = ReadSetting(kShowHintField) != 0;
     docks_["Help"]->setVisible(showHint);

@@ -120,6 +120,10 @@ private:
     void watchHints(QWidget* root);
     void buildDisplay();
     void openConfiguredPorts();
+    // The synthesizer link's panels, windows and actions (main_midi.cpp).
+    void buildMidiFeatures();
+    // The parameter panel, pointer tools and edit commands (main_editing.cpp).
+    void buildEditingFeatures();
 
     std::unique_ptr<MidiIn> MidiInput1;
     std::unique_ptr<MidiOut> MidiOutput1;
@@ -130,6 +134,8 @@ private:
     bool templatePresent_ = true;
 
     std::map<std::string, QAction*> actions_;
+    QObject* midiFeatures_ = nullptr;      // owned by the window, see main_midi.cpp
+    QObject* editingFeatures_ = nullptr;   // owned by the window, see main_editing.cpp
     QAction* undoMenuItem_ = nullptr;
     QMenu* fileMenu_ = nullptr;
     QMenu* curveMenu_ = nullptr;

@@ -1,0 +1,7 @@
+#include "app/main_window.h"
+
+namespace vocalith {
+
+void TfrmMain::buildEditingFeatures() {}
+
+}  // namespace vocalith
