@@ -1,0 +1,585 @@
+#include "editor/curve_render.h"
+
+#include "model/rounding.h"
+
+#include <QPainter>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace vocalith {
+
+namespace {
+
+using Pixel = std::uint32_t;
+
+int ClampToInt(long long v)
+{
+    return static_cast<int>(std::clamp<long long>(v, std::numeric_limits<int>::min(),
+                                                  std::numeric_limits<int>::max()));
+}
+
+long long FrameToXL(long long frame, int width, int frameCount)
+{
+    return frame * width / (frameCount - 1);
+}
+
+// ---- premultiplied pixel arithmetic ------------------------------------------
+// The same rounding QPainter's raster engine uses, so our fills and lines give
+// the colours its own drawing would.
+
+// Each of the four channels times a / 255, rounded.
+inline Pixel ByteMul(Pixel x, Pixel a)
+{
+    Pixel t = (x & 0xff00ffu) * a;
+    t = (t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8;
+    t &= 0xff00ffu;
+    x = ((x >> 8) & 0xff00ffu) * a;
+    x = x + ((x >> 8) & 0xff00ffu) + 0x800080u;
+    x &= 0xff00ff00u;
+    return x | t;
+}
+
+inline Pixel Premultiply(QRgb c)
+{
+    const Pixel a = qAlpha(c);
+    return (ByteMul(c, a) & 0x00ffffffu) | (a << 24);
+}
+
+inline Pixel SourceOver(Pixel dst, Pixel src)
+{
+    return src + ByteMul(dst, 255 - (src >> 24));
+}
+
+// ---- antialiased lines -------------------------------------------------------
+// A one-pixel line between pixel centres: step along the major axis one pixel
+// at a time and split each step's coverage between the two pixels the minor
+// position falls between (16.16 fixed point). A polyline's inner joint pixel
+// gets half coverage from each of its two segments; a cap makes the end pixel
+// full. This is the model of QPainter's antialiased cosmetic pen, so the curves
+// look the same, at a fraction of the cost.
+
+struct Surface {
+    Pixel* bits;
+    std::ptrdiff_t stride;   // in pixels
+    int w;
+    int h;
+};
+
+enum : int { kCapBegin = 1, kCapEnd = 2 };
+
+inline int SwapCaps(int caps)
+{
+    return ((caps & kCapBegin) << 1) | ((caps & kCapEnd) >> 1);
+}
+
+// A pen colour scaled by every coverage, with the matching inverse alphas,
+// so a pixel costs one multiply-and-add.
+struct Pen {
+    Pixel src[256];
+    Pixel inv[256];
+    explicit Pen(Pixel premultiplied)
+    {
+        for (Pixel c = 0; c < 256; ++c) {
+            src[c] = ByteMul(premultiplied, c);
+            inv[c] = 255 - (src[c] >> 24);
+        }
+    }
+};
+
+inline void BlendCoverage(Pixel* p, const Pen& pen, Pixel coverage)
+{
+    *p = pen.src[coverage] + ByteMul(*p, pen.inv[coverage]);
+}
+
+// Two neighbouring pixels of one row at once, with the same arithmetic.
+inline void BlendPair(Pixel* p, const Pen& pen, Pixel c0, Pixel c1)
+{
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i dst = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+    const __m128i inv = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(pen.inv[c0])),
+                                           _mm_set1_epi16(static_cast<short>(pen.inv[c1])));
+    __m128i t = _mm_mullo_epi16(dst, inv);
+    t = _mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80));
+    t = _mm_packus_epi16(_mm_srli_epi16(t, 8), zero);
+    const __m128i src = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(pen.src[c0])),
+                                           _mm_cvtsi32_si128(static_cast<int>(pen.src[c1])));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_add_epi32(t, src));
+#else
+    BlendCoverage(p, pen, c0);
+    BlendCoverage(p + 1, pen, c1);
+#endif
+}
+
+// Steep: the major axis is y (m is the row, n the column).
+template <bool Steep>
+void MajorLine(const Surface& s, int m1, int n1, int m2, int n2, int caps, const Pen& pen)
+{
+    if (m1 > m2) {
+        std::swap(m1, m2);
+        std::swap(n1, n2);
+        caps = SwapCaps(caps);
+    }
+    const int majorSize = Steep ? s.h : s.w;
+    const unsigned minorSize = static_cast<unsigned>(Steep ? s.w : s.h);
+    const std::int64_t inc = (static_cast<std::int64_t>(n2 - n1) * 65536) / (m2 - m1);
+    std::int64_t n0 = static_cast<std::int64_t>(n1) * 65536;
+    int startCov = 32;   // of 64: half a pixel from the centre to the edge
+    if (caps & kCapBegin) {
+        startCov = 64;
+        n0 -= inc >> 1;
+    }
+    const int endCov = (caps & kCapEnd) ? 64 : 32;
+
+    const int from = std::max(m1, 0);
+    const int to = std::min(m2, majorSize - 1);
+    if (from > to)
+        return;
+
+    // Along the major axis the pixel pointer steps by `majorStep`; the second
+    // pixel of a pair lies `minorStep` further on.
+    const std::ptrdiff_t majorStep = Steep ? s.stride : 1;
+    const std::ptrdiff_t minorStep = Steep ? 1 : s.stride;
+
+    auto plot = [&](int m, std::int64_t n, int cov) {
+        const int minor = static_cast<int>(n >> 16);
+        const Pixel a = static_cast<Pixel>(n >> 8) & 0xffu;
+        const Pixel c0 = ((255 - a) * cov) >> 6;
+        const Pixel c1 = (a * cov) >> 6;
+        Pixel* p = s.bits + m * majorStep + minor * minorStep;
+        if (static_cast<unsigned>(minor) < minorSize)
+            BlendCoverage(p, pen, c0);
+        if (static_cast<unsigned>(minor + 1) < minorSize)
+            BlendCoverage(p + minorStep, pen, c1);
+    };
+
+    std::int64_t n = n0 + static_cast<std::int64_t>(from - m1) * inc;
+    int m = from;
+    if (m == m1) {
+        plot(m, n, startCov);
+        ++m;
+        n += inc;
+    }
+    const int innerEnd = std::min(to, m2 - 1);
+    if (m <= innerEnd) {
+        // Full-coverage pixels. When the pair stays inside the bitmap over the
+        // whole run, no pixel needs a bounds check; a zero coverage blends to
+        // the same pixel, so it needs no test either.
+        const std::int64_t nLast = n + static_cast<std::int64_t>(innerEnd - m) * inc;
+        const std::int64_t lo = std::min(n, nLast) >> 16;
+        const std::int64_t hi = std::max(n, nLast) >> 16;
+        if (lo >= 0 && hi + 1 < static_cast<std::int64_t>(minorSize)) {
+            Pixel* line = s.bits + m * majorStep;
+            for (; m <= innerEnd; ++m, n += inc, line += majorStep) {
+                Pixel* p = line + static_cast<std::ptrdiff_t>(n >> 16) * minorStep;
+                const Pixel a = static_cast<Pixel>(n >> 8) & 0xffu;
+                if constexpr (Steep)
+                    BlendPair(p, pen, 255 - a, a);   // side by side in one row
+                else {
+                    BlendCoverage(p, pen, 255 - a);
+                    BlendCoverage(p + minorStep, pen, a);
+                }
+            }
+        } else {
+            for (; m <= innerEnd; ++m, n += inc)
+                plot(m, n, 64);
+        }
+    }
+    if (m == m2 && m <= to)
+        plot(m, n, endCov);
+}
+
+inline void Segment(const Surface& s, int x1, int y1, int x2, int y2, int caps, const Pen& pen)
+{
+    const int dx = x2 - x1;
+    const int dy = y2 - y1;
+    if (std::abs(dx) < std::abs(dy))
+        MajorLine<true>(s, y1, x1, y2, x2, caps, pen);
+    else if (dx != 0)
+        MajorLine<false>(s, x1, y1, x2, y2, caps, pen);
+}
+
+// ---- spans of one row ---------------------------------------------------------
+
+struct Run {
+    int x0, x1;
+    Pixel color;
+};
+
+void FillSpan(std::vector<Pixel>& row, long long x0, long long x1, Pixel color)
+{
+    const long long w = static_cast<long long>(row.size());
+    x0 = std::max(x0, 0LL);
+    x1 = std::min(x1, w);
+    if (x0 < x1)
+        std::fill(row.begin() + x0, row.begin() + x1, color);
+}
+
+void BlendSpan(std::vector<Pixel>& row, long long x0, long long x1, Pixel premultiplied)
+{
+    const long long w = static_cast<long long>(row.size());
+    x0 = std::max(x0, 0LL);
+    x1 = std::min(x1, w);
+    for (long long x = x0; x < x1; ++x)
+        row[x] = SourceOver(row[x], premultiplied);
+}
+
+std::vector<Run> ToRuns(const std::vector<Pixel>& row)
+{
+    std::vector<Run> runs;
+    const int w = static_cast<int>(row.size());
+    for (int x = 0; x < w;) {
+        int end = x + 1;
+        while (end < w && row[end] == row[x])
+            ++end;
+        runs.push_back({x, end, row[x]});
+        x = end;
+    }
+    return runs;
+}
+
+const std::array<std::uint8_t, 256>& RampBlue()
+{
+    static const std::array<std::uint8_t, 256> blue = [] {
+        std::array<std::uint8_t, 256> b{};
+        for (int i = 0; i < 256; ++i)
+            b[i] = static_cast<std::uint8_t>(RoundHalfEven(i * 254.0L / 255.0L));
+        return b;
+    }();
+    return blue;
+}
+
+// Nearest ramp row for an image row, sampled at the pixel's centre.
+inline int RampRow(int y, int height)
+{
+    return static_cast<int>((2LL * y + 1) * 256 / (2LL * height));
+}
+
+}  // namespace
+
+// ---- coordinates -----------------------------------------------------------------
+
+int FrameToX(int frame, int width, int frameCount)
+{
+    return ClampToInt(FrameToXL(frame, width, frameCount));
+}
+
+int FreqToY(int value, int height)
+{
+    const long long y = 2LL * height - static_cast<long long>(value) * height / 8192;
+    return ClampToInt(std::min<long long>(height - 1, y));
+}
+
+int LevelToY(int level, int height)
+{
+    return ClampToInt(static_cast<long long>(level) * height / 128);
+}
+
+// ---- colours and values ------------------------------------------------------------
+
+QRgb CurveColor(int curve)
+{
+    if (curve == kPitchCurve)
+        return 0xFF6666;
+    const QRgb k = static_cast<QRgb>(curve % 8);
+    switch (curve / 8) {
+    case 0: return 0x00FFFF + k * 0x200000;   // voiced frequency
+    case 1: return 0xFFAA00 + k * 32;         // voiced level
+    case 2: return 0xAA00FF + k * 0x2000;     // unvoiced frequency
+    default: return 0xAAFF00 + k * 32;        // unvoiced level
+    }
+}
+
+int CurveValue(const TFSeq& fseq, int curve, int frame)
+{
+    const auto f = static_cast<std::uint16_t>(frame);
+    const auto op = static_cast<std::uint8_t>(curve % 8);
+    if (curve == kPitchCurve)
+        return FSeqGetPitch(fseq, f);
+    switch (curve / 8) {
+    case 0: return FSeqGetVFreq(fseq, f, op);
+    case 1: return FSeqGetVLevel(fseq, f, op);
+    case 2: return FSeqGetUFreq(fseq, f, op);
+    default: return FSeqGetULevel(fseq, f, op);
+    }
+}
+
+int CurveValueToY(int curve, int value, int height)
+{
+    const bool level = curve != kPitchCurve && (curve / 8 == 1 || curve / 8 == 3);
+    return level ? LevelToY(value, height) : FreqToY(value, height);
+}
+
+QImage MakeBackgroundRamp()
+{
+    QImage ramp(1, 256, QImage::Format_ARGB32_Premultiplied);
+    const auto& blue = RampBlue();
+    for (int y = 0; y < 256; ++y)
+        ramp.setPixel(0, y, qRgb(0, 0, blue[y]));
+    return ramp;
+}
+
+// ---- the curve area ------------------------------------------------------------------
+
+void RenderFSeq(QImage& image, const CurveScene& scene)
+{
+    if (image.format() != QImage::Format_ARGB32_Premultiplied)
+        image = QImage(image.size(), QImage::Format_ARGB32_Premultiplied);
+    const int W = image.width();
+    const int H = image.height();
+    if (W <= 0 || H <= 0)
+        return;
+    const Surface s{reinterpret_cast<Pixel*>(image.bits()), image.bytesPerLine() / 4, W, H};
+    if (!scene.doc) {
+        image.fill(kBackgroundColor);
+        return;
+    }
+    const TFSeq& doc = *scene.doc;
+    const int FC = FSeqFrameCount(doc);
+    auto X = [&](long long frame) { return FrameToXL(frame, W, FC); };
+
+    // Every band spans whole columns, so one row describes them all: `body`
+    // for rows 0 .. H-2 and `bottom` for the last row, which the tracker band
+    // leaves out.
+    std::vector<Pixel> body(W, kBackgroundColor);
+
+    const int loopStart = FSeqGetHeader(doc, HeaderField::LoopStart);
+    const int loopEnd = FSeqGetHeader(doc, HeaderField::LoopEnd);
+    if (loopStart < loopEnd)
+        FillSpan(body, X(loopStart), X(loopEnd), kLoopBandColor);
+    else
+        FillSpan(body, X(loopEnd), X(loopStart), kReversedLoopBandColor);
+
+    const long long selLo = std::min(scene.SelStart, scene.SelEnd);
+    const long long selHi = std::max(scene.SelStart, scene.SelEnd);
+    BlendSpan(body, X(selLo), X(selHi), Premultiply(kSelectionBandColor));
+    FillSpan(body, X(selLo), X(selLo) + 1, kSelectionLineColor);
+
+    std::vector<Pixel> bottom = body;
+    if (scene.trackerPattern) {
+        const long long p = *scene.trackerPattern;
+        FillSpan(body, X((p - 1) * 64), X(p * 64) - 1, kTrackerColor);
+        for (int m = 1; m < FC / 64; ++m) {
+            FillSpan(body, X(m * 64), X(m * 64) + 1, kTrackerColor);
+            FillSpan(bottom, X(m * 64), X(m * 64) + 1, kTrackerColor);
+        }
+    }
+
+    const std::vector<Run> bodyRuns = ToRuns(body);
+    const std::vector<Run> bottomRuns = ToRuns(bottom);
+    const auto& blue = RampBlue();
+
+    // Curves: one polyline each from mid-height on the left edge through
+    // every frame, laid out in drawing order.
+    std::vector<int> xs(FC);
+    for (int f = 0; f < FC; ++f)
+        xs[f] = ClampToInt(X(f));
+    const int perCurve = FC + 1;
+    std::vector<QPoint> points;
+    std::vector<Pen> pens;
+    points.reserve(static_cast<std::size_t>(kCurveCount) * perCurve);
+    pens.reserve(kCurveCount);
+    for (const int curve : kCurveDrawOrder) {
+        const bool selected = scene.curves.test(curve);
+        if (!selected && !scene.HighQualityDisplay)
+            continue;
+        const QRgb alpha = selected ? kSelectedCurveAlpha : kGhostCurveAlpha;
+        pens.emplace_back(Premultiply((alpha << 24) | CurveColor(curve)));
+        points.emplace_back(0, H / 2);
+        for (int f = 0; f < FC; ++f)
+            points.emplace_back(xs[f], CurveValueToY(curve, CurveValue(doc, curve, f), H));
+    }
+
+    // The bitmap is drawn in strips of rows small enough to stay in the
+    // processor's cache while the bands are filled and the curves blended over
+    // them; steep segments would otherwise touch a new cache line on every row.
+    // Each strip takes the segments that can reach it, in drawing order, so
+    // every pixel sees the same blends in the same order as a whole-image pass.
+    constexpr int kStripRows = 64;
+    const int strips = (H + kStripRows - 1) / kStripRows;
+    auto segmentRows = [&](std::size_t p, int& lo, int& hi) {
+        const QPoint a = points[p];
+        const QPoint b = points[p + 1];
+        // One row of slack on either side: the second pixel of a pair and the cap's half step.
+        lo = std::clamp(std::min(a.y(), b.y()) - 1, 0, H - 1);
+        hi = std::clamp(std::max(a.y(), b.y()) + 1, 0, H - 1);
+        return a != b;
+    };
+    std::vector<std::uint32_t> stripStart(strips + 1, 0);
+    const std::size_t segments = points.empty() ? 0 : points.size() - 1;
+    for (std::size_t p = 0; p < segments; ++p) {
+        int lo, hi;
+        if ((p + 1) % perCurve == 0 || !segmentRows(p, lo, hi))
+            continue;
+        for (int k = lo / kStripRows; k <= hi / kStripRows; ++k)
+            ++stripStart[k + 1];
+    }
+    for (int k = 0; k < strips; ++k)
+        stripStart[k + 1] += stripStart[k];
+    std::vector<std::uint32_t> bucket(stripStart[strips]);
+    std::vector<std::uint32_t> fillAt(stripStart.begin(), stripStart.end() - 1);
+    for (std::size_t p = 0; p < segments; ++p) {
+        int lo, hi;
+        if ((p + 1) % perCurve == 0 || !segmentRows(p, lo, hi))
+            continue;
+        for (int k = lo / kStripRows; k <= hi / kStripRows; ++k)
+            bucket[fillAt[k]++] = static_cast<std::uint32_t>(p);
+    }
+
+    for (int k = 0; k < strips; ++k) {
+        const int y0 = k * kStripRows;
+        const int y1 = std::min(H, y0 + kStripRows);
+        for (int y = y0; y < y1; ++y) {
+            Pixel* dst = s.bits + static_cast<std::ptrdiff_t>(y) * s.stride;
+            const std::vector<Run>& runs = (y == H - 1) ? bottomRuns : bodyRuns;
+            if (scene.HighQualityDisplay) {
+                // The opaque ramp at master alpha 96 over the bands.
+                const Pixel ramp = ByteMul(0xFF000000u | blue[RampRow(y, H)], kRampMasterAlpha);
+                for (const Run& r : runs)
+                    std::fill(dst + r.x0, dst + r.x1, SourceOver(r.color, ramp));
+            } else {
+                for (const Run& r : runs)
+                    std::fill(dst + r.x0, dst + r.x1, r.color);
+            }
+        }
+        const Surface strip{s.bits + static_cast<std::ptrdiff_t>(y0) * s.stride, s.stride, W, y1 - y0};
+        for (std::uint32_t i = stripStart[k]; i < stripStart[k + 1]; ++i) {
+            const std::uint32_t p = bucket[i];
+            const int segment = static_cast<int>(p % perCurve);   // 0: from the left edge to frame 0
+            const int caps = (segment == 0 ? kCapBegin : 0) | (segment == FC - 1 ? kCapEnd : 0);
+            const QPoint a = points[p];
+            const QPoint b = points[p + 1];
+            Segment(strip, a.x(), a.y() - y0, b.x(), b.y() - y0, caps, pens[p / perCurve]);
+        }
+    }
+}
+
+void RenderFSeqWithQPainter(QImage& image, const CurveScene& scene)
+{
+    if (image.format() != QImage::Format_ARGB32_Premultiplied)
+        image = QImage(image.size(), QImage::Format_ARGB32_Premultiplied);
+    const int W = image.width();
+    const int H = image.height();
+    if (W <= 0 || H <= 0)
+        return;
+    image.fill(kBackgroundColor);
+    if (!scene.doc)
+        return;
+    const TFSeq& doc = *scene.doc;
+    const int FC = FSeqFrameCount(doc);
+    auto X = [&](long long frame) { return ClampToInt(FrameToXL(frame, W, FC)); };
+    auto columns = [&](int x0, int x1, int height) { return QRect(x0, 0, x1 - x0, height); };
+
+    QPainter p(&image);
+    const int loopStart = FSeqGetHeader(doc, HeaderField::LoopStart);
+    const int loopEnd = FSeqGetHeader(doc, HeaderField::LoopEnd);
+    if (loopStart < loopEnd)
+        p.fillRect(columns(X(loopStart), X(loopEnd), H), QColor::fromRgba(kLoopBandColor));
+    else if (loopEnd < loopStart)
+        p.fillRect(columns(X(loopEnd), X(loopStart), H), QColor::fromRgba(kReversedLoopBandColor));
+
+    const int selLo = std::min(scene.SelStart, scene.SelEnd);
+    const int selHi = std::max(scene.SelStart, scene.SelEnd);
+    if (selLo < selHi)
+        p.fillRect(columns(X(selLo), X(selHi), H), QColor::fromRgba(kSelectionBandColor));
+    p.fillRect(QRect(X(selLo), 0, 1, H), QColor::fromRgba(kSelectionLineColor));
+
+    if (scene.trackerPattern) {
+        const int pat = *scene.trackerPattern;
+        const int x0 = X((pat - 1) * 64LL);
+        const int x1 = X(pat * 64LL) - 1;
+        if (x0 < x1)
+            p.fillRect(columns(x0, x1, H - 1), QColor::fromRgba(kTrackerColor));
+        for (int m = 1; m < FC / 64; ++m)
+            p.fillRect(QRect(X(m * 64), 0, 1, H), QColor::fromRgba(kTrackerColor));
+    }
+
+    if (scene.HighQualityDisplay) {
+        static const QImage ramp = MakeBackgroundRamp();
+        p.setOpacity(kRampMasterAlpha / 255.0);
+        p.drawImage(QRect(0, 0, W, H), ramp);
+        p.setOpacity(1.0);
+    }
+
+    // Pixel centres sit at half coordinates for QPainter.
+    p.setRenderHint(QPainter::Antialiasing, true);
+    QPolygonF line(FC + 1);
+    for (const int curve : kCurveDrawOrder) {
+        const bool selected = scene.curves.test(curve);
+        if (!selected && !scene.HighQualityDisplay)
+            continue;
+        const int alpha = selected ? kSelectedCurveAlpha : kGhostCurveAlpha;
+        QPen pen(QColor::fromRgba((static_cast<QRgb>(alpha) << 24) | CurveColor(curve)), 1);
+        pen.setCosmetic(true);
+        p.setPen(pen);
+        line[0] = QPointF(0.5, H / 2 + 0.5);
+        for (int f = 0; f < FC; ++f)
+            line[f + 1] = QPointF(X(f) + 0.5, CurveValueToY(curve, CurveValue(doc, curve, f), H) + 0.5);
+        p.drawPolyline(line);
+    }
+}
+
+void DrawLineAA(QImage& image, QPoint from, QPoint to, QRgb argb)
+{
+    if (image.format() != QImage::Format_ARGB32_Premultiplied || image.isNull())
+        return;
+    const Surface s{reinterpret_cast<Pixel*>(image.bits()), image.bytesPerLine() / 4, image.width(),
+                    image.height()};
+    const Pen pen(Premultiply(argb));
+    if (from == to) {
+        if (image.rect().contains(from))
+            BlendCoverage(s.bits + from.y() * s.stride + from.x(), pen, 255);
+        return;
+    }
+    Segment(s, from.x(), from.y(), to.x(), to.y(), kCapBegin | kCapEnd, pen);
+}
+
+// ---- the ruler -------------------------------------------------------------------------
+
+std::vector<RulerTick> RulerTicks(int rulerHeight, int curveHeight)
+{
+    std::vector<RulerTick> ticks;
+    const int n = rulerHeight / 16;
+    for (int a = 0; a < n; ++a) {
+        const long long y = static_cast<long long>(a) * curveHeight / n;
+        if (10 < y && y < rulerHeight - 10)
+            ticks.push_back({static_cast<int>(y), static_cast<int>(RoundHalfEven(90.0L / n * a))});
+    }
+    return ticks;
+}
+
+void RenderRuler(QImage& image, int curveHeight)
+{
+    if (image.format() != QImage::Format_ARGB32_Premultiplied)
+        image = QImage(image.size(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return;
+    image.fill(kRulerBackground);
+    const std::vector<RulerTick> ticks = RulerTicks(image.height(), curveHeight);
+    if (ticks.empty())
+        return;
+
+    QPainter p(&image);
+    QFont font = p.font();
+    font.setPixelSize(9);
+    p.setFont(font);
+    p.setPen(QColor::fromRgba(kRulerLabelColor));
+    const int textHeight = QFontMetrics(font).height();
+    for (const RulerTick& t : ticks) {
+        p.fillRect(QRect(0, t.y, 6, 1), QColor::fromRgba(kRulerTickColor));
+        p.drawText(QRect(6, t.y - 5, image.width() - 6, textHeight), Qt::AlignLeft | Qt::AlignTop,
+                   QString::number(t.label));
+    }
+}
+
+}  // namespace vocalith

@@ -1,0 +1,100 @@
+#pragma once
+
+// Drawing of the curve area and its ruler into 32-bit bitmaps. No widgets:
+// the view owns the bitmap and shows it; tests and the benchmark render
+// straight into a QImage.
+
+#include "editor/editor_state.h"
+#include "model/fseq.h"
+
+#include <QImage>
+#include <QPoint>
+#include <QRgb>
+
+#include <optional>
+#include <vector>
+
+namespace vocalith {
+
+// ---- coordinates ------------------------------------------------------------
+// Integer divisions truncate toward zero. The last frame lands on x = width,
+// one pixel right of the last column.
+int FrameToX(int frame, int width, int frameCount);
+// 16384 would be the top edge, 8192 the bottom; lower values sit on the bottom row.
+int FreqToY(int value, int height);
+// Level 0 is the top edge; 127 is just above the bottom.
+int LevelToY(int level, int height);
+
+// ---- colours ----------------------------------------------------------------
+// The bitmap stays opaque: plain fills store alpha 255, since an alpha byte
+// in a premultiplied image would otherwise change what the screen shows.
+constexpr QRgb kBackgroundColor = 0xFF000000;
+constexpr QRgb kLoopBandColor = 0xFF000066;         // LoopStart < LoopEnd
+constexpr QRgb kReversedLoopBandColor = 0xFF660000; // otherwise
+constexpr QRgb kSelectionBandColor = 0x80A0A0A0;    // blended
+constexpr QRgb kSelectionLineColor = 0xFFFFFFFF;
+constexpr QRgb kTrackerColor = 0xFF808040;
+constexpr int kSelectedCurveAlpha = 208;
+constexpr int kGhostCurveAlpha = 16;
+constexpr int kRampMasterAlpha = 96;
+constexpr QRgb kRulerBackground = 0xFFA09683;
+constexpr QRgb kRulerTickColor = 0xFFEEEEEE;
+constexpr QRgb kRulerLabelColor = 0xFFFFFFFF;
+constexpr int kRulerWidth = 28;
+
+// The curve's colour, alpha byte 0 (curve numbers as the curve list has them).
+QRgb CurveColor(int curve);
+// The curve's value at a frame, read through the record's accessors.
+int CurveValue(const TFSeq& fseq, int curve, int frame);
+// The curve's row for a value: the frequency scale for pitch and
+// frequencies, the level scale for levels.
+int CurveValueToY(int curve, int value, int height);
+
+// The 1 x 256 opaque background picture: black at the top to blue (0, 0, 254).
+QImage MakeBackgroundRamp();
+
+// ---- the curve area -------------------------------------------------------
+
+// Everything one redraw reads. The selection ends are taken as given: the
+// owner clamps them (EditorState::ClampSelection) before it renders.
+struct CurveScene {
+    const TFSeq* doc = nullptr;
+    int SelStart = 0;
+    int SelEnd = 0;
+    CurveSelection curves;
+    bool HighQualityDisplay = true;
+    std::optional<int> trackerPattern;   // 1-based, only while the tracker is visible
+};
+
+// The order curves are drawn in: pitch, then the four kinds by operator.
+constexpr int kCurveDrawOrder[kCurveCount] = {
+    32, 0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
+    16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
+
+// Redraws the whole image (Format_ARGB32_Premultiplied; another format is
+// replaced by one of the same size): background, loop band, selection, tracker
+// pattern, background ramp, curves. Everything is clipped to the image.
+void RenderFSeq(QImage& image, const CurveScene& scene);
+
+// The same picture drawn with QPainter only: fills, a stretched ramp and one
+// antialiased polyline per curve. The yardstick for RenderFSeq's look and speed.
+void RenderFSeqWithQPainter(QImage& image, const CurveScene& scene);
+
+// An antialiased, alpha-blended, 1-pixel line between pixel centres, clipped
+// to the image; both end pixels are covered. For the rubber band of the line tool.
+void DrawLineAA(QImage& image, QPoint from, QPoint to, QRgb argb);
+
+// ---- the ruler --------------------------------------------------------------
+
+struct RulerTick {
+    int y;       // row of the tick in the ruler
+    int label;   // the number written beside it
+};
+// The ticks of a ruler of the given height beside a curve area of curveHeight:
+// height div 16 positions, those too near either end left out.
+std::vector<RulerTick> RulerTicks(int rulerHeight, int curveHeight);
+
+// Redraws the ruler image; tick positions follow the curve area's height.
+void RenderRuler(QImage& image, int curveHeight);
+
+}  // namespace vocalith

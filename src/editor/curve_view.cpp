@@ -1,0 +1,138 @@
+#include "editor/curve_view.h"
+
+#include "ui/messages.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace vocalith {
+
+namespace {
+
+QPoint EventPos(const QMouseEvent* event)
+{
+    return event->position().toPoint();
+}
+
+}  // namespace
+
+// ---- CurveView -------------------------------------------------------------------
+
+CurveView::CurveView(QWidget* parent) : QWidget(parent)
+{
+    setObjectName("PbFSeq");
+    const QString hint = "FSeq Data";
+    setToolTip(hint);
+    setStatusTip(hint);
+    setProperty("hint", hint);
+    setMinimumHeight(16);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // The bitmap covers every pixel; nothing needs erasing first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    // The pointer read-out follows the mouse with no button held.
+    setMouseTracking(true);
+    setCursor(Qt::IBeamCursor);
+}
+
+void CurveView::DrawFSeq()
+{
+    if (image_.size() != size())
+        image_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    trail_.clear();
+    CurveScene scene;
+    if (state_) {
+        state_->ClampSelection();
+        scene.doc = &state_->doc;
+        scene.SelStart = state_->SelStart;
+        scene.SelEnd = state_->SelEnd;
+        scene.curves = state_->curves;
+    }
+    scene.HighQualityDisplay = highQuality_;
+    scene.trackerPattern = trackerPattern_;
+    RenderFSeq(image_, scene);
+    update();
+}
+
+void CurveView::addTrailSegment(QPoint from, QPoint to)
+{
+    trail_.emplace_back(from, to);
+    update(QRect(from, to).normalized().adjusted(-1, -1, 1, 1));
+}
+
+void CurveView::paintEvent(QPaintEvent* event)
+{
+    QPainter p(this);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(event->rect(), image_, event->rect());
+    if (!trail_.empty()) {
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.setPen(Qt::white);
+        p.drawLines(trail_.data(), static_cast<int>(trail_.size()));
+    }
+}
+
+void CurveView::resizeEvent(QResizeEvent*)
+{
+    Guarded([&] { DrawFSeq(); });
+    emit resized();
+}
+
+void CurveView::mousePressEvent(QMouseEvent* event)
+{
+    emit mousePressed(EventPos(event), event->button(), event->buttons(), event->modifiers());
+}
+
+void CurveView::mouseMoveEvent(QMouseEvent* event)
+{
+    emit mouseMoved(EventPos(event), event->buttons(), event->modifiers());
+}
+
+void CurveView::mouseReleaseEvent(QMouseEvent* event)
+{
+    emit mouseReleased(EventPos(event), event->button(), event->buttons(), event->modifiers());
+}
+
+void CurveView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    emit mouseDoubleClicked(EventPos(event), event->button(), event->buttons(), event->modifiers());
+}
+
+// ---- RulerView --------------------------------------------------------------------
+
+RulerView::RulerView(QWidget* parent) : QWidget(parent)
+{
+    setObjectName("pbVert");
+    setFixedWidth(kRulerWidth);
+    setMinimumHeight(16);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void RulerView::setCurveView(CurveView* view)
+{
+    curveView_ = view;
+    if (view)
+        connect(view, &CurveView::resized, this, &RulerView::pbVertResize);
+}
+
+void RulerView::pbVertResize()
+{
+    if (image_.size() != size())
+        image_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    RenderRuler(image_, curveView_ ? curveView_->height() : height());
+    update();
+}
+
+void RulerView::paintEvent(QPaintEvent* event)
+{
+    QPainter p(this);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(event->rect(), image_, event->rect());
+}
+
+void RulerView::resizeEvent(QResizeEvent*)
+{
+    Guarded([&] { pbVertResize(); });
+}
+
+}  // namespace vocalith

@@ -1,0 +1,95 @@
+#pragma once
+
+// The curve area `PbFSeq` and its ruler `pbVert`. Each owns an off-screen
+// bitmap that it draws into and copies to the screen when repainted.
+
+#include "editor/curve_render.h"
+#include "editor/editor_state.h"
+
+#include <QImage>
+#include <QLine>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+namespace vocalith {
+
+class CurveView : public QWidget {
+    Q_OBJECT
+public:
+    explicit CurveView(QWidget* parent = nullptr);
+
+    // The state whose document, selection and curve selection are shown.
+    void setEditorState(EditorState* state) { state_ = state; }
+    EditorState* editorState() const { return state_; }
+
+    void setHighQualityDisplay(bool on) { highQuality_ = on; }
+    bool highQualityDisplay() const { return highQuality_; }
+
+    // The tracker's current pattern (1-based) while it is visible, else none.
+    void setTrackerPattern(std::optional<int> pattern) { trackerPattern_ = pattern; }
+    std::optional<int> trackerPattern() const { return trackerPattern_; }
+
+    // Rebuilds the whole bitmap from the state (clamping the selection first)
+    // and schedules one repaint.
+    void DrawFSeq();
+
+    // The bitmap, for drawing over the curves (the line tool's rubber band);
+    // call update() afterwards.
+    QImage& bitmap() { return image_; }
+    const QImage& bitmap() const { return image_; }
+
+    // A line drawn over the bitmap on screen only (the freehand trail);
+    // the next DrawFSeq removes it.
+    void addTrailSegment(QPoint from, QPoint to);
+
+    QSize sizeHint() const override { return {600, 300}; }
+
+signals:
+    void mousePressed(QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+    void mouseMoved(QPoint pos, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+    void mouseReleased(QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+    void mouseDoubleClicked(QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+    void resized();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    EditorState* state_ = nullptr;
+    bool highQuality_ = true;
+    std::optional<int> trackerPattern_;
+    QImage image_;
+    std::vector<QLine> trail_;
+};
+
+class RulerView : public QWidget {
+    Q_OBJECT
+public:
+    explicit RulerView(QWidget* parent = nullptr);
+
+    // The curve area whose height places the ticks; the ruler also redraws
+    // when that area changes size.
+    void setCurveView(CurveView* view);
+
+    // Draws the ruler for the current sizes (run on every resize).
+    void pbVertResize();
+
+    const QImage& bitmap() const { return image_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    CurveView* curveView_ = nullptr;
+    QImage image_;
+};
+
+}  // namespace vocalith
