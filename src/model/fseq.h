@@ -82,6 +82,15 @@ inline constexpr std::array<HeaderFieldInfo, 12> kHeaderFields{{
     {HeaderField::EndPoint,    "endPoint",    30, 2, -1,  -1},
 }};
 
+constexpr bool FieldTableInEnumOrder()
+{
+    for (std::size_t i = 0; i < kHeaderFields.size(); ++i)
+        if (static_cast<std::size_t>(kHeaderFields[i].field) != i)
+            return false;
+    return true;
+}
+static_assert(FieldTableInEnumOrder(), "FieldInfo indexes the table by the enum");
+
 constexpr const HeaderFieldInfo& FieldInfo(HeaderField f)
 {
     return kHeaderFields[static_cast<std::size_t>(f)];
