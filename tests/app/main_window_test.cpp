@@ -275,3 +275,25 @@ TEST_F(AppTest, AboutStaysUntilOk)
     Action("HelpAbout")->trigger();
     EXPECT_FALSE(app->splash->isVisible());
 }
+
+#include "../settings/fake_ports.h"
+
+TEST_F(AppTest, StoredPortsOpenAtStartAndAMissingOneIsReported)
+{
+    test::WriteText(dir / "Vocalith.ini", "[midi]\nmidiinport=1\nmidioutport=3\n");
+    test::FakeMidiIn* in = nullptr;
+    test::FakeMidiOut* out = nullptr;
+    app = StartVocalith([&] {
+        auto i = std::make_unique<test::FakeMidiIn>(std::vector<std::string>{"Keyboard"});
+        auto o = std::make_unique<test::FakeMidiOut>(std::vector<std::string>{"FS1R", "Other"});
+        in = i.get();
+        out = o.get();
+        return MidiPorts{std::move(i), std::move(o)};
+    });
+    ASSERT_TRUE(app) << "start-up goes on";
+    EXPECT_TRUE(in->isOpen());
+    EXPECT_TRUE(in->isStarted());
+    EXPECT_FALSE(out->isOpen());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.lastText(), "Invalid device ID");
+}
