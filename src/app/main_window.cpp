@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include "app/parameter_panel.h"
+
 #include "editor/curve_select_panel.h"
 #include "editor/curve_view.h"
 #include "midi/midi_link.h"
@@ -480,17 +482,44 @@ void TfrmMain::saveAs(const std::string& file)
 
 // ---- header and panel --------------------------------------------------------
 
-void TfrmMain::SetControls() { updateEdits(); }
+// Every control the panel changes reports back through updateControls, so a
+// refresh also sends what changed and rebuilds the caption.
+void TfrmMain::SetControls()
+{
+    if (ParameterPanel* panel = parameterPanel())
+        panel->SetControls(state_.doc);
+    updateEdits();
+}
 
-void TfrmMain::updateFSeq() {}
+void TfrmMain::updateFSeq()
+{
+    if (ParameterPanel* panel = parameterPanel())
+        panel->updateFSeq(state_.doc);
+}
 
 void TfrmMain::updateEdits()
 {
     setWindowTitle(Q("Vocalith - " + state_.doc.FileName + " (" + Trimmed(FSeqDisplayName(state_.doc)) + ")"));
+    if (ParameterPanel* panel = parameterPanel())
+        panel->updateEdits();
 }
 
-void TfrmMain::updateControls(QObject*)
+void TfrmMain::updateControls(QObject* sender)
 {
+    updateEdits();
+    ParameterPanel* panel = parameterPanel();
+    if (panel && panel->updateControls(sender, state_.doc, [this](std::uint8_t h, std::uint8_t m, std::uint8_t l, std::uint16_t v) {
+            SendParameterChange(h, m, l, v);
+        }))
+        DrawFSeq();
+}
+
+void TfrmMain::edNameExit()
+{
+    if (ParameterPanel* panel = parameterPanel())
+        panel->edNameExit(state_.doc, [this](std::uint8_t h, std::uint8_t m, std::uint8_t l, std::uint16_t v) {
+            SendParameterChange(h, m, l, v);
+        });
     updateEdits();
 }
 

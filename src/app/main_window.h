@@ -23,6 +23,9 @@ namespace vocalith {
 class CurveView;
 class RulerView;
 class CurveSelectPanel;
+class EditCommands;
+class ParameterPanel;
+class PointerTools;
 class MidiIn;
 class MidiOut;
 class MidiLink;
@@ -78,6 +81,12 @@ public:
     void updateFSeq();
     void updateEdits();
     void updateControls(QObject* sender);
+    // Stores the name field into the header and sends it.
+    void edNameExit();
+    // The editing features (main_editing.cpp).
+    ParameterPanel* parameterPanel() const;
+    EditCommands* editCommands() const;
+    PointerTools* pointerTools() const;
 
     void DrawFSeq();
 

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -145,7 +146,8 @@ TEST_F(AppTest, CaptionFollowsNewAndSaveAs)
 {
     Start();
     const std::string target = (dir / "voice.syx").string();
-    FSeqSetName(main->state().doc, "  Ahh ");
+    // Save As takes the name from the parameter panel's name field.
+    main->findChild<QLineEdit*>("edName")->setText("  Ahh ");
     main->saveAs(target);
     EXPECT_EQ(Caption(), "Vocalith - " + target + " (Ahh)");
     EXPECT_EQ(main->state().doc.FileName, target);

@@ -1,0 +1,400 @@
+#include "app/parameter_panel.h"
+
+#include "model/note_text.h"
+#include "model/parameter_change.h"
+
+#include <QButtonGroup>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <vector>
+
+namespace vocalith {
+
+namespace {
+
+constexpr int kGaugePageStep = 4;
+constexpr int kTuneCentre = 63;            // Tune is shown as an offset from this
+constexpr int kNameLength = 8;
+constexpr int kInitialFrameMax = 127;      // "128" is checked before the first refresh
+constexpr int kRowHeight = 18;             // twelve rows fit the 243-pixel panel strip
+
+// The gauge rows: the field mirrored, the names of gauge and read-out, the
+// value and read-out text the panel starts with.
+struct GaugeSpec {
+    HeaderField field;
+    const char* label;
+    const char* gauge;
+    const char* readout;
+    int initial;
+    const char* initialText;
+    const char* hint;
+};
+
+constexpr GaugeSpec kGauges[] = {
+    {HeaderField::LoopStart, "Loop Start", "gLoopStart", "eLoopStart", 0, "0", "Loop Startpoint"},
+    {HeaderField::LoopEnd, "Loop End", "gLoopEnd", "eLoopEnd", 0, "0", "Loop Endpoint"},
+    {HeaderField::SpeedAdjust, "Speed", "gSpeedAdjust", "eSpeedAdjust", 63, "63", "Speed Adjust"},
+    {HeaderField::VelToSpeed, "Vel -> Speed", "gVelToSpeed", "eVelToSpeed", 0, "0", "Controls how much velocity affects speed"},
+    {HeaderField::Delay, "Delay", "gDelay", "eDelay", 0, "0", "Offset"},
+    {HeaderField::EndPoint, "End Point", "gEnd", "eEnd", 0, "0", "End Point"},
+    {HeaderField::NoteAssign, "Note Assign", "gNoteAss", "eNoteAss", 60, "C 5", "Tune"},
+    {HeaderField::Tune, "Tune", "gTune", "eTune", 63, "0", "Finetune"},
+};
+
+constexpr std::size_t Index(HeaderField f) { return static_cast<std::size_t>(f); }
+
+// Gauges whose range follows the frame count (the table marks them with -1).
+// Delay is one data byte in the header, so its gauge keeps to 0..127.
+bool FollowsFrameCount(HeaderField f) { return FieldInfo(f).maxValue < 0; }
+
+QString ReadoutText(HeaderField f, int value)
+{
+    switch (f) {
+    case HeaderField::NoteAssign: return QString::fromStdString(NoteName(value));
+    case HeaderField::Tune: return QString::number(value - kTuneCentre);
+    default: return QString::number(value);
+    }
+}
+
+void SetHint(QWidget* w, const QString& hint)
+{
+    w->setToolTip(hint);
+    w->setStatusTip(hint);
+    w->setProperty("hint", hint);
+}
+
+// An exclusive group refuses to uncheck its checked button; a refresh
+// starts from none checked.
+void UncheckAll(QButtonGroup* group)
+{
+    group->setExclusive(false);
+    for (QAbstractButton* b : group->buttons())
+        b->setChecked(false);
+    group->setExclusive(true);
+}
+
+}  // namespace
+
+ParameterPanel::ParameterPanel(QWidget* parent) : QWidget(parent)
+{
+    setObjectName("pnlFSeqParameters");
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(2, 2, 2, 2);
+    grid->setHorizontalSpacing(4);
+    grid->setVerticalSpacing(0);
+    int row = 0;
+
+    auto label = [&](const char* text, int r) {
+        auto* l = new QLabel(text, this);
+        grid->addWidget(l, r, 0);
+        return l;
+    };
+
+    label("Name", row);
+    edName_ = new QLineEdit("untitled", this);
+    edName_->setObjectName("edName");
+    edName_->setMaxLength(kNameLength);
+    edName_->setFixedHeight(kRowHeight);
+    // The name travels as data bytes and shows on the synthesizer's display.
+    edName_->setValidator(new QRegularExpressionValidator(QRegularExpression("[\\x20-\\x7E]{0,8}"), edName_));
+    SetHint(edName_, "Internal FSeq Name");
+    grid->addWidget(edName_, row, 1, 1, 2);
+    watch(edName_);
+    connect(edName_, &QLineEdit::textChanged, this, [this] { emit changed(edName_); });
+    ++row;
+
+    // One row of choice buttons; a single hint serves every button of the row.
+    auto addChoices = [&](std::initializer_list<const char*> names, std::initializer_list<const char*> captions,
+                          std::initializer_list<const char*> hints, QButtonGroup*& group, int r) {
+        group = new QButtonGroup(this);
+        auto* box = new QWidget(this);
+        box->setFixedHeight(kRowHeight);
+        auto* h = new QHBoxLayout(box);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(2);
+        std::vector<QRadioButton*> buttons;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            auto* b = new QRadioButton(captions.begin()[i], box);
+            b->setObjectName(names.begin()[i]);
+            SetHint(b, hints.begin()[hints.size() == 1 ? 0 : i]);
+            group->addButton(b);
+            h->addWidget(b);
+            watch(b);
+            connect(b, &QRadioButton::toggled, this, [this, b](bool on) {
+                if (on)   // unchecking runs nothing
+                    emit changed(b);
+            });
+            buttons.push_back(b);
+        }
+        h->addStretch(1);
+        grid->addWidget(box, r, 1, 1, 2);
+        return buttons;
+    };
+
+    label("Frames", row);
+    const auto frames = addChoices({"rFrames1", "rFrames2", "rFrames3", "rFrames4"}, {"128", "256", "384", "512"},
+                                   {"Number of frames in FSeq"}, frames_, row);
+    std::copy(frames.begin(), frames.end(), rFrames_.begin());
+    rFrames_[0]->setChecked(true);
+    ++row;
+
+    addGaugeRow(row++, HeaderField::LoopStart);
+    addGaugeRow(row++, HeaderField::LoopEnd);
+
+    label("Loop Mode", row);
+    const auto loopModes = addChoices({"rLoopm1", "rLoopm2"}, {"Oneway", "Round"}, {"Forward Loop", "Ping Pong Loop"},
+                                      loopModes_, row);
+    rLoopm1_ = loopModes[0];
+    rLoopm2_ = loopModes[1];
+    rLoopm1_->setChecked(true);
+    ++row;
+
+    addGaugeRow(row++, HeaderField::SpeedAdjust);
+    addGaugeRow(row++, HeaderField::VelToSpeed);
+    addGaugeRow(row++, HeaderField::Delay);
+    addGaugeRow(row++, HeaderField::EndPoint);
+
+    label("Pitch Mode", row);
+    const auto pitchModes = addChoices({"rPMode1", "rPMode2"}, {"FSeq", "Fixed"},
+                                       {"Use pitch in fseq", "Use the same pitch all over"}, pitchModes_, row);
+    rPMode1_ = pitchModes[0];
+    rPMode2_ = pitchModes[1];
+    rPMode1_->setChecked(true);
+    ++row;
+
+    addGaugeRow(row++, HeaderField::NoteAssign);
+    addGaugeRow(row++, HeaderField::Tune);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(row, 1);
+}
+
+QScrollBar* ParameterPanel::addGaugeRow(int row, HeaderField field)
+{
+    const GaugeSpec* spec = nullptr;
+    for (const GaugeSpec& s : kGauges)
+        if (s.field == field)
+            spec = &s;
+    auto* grid = static_cast<QGridLayout*>(layout());
+
+    auto* l = new QLabel(spec->label, this);
+    SetHint(l, spec->hint);
+    grid->addWidget(l, row, 0);
+
+    auto* g = new QScrollBar(Qt::Horizontal, this);
+    g->setObjectName(spec->gauge);
+    g->setRange(0, FollowsFrameCount(field) || field == HeaderField::Delay ? kInitialFrameMax : FieldInfo(field).maxValue);
+    g->setPageStep(kGaugePageStep);
+    g->setSingleStep(1);
+    g->setValue(spec->initial);
+    g->setMinimumWidth(60);
+    g->setFixedHeight(kRowHeight - 2);
+    SetHint(g, spec->hint);
+    grid->addWidget(g, row, 1);
+    watch(g);
+    connect(g, &QScrollBar::valueChanged, this, [this, g] { emit changed(g); });
+
+    auto* e = new QLineEdit(spec->initialText, this);
+    e->setObjectName(spec->readout);
+    e->setReadOnly(true);
+    e->setFocusPolicy(Qt::NoFocus);
+    e->setFixedSize(40, kRowHeight);
+    SetHint(e, spec->hint);
+    grid->addWidget(e, row, 2);
+
+    labels_[Index(field)] = l;
+    gauges_[Index(field)] = g;
+    readouts_[Index(field)] = e;
+    return g;
+}
+
+QScrollBar* ParameterPanel::gauge(HeaderField field) const { return gauges_[Index(field)]; }
+QLineEdit* ParameterPanel::readout(HeaderField field) const { return readouts_[Index(field)]; }
+
+void ParameterPanel::watch(QWidget* control) { control->installEventFilter(this); }
+
+bool ParameterPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        emit pressed(watched);
+        break;
+    case QEvent::MouseButtonRelease:
+        if (watched == gauge(HeaderField::LoopStart) || watched == gauge(HeaderField::LoopEnd))
+            emit loopGaugeReleased();
+        break;
+    case QEvent::FocusOut:
+        // Only leaving the field counts, not another window or a menu taking the focus for a while.
+        if (watched == edName_) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                emit nameLeft();
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+int ParameterPanel::checkedFrameFormat() const
+{
+    for (int i = 3; i >= 0; --i)
+        if (rFrames_[static_cast<std::size_t>(i)]->isChecked())
+            return i;
+    return -1;
+}
+
+void ParameterPanel::setGaugeValue(HeaderField field, int value) { gauge(field)->setValue(value); }
+
+void ParameterPanel::updateReadouts()
+{
+    for (const GaugeSpec& s : kGauges)
+        readout(s.field)->setText(ReadoutText(s.field, gauge(s.field)->value()));
+}
+
+void ParameterPanel::updateEdits()
+{
+    const int format = checkedFrameFormat();
+    const int maximum = 128 * ((format < 0 ? 3 : format) + 1) - 1;
+    for (const GaugeSpec& s : kGauges)
+        if (FollowsFrameCount(s.field))
+            gauge(s.field)->setMaximum(maximum);
+    updateReadouts();
+}
+
+void ParameterPanel::sendField(HeaderField field, int value, const Send& send) const
+{
+    const HeaderFieldInfo& info = FieldInfo(field);
+    const auto v = static_cast<std::uint16_t>(value);
+    send(kFSeqBlock, 0, static_cast<std::uint8_t>(info.offset), v);
+    if (info.performance >= 0)
+        send(kPerformanceBlock, 0, static_cast<std::uint8_t>(info.performance), v);
+}
+
+bool ParameterPanel::updateControls(QObject* sender, TFSeq& doc, const Send& send)
+{
+    const int format = checkedFrameFormat();
+    if (format >= 0)
+        FSeqSetHeader(doc, HeaderField::FrameFormat, format);
+
+    bool redraw = false;
+    QScrollBar* loopStart = gauge(HeaderField::LoopStart);
+    QScrollBar* loopEnd = gauge(HeaderField::LoopEnd);
+    if (sender == loopStart || sender == loopEnd) {
+        FSeqSetHeader(doc, HeaderField::LoopStart, loopStart->value());
+        FSeqSetHeader(doc, HeaderField::LoopEnd, loopEnd->value());
+        redraw = true;
+    }
+
+    if (sender == rPMode1_ || sender == rPMode2_) {
+        const bool fseqPitch = rPMode1_->isChecked();
+        for (HeaderField f : {HeaderField::NoteAssign, HeaderField::Tune}) {
+            labels_[Index(f)]->setVisible(fseqPitch);
+            gauge(f)->setVisible(fseqPitch);
+            readout(f)->setVisible(fseqPitch);
+        }
+        sendField(HeaderField::PitchMode, sender == rPMode2_ ? 1 : 0, send);
+        return true;
+    }
+    if (sender == rLoopm1_ || sender == rLoopm2_) {
+        sendField(HeaderField::LoopMode, sender == rLoopm2_ ? 1 : 0, send);
+        return true;
+    }
+    for (QRadioButton* b : rFrames_)
+        if (sender == b)
+            return true;   // the frame count has no message of its own
+
+    for (const GaugeSpec& s : kGauges)
+        if (sender == gauge(s.field))
+            sendField(s.field, gauge(s.field)->value(), send);
+    return redraw;
+}
+
+void ParameterPanel::SetControls(TFSeq& doc)
+{
+    int header[kHeaderFields.size()] = {};
+    for (const HeaderFieldInfo& info : kHeaderFields)
+        if (info.field != HeaderField::Name)
+            header[Index(info.field)] = FSeqGetHeader(doc, info.field);
+    const int frameCount = FSeqFrameCount(doc);
+    std::string name = FSeqGetName(doc);
+    name = name.substr(0, name.find('\0'));
+    auto loaded = [&](HeaderField f) { return header[Index(f)]; };
+
+    UncheckAll(frames_);
+    rFrames_[static_cast<std::size_t>(frameCount / 128 - 1)]->setChecked(true);
+
+    edName_->setText(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+
+    for (HeaderField f : {HeaderField::LoopStart, HeaderField::LoopEnd})
+        gauge(f)->setMaximum(frameCount - 1);
+    setGaugeValue(HeaderField::LoopStart, loaded(HeaderField::LoopStart));
+    setGaugeValue(HeaderField::LoopEnd, loaded(HeaderField::LoopEnd));
+    // A loop point beyond the frames stays on the last frame, whatever the gauges already showed.
+    FSeqSetHeader(doc, HeaderField::LoopStart, gauge(HeaderField::LoopStart)->value());
+    FSeqSetHeader(doc, HeaderField::LoopEnd, gauge(HeaderField::LoopEnd)->value());
+
+    UncheckAll(loopModes_);
+    if (loaded(HeaderField::LoopMode) == 0)
+        rLoopm1_->setChecked(true);
+    else if (loaded(HeaderField::LoopMode) == 1)
+        rLoopm2_->setChecked(true);
+
+    setGaugeValue(HeaderField::SpeedAdjust, loaded(HeaderField::SpeedAdjust));
+    setGaugeValue(HeaderField::VelToSpeed, loaded(HeaderField::VelToSpeed));
+
+    UncheckAll(pitchModes_);
+    if (loaded(HeaderField::PitchMode) == 0)
+        rPMode1_->setChecked(true);
+    else if (loaded(HeaderField::PitchMode) == 1)
+        rPMode2_->setChecked(true);
+
+    setGaugeValue(HeaderField::NoteAssign, loaded(HeaderField::NoteAssign));
+    setGaugeValue(HeaderField::Tune, loaded(HeaderField::Tune));
+    setGaugeValue(HeaderField::Delay, loaded(HeaderField::Delay));
+
+    gauge(HeaderField::EndPoint)->setMaximum(frameCount - 1);
+    setGaugeValue(HeaderField::EndPoint, loaded(HeaderField::EndPoint));
+    updateReadouts();
+}
+
+void ParameterPanel::updateFSeq(TFSeq& doc) const
+{
+    FSeqSetName(doc, edName_->text().toLatin1().toStdString());
+    FSeqSetHeader(doc, HeaderField::LoopStart, gauge(HeaderField::LoopStart)->value());
+    FSeqSetHeader(doc, HeaderField::LoopEnd, gauge(HeaderField::LoopEnd)->value());
+    FSeqSetHeader(doc, HeaderField::LoopMode, rLoopm2_->isChecked() ? 1 : 0);
+    FSeqSetHeader(doc, HeaderField::SpeedAdjust, gauge(HeaderField::SpeedAdjust)->value());
+    FSeqSetHeader(doc, HeaderField::VelToSpeed, gauge(HeaderField::VelToSpeed)->value());
+    FSeqSetHeader(doc, HeaderField::PitchMode, rPMode2_->isChecked() ? 1 : 0);
+    FSeqSetHeader(doc, HeaderField::NoteAssign, gauge(HeaderField::NoteAssign)->value());
+    FSeqSetHeader(doc, HeaderField::Tune, gauge(HeaderField::Tune)->value());
+    FSeqSetHeader(doc, HeaderField::Delay, gauge(HeaderField::Delay)->value());
+    FSeqSetHeader(doc, HeaderField::EndPoint, gauge(HeaderField::EndPoint)->value());
+    for (int i = 0; i < 4; ++i)
+        if (rFrames_[static_cast<std::size_t>(i)]->isChecked()) {
+            FSeqSetHeader(doc, HeaderField::FrameFormat, i);
+            break;
+        }
+}
+
+void ParameterPanel::edNameExit(TFSeq& doc, const Send& send)
+{
+    FSeqSetName(doc, edName_->text().toLatin1().toStdString());
+    const std::string stored = FSeqGetName(doc);
+    const int first = FieldInfo(HeaderField::Name).offset;
+    for (int i = 0; i < kNameLength; ++i)
+        send(kFSeqBlock, 0, static_cast<std::uint8_t>(first + i), static_cast<std::uint8_t>(stored[static_cast<std::size_t>(i)]));
+}
+
+}  // namespace vocalith

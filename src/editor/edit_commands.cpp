@@ -1,0 +1,170 @@
+#include "editor/edit_commands.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vocalith {
+
+namespace {
+
+// One curve's value inside a copied frame image, read like the getters do.
+int FrameImageValue(const std::array<std::uint8_t, kFrameSize>& frame, Curve curve)
+{
+    const int op = curve.op & 7;
+    switch (curve.kind) {
+    case CurveKind::VFreq: return frame[kFrameVFreqHigh + op] * 128 + frame[kFrameVFreqLow + op];
+    case CurveKind::VLevel: return frame[kFrameVLevel + op];
+    case CurveKind::UFreq: return frame[kFrameUFreqHigh + op] * 128 + frame[kFrameUFreqLow + op];
+    case CurveKind::ULevel: return frame[kFrameULevel + op];
+    case CurveKind::Pitch: break;
+    }
+    return frame[kFramePitchHigh] * 128 + frame[kFramePitchLow];
+}
+
+}  // namespace
+
+EditCommands::EditCommands(EditorState& state, EditHooks hooks) : state_(state), hooks_(std::move(hooks)) {}
+
+void EditCommands::saveSelection()
+{
+    savedSelStart_ = state_.SelStart;
+    savedSelEnd_ = state_.SelEnd;
+}
+
+void EditCommands::restoreSelection()
+{
+    state_.SelStart = savedSelStart_;
+    state_.SelEnd = savedSelEnd_;
+}
+
+void EditCommands::selectAllQuietly()
+{
+    state_.SelStart = 0;
+    state_.SelEnd = FSeqFrameCount(state_.doc) - 1;
+}
+
+void EditCommands::EditSelectAll1Execute()
+{
+    selectAllQuietly();
+    hooks_.DrawFSeq();
+}
+
+void EditCommands::ForSelectedCurves(const std::function<void(Curve)>& routine)
+{
+    for (int n : kCurveEditOrder)
+        if (state_.curves.test(static_cast<std::size_t>(n)))
+            routine(CurveFromNumber(n));
+}
+
+// The selection put back at the end is the one saved here, so an empty
+// selection stays empty; the whole-FSeq range exists only while the routine runs.
+void EditCommands::RangeCommand(const char* undoName, const std::function<void(int, int)>& routine)
+{
+    hooks_.StoreUndo(undoName);
+    saveSelection();
+    if (state_.SelStart == state_.SelEnd)
+        selectAllQuietly();
+    routine(state_.SelStart, state_.SelEnd);
+    restoreSelection();
+    hooks_.DrawFSeq();
+}
+
+void EditCommands::EditDelete1Execute()
+{
+    RangeCommand(kUndoDelete, [this](int first, int last) {
+        ForSelectedCurves([&](Curve c) {
+            FillCurve(state_.doc, c, static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(last), CurveClearValue(c));
+        });
+    });
+}
+
+void EditCommands::EditSmoothExecute()
+{
+    RangeCommand(kUndoSmooth, [this](int first, int last) {
+        ForSelectedCurves([&](Curve c) {
+            SmoothCurve(state_.doc, c, static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(last));
+        });
+    });
+}
+
+void EditCommands::EditReverseExecute()
+{
+    RangeCommand(kUndoReverse, [this](int first, int last) {
+        ForSelectedCurves([&](Curve c) {
+            ReverseCurve(state_.doc, c, static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(last));
+        });
+    });
+}
+
+void EditCommands::EditNormaliseExecute()
+{
+    RangeCommand(kUndoNormalise, [this](int first, int last) {
+        FSeqNormalise(state_.doc, static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(last));
+    });
+}
+
+void EditCommands::btnMakeFixedClick()
+{
+    RangeCommand(kUndoMakeFixed, [this](int first, int last) {
+        FSeqMakeFixed(state_.doc, static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(last));
+    });
+}
+
+void EditCommands::FSeqMove(int dir, const MoveSettings& settings)
+{
+    if (settings.move) {
+        RangeCommand(kUndoMove, [&](int first, int last) {
+            ForSelectedCurves([&](Curve c) { MoveCurve(state_.doc, c, dir, settings.step, first, last); });
+        });
+    } else if (settings.scale) {
+        RangeCommand(kUndoScale, [&](int first, int last) {
+            ForSelectedCurves([&](Curve c) { ScaleCurve(state_.doc, c, dir, first, last, settings.factor); });
+        });
+    }
+}
+
+void EditCommands::EditCopy1Execute()
+{
+    for (int k = 0; k < kCurveCount; ++k)
+        clipboard_.Curves[static_cast<std::size_t>(k)] = state_.curves.test(static_cast<std::size_t>(k));
+    saveSelection();
+    if (state_.SelStart == state_.SelEnd)
+        selectAllQuietly();
+    // A selection still being dragged can run backwards; the clipboard holds
+    // at most the 512 frames of the record either way.
+    const int frameCount = FSeqFrameCount(state_.doc);
+    const int first = std::clamp(std::min(state_.SelStart, state_.SelEnd), 0, frameCount - 1);
+    const int last = std::clamp(std::max(state_.SelStart, state_.SelEnd), first, frameCount - 1);
+    clipboard_.Span = static_cast<std::uint16_t>(last - first);
+    for (int f = first; f <= last; ++f)
+        std::memcpy(clipboard_.Frames[static_cast<std::size_t>(f - first)].data(), FramePtr(state_.doc, f), kFrameSize);
+    restoreSelection();
+}
+
+void EditCommands::EditPaste1Execute()
+{
+    hooks_.StoreUndo(kUndoPaste);
+    const int frameCount = FSeqFrameCount(state_.doc);
+    for (int i = 0; i <= clipboard_.Span; ++i) {
+        const int target = state_.SelStart + i;
+        if (target < 0 || target >= frameCount)
+            continue;
+        const auto& frame = clipboard_.Frames[static_cast<std::size_t>(i)];
+        for (int n : kCurveEditOrder)
+            if (clipboard_.Curves[static_cast<std::size_t>(n)]) {
+                const Curve c = CurveFromNumber(n);
+                SetCurveValue(state_.doc, c, target, FrameImageValue(frame, c));
+            }
+    }
+    state_.SelEnd = state_.SelStart + clipboard_.Span;
+    hooks_.DrawFSeq();
+}
+
+void EditCommands::EditCut1Execute()
+{
+    EditCopy1Execute();
+    EditDelete1Execute();
+    hooks_.DrawFSeq();
+}
+
+}  // namespace vocalith

@@ -1,0 +1,289 @@
+#include "editor/pointer_tools.h"
+
+#include "editor/curve_render.h"
+#include "editor/curve_view.h"
+#include "editor/edit_commands.h"
+#include "model/note_text.h"
+#include "model/parameter_change.h"
+#include "model/rounding.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace vocalith {
+
+namespace {
+
+// Low address bytes of the performance settings the tool buttons touch.
+constexpr std::uint8_t kPartFSeqMode = 0x21;   // the part's "Mode": 1 scratch, 2 FSeq
+constexpr std::uint8_t kScratchSetup1 = 0x30;
+constexpr std::uint8_t kScratchSetup2 = 0x40;
+constexpr std::uint8_t kScratchSetup3 = 0x48;
+
+constexpr std::uint8_t kNoteOff = 0x80;
+constexpr std::uint8_t kNoteOn = 0x90;
+constexpr std::uint8_t kControlChange = 0xB0;
+
+constexpr int kRows = 128;   // the value scale of YToRow
+constexpr int kRowToFreq = 64;
+
+}  // namespace
+
+const char* ToolName(Tool tool)
+{
+    switch (tool) {
+    case Tool::LineDraw: return "LineDraw";
+    case Tool::FreeHand: return "FreeHand";
+    case Tool::Scratch: return "Scratch";
+    case Tool::Select: break;
+    }
+    return "Select";
+}
+
+Tool ToolFromName(const std::string& name)
+{
+    for (Tool t : {Tool::LineDraw, Tool::FreeHand, Tool::Scratch})
+        if (name == ToolName(t))
+            return t;
+    return Tool::Select;
+}
+
+std::vector<ToolMessage> ToolParameterChanges(Tool tool)
+{
+    if (tool != Tool::Scratch)
+        return {{kPerformanceBlock, 0, kPartFSeqMode, 2}};
+    return {
+        {kPerformanceBlock, 0, kScratchSetup1, 4106},
+        {kPerformanceBlock, 0, kScratchSetup2, 47},
+        {kPerformanceBlock, 0, kScratchSetup2, 88},
+        {kPerformanceBlock, 0, kScratchSetup3, 95},
+        {kPerformanceBlock, 0, kPartFSeqMode, 1},
+    };
+}
+
+Qt::CursorShape ToolCursor(Tool tool)
+{
+    switch (tool) {
+    case Tool::LineDraw:
+    case Tool::FreeHand: return Qt::CrossCursor;
+    case Tool::Scratch: return Qt::SizeHorCursor;
+    case Tool::Select: break;
+    }
+    return Qt::IBeamCursor;
+}
+
+int XToFrame(int x, int width, int frameCount)
+{
+    return width > 0 ? x * frameCount / width : 0;
+}
+
+int YToRow(int y, int height)
+{
+    return height > 0 ? y * kRows / height : 0;
+}
+
+void WriteLineSegment(TFSeq& fseq, const CurveSelection& curves, DrawPoint a, DrawPoint b)
+{
+    if (b.frame <= a.frame)
+        return;
+    const int span = b.frame - a.frame;
+    const int frameCount = FSeqFrameCount(fseq);
+    const int from = std::max(a.frame, 0);
+    const int to = std::min(b.frame, frameCount);   // exclusive
+    for (int f = from; f < to; ++f) {
+        const double t = f - a.frame;
+        const double v = t / span * (b.row - a.row) + a.row;
+        const int level = static_cast<int>(RoundHalfEven(v));
+        const int freq = kMaxPitch - static_cast<int>(RoundHalfEven(v * kRowToFreq));
+        for (int n : kCurveEditOrder)
+            if (curves.test(static_cast<std::size_t>(n))) {
+                const Curve c = CurveFromNumber(n);
+                SetCurveValue(fseq, c, f, IsLevel(c) ? level : freq);
+            }
+    }
+}
+
+std::uint8_t ScratchPosition(int x, int width, int frameCount)
+{
+    if (width <= 0)
+        return 0;
+    const double p = static_cast<double>(x * frameCount) / 4 / width;
+    return static_cast<std::uint8_t>(std::clamp<long long>(RoundHalfEven(p), 0, 127));
+}
+
+PointerReadout ReadPointer(QPoint pos, int width, int height, int frameCount, int selStart, int selEnd)
+{
+    const double h = height > 0 ? height : 1;
+    const double y = pos.y();
+    const std::uint16_t level = Wrap16(RoundHalfEven((h - y) / h * kMaxPitch));
+    const std::uint16_t freq = Wrap16(RoundHalfEven((h - y / 2) / h * kMaxPitch));
+    PointerReadout r;
+    r.frame = QString("Frame: %1").arg(XToFrame(pos.x(), width, frameCount));
+    r.level = QString("Level: %1").arg(level / 128);
+    r.freq = QString("Freq: ") + QString::fromStdString(FreqToNoteText(freq));
+    r.selStart = QString("SelStart: %1").arg(selStart);
+    r.selEnd = QString("SelEnd: %1").arg(selEnd);
+    return r;
+}
+
+// ---- the handlers ------------------------------------------------------------
+
+PointerTools::PointerTools(EditorState& state, CurveView& view, PointerHooks hooks)
+    : state_(state), view_(view), hooks_(std::move(hooks))
+{
+}
+
+int PointerTools::frameAt(int x) const { return XToFrame(x, view_.width(), FSeqFrameCount(state_.doc)); }
+int PointerTools::rowAt(int y) const { return YToRow(y, view_.height()); }
+
+void PointerTools::PbFSeqMouseDown(Qt::MouseButton button, QPoint pos)
+{
+    if (button != Qt::LeftButton)
+        return;
+    afterDoubleClick_ = false;
+    switch (hooks_.currentTool()) {
+    case Tool::Select: selectPress(pos); break;
+    case Tool::LineDraw: linePress(pos); break;
+    case Tool::FreeHand: freehandPress(pos); break;
+    case Tool::Scratch: scratchPress(pos); break;
+    }
+}
+
+void PointerTools::PbFSeqMouseMove(Qt::MouseButtons buttons, QPoint pos)
+{
+    const PointerReadout r = ReadPointer(pos, view_.width(), view_.height(), FSeqFrameCount(state_.doc),
+                                         state_.SelStart, state_.SelEnd);
+    hooks_.showStatus(1, r.frame);
+    hooks_.showStatus(2, r.level);
+    hooks_.showStatus(3, r.freq);
+    hooks_.showStatus(4, r.selStart);
+    hooks_.showStatus(5, r.selEnd);
+    if (!(buttons & Qt::LeftButton) || afterDoubleClick_)
+        return;
+    switch (hooks_.currentTool()) {
+    case Tool::Select: selectDrag(pos); break;
+    case Tool::LineDraw: lineDrag(pos); break;
+    case Tool::FreeHand: freehandDrag(pos); break;
+    case Tool::Scratch: scratchDrag(pos); break;
+    }
+}
+
+void PointerTools::PbFSeqMouseUp(Qt::MouseButton button, QPoint pos)
+{
+    if (button != Qt::LeftButton)
+        return;
+    if (std::exchange(afterDoubleClick_, false))
+        return;
+    switch (hooks_.currentTool()) {
+    case Tool::Select: selectRelease(pos); break;
+    case Tool::LineDraw: lineRelease(); break;
+    case Tool::FreeHand: hooks_.DrawFSeq(); break;
+    case Tool::Scratch: hooks_.sendShort(kNoteOff, kScratchNote, 0); break;
+    }
+}
+
+// The second press of a double click arrives as the double click itself; its
+// release must not shrink the selection it makes.
+void PointerTools::PbFSeqDblClick(Qt::MouseButton button)
+{
+    if (button != Qt::LeftButton)
+        return;
+    afterDoubleClick_ = true;
+    state_.SelStart = 0;
+    state_.SelEnd = FSeqFrameCount(state_.doc) - 1;
+    hooks_.DrawFSeq();
+}
+
+void PointerTools::selectPress(QPoint pos)
+{
+    state_.SelStart = state_.SelEnd = frameAt(pos.x());
+    hooks_.DrawFSeq();
+}
+
+void PointerTools::selectDrag(QPoint pos)
+{
+    if (pos.x() >= 0 && pos.x() < view_.width())
+        state_.SelEnd = frameAt(pos.x());
+    hooks_.DrawFSeq();
+}
+
+void PointerTools::selectRelease(QPoint pos)
+{
+    if (pos.x() >= 0 && pos.x() < view_.width())
+        state_.SelEnd = frameAt(pos.x());
+    if (state_.SelEnd < state_.SelStart)
+        std::swap(state_.SelStart, state_.SelEnd);
+    hooks_.DrawFSeq();
+}
+
+void PointerTools::linePress(QPoint pos)
+{
+    anchor_ = {frameAt(pos.x()), rowAt(pos.y())};
+    lineMoved_ = false;
+}
+
+void PointerTools::lineDrag(QPoint pos)
+{
+    end_ = {frameAt(pos.x()), rowAt(pos.y())};
+    lineMoved_ = true;
+    hooks_.DrawFSeq();
+    const int w = view_.width();
+    const int h = view_.height();
+    const QPoint from(w * anchor_.frame / FSeqFrameCount(state_.doc), h * anchor_.row / kRows);
+    DrawLineAA(view_.bitmap(), from, pos, kRubberBandColor);
+    view_.update();
+}
+
+// A click without a drag draws nothing: the end point of an earlier stroke
+// belongs to that stroke.
+void PointerTools::lineRelease()
+{
+    hooks_.StoreUndo(kUndoLineDraw);
+    if (lineMoved_) {
+        if (end_.frame < anchor_.frame)
+            std::swap(anchor_, end_);
+        if (anchor_.frame >= 0 && anchor_.frame < FSeqFrameCount(state_.doc) && end_.frame > anchor_.frame)
+            WriteLineSegment(state_.doc, state_.curves, anchor_, end_);
+    }
+    lineMoved_ = false;
+    hooks_.DrawFSeq();
+}
+
+void PointerTools::freehandPress(QPoint pos)
+{
+    hooks_.StoreUndo(kUndoFreehand);
+    anchor_ = {frameAt(pos.x()), rowAt(pos.y())};
+    trailPoint_ = pos;
+}
+
+// Only the trail is drawn while painting; the release redraws the curves.
+void PointerTools::freehandDrag(QPoint pos)
+{
+    const DrawPoint current{frameAt(pos.x()), rowAt(pos.y())};
+    end_ = current;
+    if (end_.frame < anchor_.frame)
+        std::swap(anchor_, end_);
+    if (anchor_.frame != end_.frame)
+        WriteLineSegment(state_.doc, state_.curves, anchor_, end_);
+    anchor_ = current;
+    view_.addTrailSegment(trailPoint_, pos);
+    trailPoint_ = pos;
+}
+
+void PointerTools::scratchPress(QPoint pos)
+{
+    if (pos.x() <= 0 || pos.x() >= view_.width())
+        return;
+    hooks_.sendShort(kNoteOff, kScratchNote, 0);
+    hooks_.sendShort(kNoteOn, kScratchNote, kScratchVelocity);
+    scratchDrag(pos);
+}
+
+void PointerTools::scratchDrag(QPoint pos)
+{
+    if (pos.x() <= 0 || pos.x() >= view_.width())
+        return;
+    hooks_.sendShort(kControlChange, kScratchController, ScratchPosition(pos.x(), view_.width(), FSeqFrameCount(state_.doc)));
+}
+
+}  // namespace vocalith

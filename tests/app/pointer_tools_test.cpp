@@ -1,0 +1,232 @@
+// The pointer tools on the curve area, driven by mouse input through the window.
+
+#include "editing_fixture.h"
+
+#include "editor/pointer_tools.h"
+
+#include <QLabel>
+#include <QToolButton>
+
+namespace vocalith::test {
+namespace {
+
+class PointerToolsTest : public EditingTest {
+protected:
+    void ChooseTool(const char* button) { Click(Find<QToolButton>(button)); }
+    int Value(int curve, int frame) { return GetCurveValue(Doc(), CurveFromNumber(curve), frame); }
+    QString Status(int panel) { return main->statusPanel(panel)->text(); }
+    QPoint At(int frame, int row) { return {XOfFrame(frame), YOfRow(row)}; }
+};
+
+TEST_F(PointerToolsTest, SelectDragsBackwardsAndClicksLeaveAnEmptySelection)
+{
+    Start();
+    const int y = view->height() / 2;
+    Press({XOfFrame(300), y});
+    EXPECT_EQ(main->state().SelStart, 300);
+    EXPECT_EQ(main->state().SelEnd, 300);
+    Move({XOfFrame(200), y});
+    EXPECT_EQ(main->state().SelEnd, 200);
+    Move({XOfFrame(100), y});
+    EXPECT_EQ(Status(5), "SelEnd: 200") << "the read-out comes before the move's own update";
+    Release({XOfFrame(100), y});
+    EXPECT_EQ(main->state().SelStart, 100);
+    EXPECT_EQ(main->state().SelEnd, 300);
+
+    QTest::mouseClick(main->windowHandle(), Qt::LeftButton, {}, InWindow(view, {0, y}));
+    EXPECT_EQ(main->state().SelStart, 0);
+    EXPECT_EQ(main->state().SelEnd, 0);
+    EXPECT_TRUE(recorder->sent.empty());
+    EXPECT_EQ(UndoCaption(), "&Undo") << "selecting takes no snapshot";
+}
+
+TEST_F(PointerToolsTest, DoubleClickAndSelectAllSelectEverything)
+{
+    Start();
+    const QPoint p{XOfFrame(200), view->height() / 2};
+    QTest::mouseDClick(main->windowHandle(), Qt::LeftButton, {}, InWindow(view, p));
+    EXPECT_EQ(main->state().SelStart, 0);
+    EXPECT_EQ(main->state().SelEnd, 511) << "the release of the double click leaves the selection";
+
+    Click(Find("rFrames2"));
+    QTest::mouseClick(main->windowHandle(), Qt::LeftButton, {}, InWindow(view, p));
+    Action("EditSelectAll")->trigger();
+    EXPECT_EQ(main->state().SelStart, 0);
+    EXPECT_EQ(main->state().SelEnd, 255);
+}
+
+TEST_F(PointerToolsTest, StatusBarReadsOutThePointer)
+{
+    Start();
+    main->state().SelStart = 7;
+    Move({XOfFrame(123), 0});
+    EXPECT_EQ(Status(1), "Frame: 123");
+    EXPECT_EQ(Status(2), "Level: 127");
+    EXPECT_EQ(Status(3), "Freq: F#11");
+    EXPECT_EQ(Status(4), "SelStart: 7");
+    EXPECT_EQ(Status(5), "SelEnd: 0");
+    Move({0, view->height() - 1});
+    EXPECT_EQ(Status(1), "Frame: 0");
+    EXPECT_EQ(Status(2), "Level: 0");
+}
+
+TEST_F(PointerToolsTest, LineDrawWritesOnReleaseWithARubberBandWhileDragging)
+{
+    Start();
+    ChooseTool("tbLine");
+    EXPECT_EQ(view->cursor().shape(), Qt::CrossCursor);
+    SelectCurves({32, 0, 8});
+    const TFSeq before = Doc();
+
+    Press(At(10, 0));
+    Move(At(15, 64));
+    Move(At(20, 127));
+    EXPECT_EQ(Doc(), before) << "nothing is written while dragging";
+    // The band runs from the anchor to the pointer in light yellow: across
+    // the steep line's middle row it adds about one pixel of yellow at alpha 192.
+    const QImage banded = view->bitmap().copy();
+    main->DrawFSeq();
+    const QPoint middle = (QPoint(view->width() * 10 / 512, 0) + At(20, 127)) / 2;
+    int added = 0;
+    for (int dx = -3; dx <= 3; ++dx)
+        added += qGreen(banded.pixel(middle.x() + dx, middle.y())) - qGreen(view->bitmap().pixel(middle.x() + dx, middle.y()));
+    EXPECT_GE(added, 100);
+    Release(At(20, 127));
+
+    EXPECT_EQ(UndoCaption(), "&Undo LineDraw");
+    EXPECT_EQ(Value(32, 10), 16383);
+    EXPECT_EQ(Value(32, 19), 16383 - 7315);
+    EXPECT_EQ(Value(0, 10), 16128);
+    EXPECT_EQ(Value(8, 10), 0);
+    EXPECT_EQ(Value(8, 19), 114);
+    EXPECT_EQ(Value(8, 20), GetCurveValue(before, CurveFromNumber(8), 20));
+    EXPECT_EQ(Value(16, 15), GetCurveValue(before, CurveFromNumber(16), 15));
+    EXPECT_EQ(main->pointerTools()->DrawAnchor(), (DrawPoint{10, 0}));
+    EXPECT_EQ(main->pointerTools()->DrawEnd(), (DrawPoint{20, 127}));
+    const TFSeq forwards = Doc();
+
+    // The reverse stroke draws the same line.
+    Action("EditUndo")->trigger();
+    ASSERT_EQ(Doc(), before);
+    Press(At(20, 127));
+    Move(At(10, 0));
+    Release(At(10, 0));
+    EXPECT_EQ(Doc(), forwards);
+
+    // A click without a drag takes the snapshot and draws nothing, not even the last stroke again.
+    Action("EditUndo")->trigger();
+    QTest::mouseClick(main->windowHandle(), Qt::LeftButton, {}, InWindow(view, At(300, 50)));
+    EXPECT_EQ(Doc(), before);
+    EXPECT_EQ(UndoCaption(), "&Undo LineDraw");
+}
+
+TEST_F(PointerToolsTest, FreehandPaintsWhileDraggingAndTakesTheSnapshotOnPress)
+{
+    Start();
+    ChooseTool("tbFreehand");
+    SelectCurves({8});
+    const TFSeq before = Doc();
+    Press(At(10, 100));
+    EXPECT_EQ(UndoCaption(), "&Undo Freehand Draw");
+    Move(At(20, 100));
+    Move(At(30, 0));
+    for (int f = 10; f < 20; ++f)
+        EXPECT_EQ(Value(8, f), 100) << f;
+    EXPECT_EQ(Value(8, 25), 50);
+    EXPECT_EQ(Value(8, 30), GetCurveValue(before, CurveFromNumber(8), 30)) << "the end frame waits for the next step";
+    // Back to the left: the segment is written the same way round.
+    Move(At(26, 127));
+    EXPECT_EQ(Value(8, 26), 127);
+    EXPECT_EQ(Value(8, 28), 64);
+    Release(At(26, 127));
+    EXPECT_EQ(main->state().undo.Snapshot, before);
+
+    // With no curve selected nothing changes, but the snapshot is taken.
+    SelectCurves({});
+    Action("EditUndo")->trigger();
+    Press(At(50, 10));
+    Move(At(90, 120));
+    Release(At(90, 120));
+    EXPECT_EQ(Doc(), before);
+    EXPECT_EQ(UndoCaption(), "&Undo Freehand Draw");
+}
+
+TEST_F(PointerToolsTest, ToolButtonsSendTheirSettingsInOrder)
+{
+    Start();
+    const Message toFSeq = ParameterChange(0x10, 0, 0x21, 2);
+    const std::vector<Message> toScratch = {ParameterChange(0x10, 0, 0x30, 4106), ParameterChange(0x10, 0, 0x40, 47),
+                                            ParameterChange(0x10, 0, 0x40, 88), ParameterChange(0x10, 0, 0x48, 95),
+                                            ParameterChange(0x10, 0, 0x21, 1)};
+    struct Case {
+        const char* button;
+        const char* tool;
+        Qt::CursorShape cursor;
+    };
+    for (const Case& c : {Case{"tbScratch", "Scratch", Qt::SizeHorCursor}, Case{"tbFreehand", "FreeHand", Qt::CrossCursor},
+                          Case{"tbLine", "LineDraw", Qt::CrossCursor}, Case{"TbSelect", "Select", Qt::IBeamCursor},
+                          Case{"TbSelect", "Select", Qt::IBeamCursor}}) {
+        recorder->sent.clear();
+        ChooseTool(c.button);
+        EXPECT_EQ(Globals().CurrentTool, c.tool);
+        EXPECT_EQ(view->cursor().shape(), c.cursor) << c.button;
+        EXPECT_TRUE(Find<QAction>(c.button)->isChecked());
+        EXPECT_EQ(recorder->sent, std::string(c.button) == "tbScratch" ? toScratch : std::vector<Message>{toFSeq}) << c.button;
+    }
+}
+
+TEST_F(PointerToolsTest, ScratchPlaysTheFSeqAtThePointer)
+{
+    Start();
+    ChooseTool("tbScratch");
+    recorder->sent.clear();
+    const int y = view->height() / 2;
+    Press({view->width() / 2, y});
+    EXPECT_EQ(recorder->sent, (std::vector<Message>{{0x80, 0x3C, 0x00}, {0x90, 0x3C, 0x69}, {0xB0, 0x01, 64}}));
+    recorder->sent.clear();
+    Move({view->width() - 1, y});
+    Move({view->width() + 30, y});   // outside the box: ignored
+    Release({view->width() + 30, y});
+    EXPECT_EQ(recorder->sent, (std::vector<Message>{{0xB0, 0x01, 127}, {0x80, 0x3C, 0x00}}));
+    EXPECT_EQ(UndoCaption(), "&Undo");
+
+    // A press on the left edge plays nothing; the release still ends the note.
+    recorder->sent.clear();
+    Press({0, y});
+    Release({0, y});
+    EXPECT_EQ(recorder->sent, (std::vector<Message>{{0x80, 0x3C, 0x00}}));
+}
+
+TEST_F(PointerToolsTest, WithoutAnOutputTheToolsSendNothing)
+{
+    Start(false);
+    ChooseTool("tbScratch");
+    Press({view->width() / 2, 10});
+    Release({view->width() / 2, 10});
+    ChooseTool("TbSelect");
+    EXPECT_TRUE(recorder->sent.empty());
+    EXPECT_EQ(Globals().CurrentTool, "Select");
+}
+
+#ifdef VOCALITH_HAVE_JACK_RIG
+TEST_F(PointerToolsTest, ScratchToolThroughTheRealBackend)
+{
+    JackRig rig;
+    StartOnJack(rig);
+    Click(Find<QToolButton>("tbScratch"));
+    ASSERT_TRUE(rig.waitReceived(50));
+    EXPECT_EQ(rig.receivedEvents(),
+              (std::vector<Message>{ParameterChange(0x10, 0, 0x30, 4106), ParameterChange(0x10, 0, 0x40, 47),
+                                    ParameterChange(0x10, 0, 0x40, 88), ParameterChange(0x10, 0, 0x48, 95),
+                                    ParameterChange(0x10, 0, 0x21, 1)}));
+    rig.clearReceived();
+    Press({view->width() / 2, 5});
+    Release({view->width() / 2, 5});
+    ASSERT_TRUE(rig.waitReceived(12));
+    EXPECT_EQ(rig.received(), (Message{0x80, 0x3C, 0x00, 0x90, 0x3C, 0x69, 0xB0, 0x01, 64, 0x80, 0x3C, 0x00}));
+    app.reset();
+}
+#endif
+
+}  // namespace
+}  // namespace vocalith::test
