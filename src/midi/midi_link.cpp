@@ -1,5 +1,9 @@
 #include "midi/midi_link.h"
 
+#include "model/error.h"
+
+#include <optional>
+
 namespace vocalith {
 
 MidiLink::MidiLink(MidiOut* out, std::function<bool()> outputConfigured)
@@ -9,28 +13,46 @@ MidiLink::MidiLink(MidiOut* out, std::function<bool()> outputConfigured)
 
 bool MidiLink::outputConfigured() const { return out_ && outputConfigured_ && outputConfigured_(); }
 
+void MidiLink::deliverShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2)
+{
+    if (holding_)
+        held_.push_back({{status, data1, data2}, true});
+    else
+        out_->sendShort(status, data1, data2);
+}
+
+void MidiLink::deliverLong(std::span<const std::uint8_t> bytes)
+{
+    if (bytes.empty())
+        return;
+    if (holding_)
+        held_.push_back({{bytes.begin(), bytes.end()}, false});
+    else
+        out_->sendLong(bytes.data(), bytes.size());
+}
+
 void MidiLink::sendShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2)
 {
     if (outputConfigured())
-        out_->sendShort(status, data1, data2);
+        deliverShort(status, data1, data2);
 }
 
 void MidiLink::sendLong(std::span<const std::uint8_t> bytes)
 {
     if (outputConfigured())
-        out_->sendLong(bytes.data(), bytes.size());
+        deliverLong(bytes);
 }
 
 void MidiLink::sendShortAlways(std::uint8_t status, std::uint8_t data1, std::uint8_t data2)
 {
     if (out_)
-        out_->sendShort(status, data1, data2);
+        deliverShort(status, data1, data2);
 }
 
 void MidiLink::sendLongAlways(std::span<const std::uint8_t> bytes)
 {
     if (out_)
-        out_->sendLong(bytes.data(), bytes.size());
+        deliverLong(bytes);
 }
 
 void MidiLink::SendParameterChange(std::uint8_t high, std::uint8_t mid, std::uint8_t low, std::uint16_t value)
@@ -43,6 +65,35 @@ void MidiLink::SendTaggedParameterChange(std::int32_t tag, std::uint16_t value)
 {
     const ParameterMessage msg = BuildTaggedParameterChange(tag, value);
     sendLong(msg);
+}
+
+void MidiLink::beginTransfer() { holding_ = true; }
+
+void MidiLink::sendTransferBlock(std::span<const std::uint8_t> bytes)
+{
+    if (outputConfigured() && !bytes.empty())
+        out_->sendLong(bytes.data(), bytes.size());
+}
+
+void MidiLink::endTransfer()
+{
+    holding_ = false;
+    std::optional<Error> first;
+    while (!held_.empty()) {
+        const Held message = std::move(held_.front());
+        held_.pop_front();
+        try {
+            if (message.isShort)
+                out_->sendShort(message.bytes[0], message.bytes[1], message.bytes[2]);
+            else
+                out_->sendLong(message.bytes.data(), message.bytes.size());
+        } catch (const Error& e) {
+            if (!first)
+                first = e;
+        }
+    }
+    if (first)
+        throw *first;
 }
 
 }  // namespace vocalith

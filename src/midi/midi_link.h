@@ -9,8 +9,10 @@
 #include "model/parameter_change.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <span>
+#include <vector>
 
 namespace vocalith {
 
@@ -33,9 +35,31 @@ public:
     void SendParameterChange(std::uint8_t high, std::uint8_t mid, std::uint8_t low, std::uint16_t value);
     void SendTaggedParameterChange(std::int32_t tag, std::uint16_t value);
 
+    // ---- bulk transfer ------------------------------------------------------
+    // From beginTransfer on, every message above is held, in order, instead of
+    // sent: a dump's blocks are slices of one system-exclusive message, and any
+    // byte between them would corrupt it. Calling it again keeps holding.
+    void beginTransfer();
+    bool transferRunning() const { return holding_; }
+    // One block of the dump: out at once, with a configured output only.
+    void sendTransferBlock(std::span<const std::uint8_t> bytes);
+    // Stops holding and sends what was held, in order. Every held message is
+    // tried; the first failure is thrown afterwards (vocalith::Error).
+    void endTransfer();
+    std::size_t heldCount() const { return held_.size(); }
+
 private:
+    struct Held {
+        std::vector<std::uint8_t> bytes;
+        bool isShort = false;
+    };
+    void deliverShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
+    void deliverLong(std::span<const std::uint8_t> bytes);
+
     MidiOut* out_;
     std::function<bool()> outputConfigured_;
+    bool holding_ = false;
+    std::deque<Held> held_;
 };
 
 }  // namespace vocalith

@@ -5,6 +5,7 @@
 #include <rtmidi/RtMidi.h>
 
 #include <filesystem>
+#include <thread>
 
 namespace vocalith {
 
@@ -200,8 +201,27 @@ void RtMidiOutPort::selectDevice(int index) { SelectDevice(midi(), state_, index
 bool RtMidiOutPort::open() { return OpenDevice(midi(), state_, "out"); }
 void RtMidiOutPort::close() { CloseDevice(midi_.get(), state_); }
 
+// Waits, when needed, so that JACK gets no more than kJackBurstBytes within
+// one kJackBurstWindow.
+void RtMidiOutPort::pace(std::size_t size)
+{
+    if (system_ != MidiSystem::Jack)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - burstStart_ >= kJackBurstWindow) {
+        burstStart_ = now;
+        burstBytes_ = 0;
+    } else if (burstBytes_ + size > kJackBurstBytes) {
+        std::this_thread::sleep_until(burstStart_ + kJackBurstWindow);
+        burstStart_ = std::chrono::steady_clock::now();
+        burstBytes_ = 0;
+    }
+    burstBytes_ += size;
+}
+
 void RtMidiOutPort::sendPiece(const std::uint8_t* data, std::size_t size)
 {
+    pace(size);
     midi_->sendMessage(data, size);
     const std::string error = state_.takeError();
     if (!error.empty())

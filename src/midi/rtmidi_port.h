@@ -3,6 +3,7 @@
 #include "midi/midi_in_store.h"
 #include "midi/midi_port.h"
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -25,9 +26,14 @@ MidiSystem ChooseMidiSystem();
 // the next cycle writes them as one JACK MIDI event, so a slice of a dump that
 // does not start with F0 leaves exactly as given. A call of more than 16379
 // bytes is dropped without a word; a call that does not fit the ring's free room
-// waits (spinning) until a cycle has drained it. Pieces of 4096 bytes are never
-// dropped and wait for a quarter of the ring at most. Each cycle carries what fits its 32 KB MIDI buffer and RtMidi drops
-// the rest, which only thousands of one-byte calls within one cycle can reach.
+// waits (spinning) until a cycle has drained it, so pieces of 4096 bytes are never
+// refused. Each cycle carries what fits its 32 KB MIDI buffer and RtMidi drops the
+// rest. The cycle drains the ring in a loop that goes on as long as the ring
+// holds data, so a sender that keeps refilling it while the loop runs can push
+// more than 32 KB into one cycle: a 40000-byte message handed over at once lost
+// two of its pieces that way. The output therefore hands JACK at most
+// kJackBurstBytes per kJackBurstWindow (see RtMidiOutPort::pace), which keeps a
+// cycle to the ring's 16 KB plus a piece or two.
 //
 // ALSA: RtMidi parses the bytes with snd_midi_event_encode into sequencer
 // events. In system exclusive the encoder emits an event when its buffer fills or
@@ -40,6 +46,11 @@ MidiSystem ChooseMidiSystem();
 // slice leaves at once but for a tail of less than 32 bytes that the next slice
 // (or the final F7) carries out.
 std::size_t LongMessagePiece(MidiSystem system);
+
+// The JACK output's pace: 4 MB/s at most, far above any MIDI line, far below
+// what overfills a cycle.
+inline constexpr std::size_t kJackBurstBytes = 4096;
+inline constexpr std::chrono::microseconds kJackBurstWindow{1000};
 
 // Hands the bytes to send(pointer, count) in those pieces, in order.
 template <typename Send>
@@ -97,8 +108,11 @@ private:
     friend struct RtMidiCallbacks;
     ::RtMidiOut* midi();
     void sendPiece(const std::uint8_t* data, std::size_t size);
+    void pace(std::size_t size);
 
     MidiSystem system_;
+    std::chrono::steady_clock::time_point burstStart_{};
+    std::size_t burstBytes_ = 0;
     std::string clientName_;
     RtMidiPortState state_;
     std::unique_ptr<::RtMidiOut> midi_;

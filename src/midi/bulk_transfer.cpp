@@ -1,0 +1,79 @@
+#include "midi/bulk_transfer.h"
+
+#include "midi/midi_link.h"
+#include "model/error.h"
+#include "model/rounding.h"
+
+#include <algorithm>
+#include <span>
+
+namespace vocalith {
+
+int ClampBlockSize(int stored) { return std::clamp(stored, kMinBlockSize, kMaxBlockSize); }
+int ClampDumpInterval(int stored) { return std::clamp(stored, kMinDumpInterval, kMaxDumpInterval); }
+
+std::string SendingText(std::size_t position, std::size_t length)
+{
+    return "Sending " + std::to_string(position) + " of " + std::to_string(length) + " bytes of data";
+}
+
+void BulkTransfer::start(std::vector<std::uint8_t> dump)
+{
+    dump_ = std::move(dump);
+    position_ = 0;
+    running_ = true;
+    link_.beginTransfer();
+}
+
+int BulkTransfer::percent() const
+{
+    if (dump_.empty())
+        return 0;
+    return static_cast<int>(RoundHalfEven(static_cast<long double>(position_) * 100 / dump_.size()));
+}
+
+bool BulkTransfer::tick(int blockSize)
+{
+    if (!running_)
+        return true;
+    const std::size_t block = static_cast<std::size_t>(ClampBlockSize(blockSize));
+    const std::span<const std::uint8_t> all(dump_);
+    const bool last = position_ + block >= dump_.size();
+    const std::size_t count = last ? dump_.size() - position_ : block;
+    try {
+        link_.sendTransferBlock(all.subspan(position_, count));
+    } catch (const Error&) {
+        finish(false);
+        throw;
+    }
+    if (last) {
+        // The position stays at the last full block: the dialog closes
+        // without ever showing 100.
+        finish(true);
+        return true;
+    }
+    position_ += block;
+    return false;
+}
+
+void BulkTransfer::cancel()
+{
+    if (running_)
+        finish(true);
+}
+
+void BulkTransfer::finish(bool reportHeldFailures)
+{
+    running_ = false;
+    if (reportHeldFailures) {
+        link_.endTransfer();
+        return;
+    }
+    try {
+        link_.endTransfer();
+    } catch (const Error&) {
+        // The output has just refused a block; its text is told once.
+    }
+}
+
+}  // namespace vocalith

@@ -1,0 +1,154 @@
+#include "midi/midi_keyboard_window.h"
+
+#include "midi/midi_link.h"
+#include "midi/piano_keyboard.h"
+#include "model/parameter_change.h"
+#include "model/stored_dumps.h"
+#include "ui/messages.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace vocalith {
+
+namespace {
+
+QSpinBox* Spin(QWidget* parent, const char* name, int min, int max)
+{
+    auto* spin = new QSpinBox(parent);
+    spin->setObjectName(name);
+    spin->setRange(min, max);
+    spin->setValue(min);
+    return spin;
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const char* caption, std::function<void()> handler)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    QObject::connect(button, &QPushButton::clicked, parent, [handler = std::move(handler)] { Guarded(handler); });
+    return button;
+}
+
+}  // namespace
+
+TfrmMidiKeyboard::TfrmMidiKeyboard(MidiLink& link, QWidget* owner) : QWidget(owner, Qt::Tool), link_(link)
+{
+    setObjectName("frmMidiKeyboard");
+    setWindowTitle("Midi Keyboard");
+
+    keyboard_ = new PianoKeyboard(PianoKey::Style::Sunken, this);
+    TrackBar1 = new QSlider(Qt::Horizontal, this);
+    TrackBar1->setObjectName("TrackBar1");
+    TrackBar1->setRange(kMinOctave, kMaxOctave);
+    TrackBar1->setValue(0);
+    TrackBar1->setTickPosition(QSlider::TicksBelow);
+    TrackBar1->setToolTip("Octave");
+    TrackBar1->setProperty("hint", "Octave");
+
+    FlatSpinEditInteger1 = Spin(this, "FlatSpinEditInteger1", 1, 128);
+    FlatSpinEditInteger2 = Spin(this, "FlatSpinEditInteger2", 1, 6);
+    FlatSpinEditInteger3 = Spin(this, "FlatSpinEditInteger3", 1, 16);
+
+    auto* labels = new QWidget(this);
+    labels->setFixedSize(keyboard_->width(), 16);
+    const char* labelNames[] = {"lblOctaveLow", "lblOctaveMiddle", "lblOctaveHigh"};
+    for (int i = 0; i < 3; ++i) {
+        auto* label = new QLabel(labels);
+        label->setObjectName(labelNames[i]);
+        const int x = keyboard_->key(i * 12)->x();
+        label->setGeometry(i == 2 ? x - 10 : x, 0, 26, 16);
+        octaveLabels_[static_cast<std::size_t>(i)] = label;
+    }
+
+    auto* settings = new QGridLayout;
+    settings->addWidget(new QLabel("Performance", this), 0, 0);
+    settings->addWidget(FlatSpinEditInteger1, 0, 1);
+    settings->addWidget(new QLabel("Bank", this), 1, 0);
+    settings->addWidget(FlatSpinEditInteger2, 1, 1);
+    settings->addWidget(new QLabel("Channel", this), 2, 0);
+    settings->addWidget(FlatSpinEditInteger3, 2, 1);
+    settings->addWidget(TrackBar1, 3, 0, 1, 2);
+
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(Button(this, "btnEffectsOff", "&Effects Off", [this] { btnEffectsOffClick(); }));
+    buttons->addWidget(Button(this, "btnScratch", "&Scratch", [this] { btnScratchClick(); }));
+    buttons->addWidget(Button(this, "btnRobotVoice", "&Robot Voice", [this] { btnRobotVoiceClick(); }));
+    buttons->addWidget(Button(this, "btnDefaultPerformance", "&Default Performance",
+                              [this] { btnDefaultPerformanceClick(); }));
+    buttons->addWidget(Button(this, "btnClose", "&Close", [this] { close(); }));
+    buttons->addStretch(1);
+
+    auto* keys = new QVBoxLayout;
+    keys->addWidget(labels);
+    keys->addWidget(keyboard_);
+    keys->addStretch(1);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(keys);
+    layout->addLayout(settings);
+    layout->addLayout(buttons);
+
+    TrackBar1Change();
+    connect(TrackBar1, &QSlider::valueChanged, this, [this] { Guarded([this] { TrackBar1Change(); }); });
+    connect(FlatSpinEditInteger1, &QSpinBox::valueChanged, this, [this] { Guarded([this] { PerformanceChange(); }); });
+    connect(FlatSpinEditInteger2, &QSpinBox::valueChanged, this, [this] { Guarded([this] { BankChange(); }); });
+    connect(keyboard_, &PianoKeyboard::keyPressed, this,
+            [this](int tag) { Guarded([this, tag] { SendKeyNote(link_, true, channel(), octave(), tag); }); });
+    connect(keyboard_, &PianoKeyboard::keyReleased, this,
+            [this](int tag) { Guarded([this, tag] { SendKeyNote(link_, false, channel(), octave(), tag); }); });
+}
+
+int TfrmMidiKeyboard::channel() const { return FlatSpinEditInteger3->value(); }
+int TfrmMidiKeyboard::octave() const { return TrackBar1->value(); }
+
+// Program, bank and dumps go out whether or not an output port is configured.
+void TfrmMidiKeyboard::PerformanceChange()
+{
+    link_.sendShortAlways(static_cast<std::uint8_t>(0xC0 + channel() - 1),
+                          static_cast<std::uint8_t>(FlatSpinEditInteger1->value() - 1), 0);
+}
+
+void TfrmMidiKeyboard::BankChange()
+{
+    const auto status = static_cast<std::uint8_t>(0xB0 + channel() - 1);
+    link_.sendShortAlways(status, 0x00, 0x00);   // bank select MSB
+    link_.sendShortAlways(status, 0x20, static_cast<std::uint8_t>(FlatSpinEditInteger2->value() - 1));
+}
+
+// Reverb, variation and insertion types set to "No Effect" / "Thru".
+void TfrmMidiKeyboard::btnEffectsOffClick()
+{
+    link_.SendParameterChange(kPerformanceBlock, 0x01, 0x2F, 0);
+    link_.SendParameterChange(kPerformanceBlock, 0x01, 0x28, 0);
+    link_.SendParameterChange(kPerformanceBlock, 0x01, 0x2B, 0);
+}
+
+// Controller 1 of the performance made to move the FSeq position: the
+// pointer tool's Scratch then plays the FSeq from the modulation wheel.
+void TfrmMidiKeyboard::btnScratchClick()
+{
+    link_.SendParameterChange(kPerformanceBlock, 0x00, 0x30, 17);
+    link_.SendParameterChange(kPerformanceBlock, 0x00, 0x40, 47);
+    link_.SendParameterChange(kPerformanceBlock, 0x00, 0x48, 76);
+}
+
+void TfrmMidiKeyboard::btnRobotVoiceClick() { link_.sendLongAlways(RobotVoiceDump()); }
+
+// The performance only: the voice is the Robot Voice button's business.
+void TfrmMidiKeyboard::btnDefaultPerformanceClick() { link_.sendLongAlways(DefaultPerformanceDump()); }
+
+void TfrmMidiKeyboard::TrackBar1Change()
+{
+    for (int i = 0; i < 3; ++i)
+        octaveLabels_[static_cast<std::size_t>(i)]->setText(QString::fromStdString(OctaveLabel(octave(), i * 12)));
+}
+
+}  // namespace vocalith

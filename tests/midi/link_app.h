@@ -1,0 +1,97 @@
+#pragma once
+
+// The program's windows started as the program starts them, in a program
+// folder of their own, with the ports a test chooses and every message box
+// recorded.
+
+#include "app/main_window.h"
+#include "app/startup.h"
+#include "settings/settings_store.h"
+#include "test_support.h"
+#include "ui/messages.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace vocalith::test {
+
+// Runs the event loop until pred holds or the time is up.
+template <typename Pred>
+bool Until(Pred pred, int ms = 10000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!pred()) {
+        if (clock.elapsed() > ms)
+            return pred();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// Runs the event loop for a while.
+inline void Spin(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+}
+
+struct LinkSettings {
+    int midiinport = 0;
+    int midioutport = 0;
+    int blockSize = 256;
+    int dumpInterval = 1;
+};
+
+class LinkApp {
+public:
+    LinkApp()
+    {
+        std::filesystem::copy_file(BinDir() / "EMPTY.SYX", dir / "EMPTY.SYX");
+        SetProgramDir(dir.path());
+        SetAppMessages(&messages);
+    }
+    ~LinkApp()
+    {
+        app.reset();
+        SetAppMessages(nullptr);
+    }
+
+    void start(const LinkSettings& s, const PortFactory& ports)
+    {
+        WriteText(dir / "Vocalith.ini", "[midi]\nmidiinport=" + std::to_string(s.midiinport) +
+                                            "\nmidioutport=" + std::to_string(s.midioutport) +
+                                            "\nBlockSize=" + std::to_string(s.blockSize) +
+                                            "\nDumpInterval=" + std::to_string(s.dumpInterval) + "\n");
+        app = StartVocalith(ports);
+        ASSERT_TRUE(app);
+        main = app->main.get();
+    }
+
+    template <typename T>
+    T* find(const char* name) const
+    {
+        return main->findChild<T*>(name);
+    }
+    QAction* action(const char* name) const { return find<QAction>(name); }
+
+    TempDir dir;
+    RecordingMessages messages;
+    std::unique_ptr<Vocalith> app;
+    TfrmMain* main = nullptr;
+};
+
+}  // namespace vocalith::test

@@ -1,0 +1,388 @@
+// The synthesizer link end to end: the program's windows with their real
+// MIDI ports (RtMidi over JACK) on a private JACK server, and a probe client
+// that records every byte the program sends and plays what the test hands it.
+
+#include "jack_rig.h"
+#include "link_app.h"
+#include "midi/midi_link.h"
+#include "midi/midi_thru.h"
+#include "midi/rtmidi_port.h"
+#include "model/file_io.h"
+#include "model/fs1r_tables.h"
+#include "model/stored_dumps.h"
+#include "model/sysex.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+
+namespace vocalith {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Param(std::uint8_t mid, std::uint8_t low, std::uint16_t value)
+{
+    return {0xF0, 0x43, 0x10, 0x5E, 0x10, mid, low, static_cast<std::uint8_t>(value >> 7),
+            static_cast<std::uint8_t>(value & 0x7F), 0xF7};
+}
+
+Bytes Sysex(std::size_t n)
+{
+    Bytes bytes(n);
+    for (std::size_t i = 0; i < n; ++i)
+        bytes[i] = static_cast<std::uint8_t>((i * 37 + i / 128) & 0x7F);
+    bytes.front() = 0xF0;
+    bytes.back() = 0xF7;
+    return bytes;
+}
+
+Bytes Join(std::initializer_list<Bytes> parts)
+{
+    Bytes all;
+    for (const auto& p : parts)
+        all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+class LinkJack : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { rig_ = std::make_unique<test::JackRig>(); }
+    static void TearDownTestSuite() { rig_.reset(); }
+    test::JackRig& rig() { return *rig_; }
+
+    // Starts the program with the output on the probe's input and, if asked,
+    // the input on the probe's output.
+    void Start(bool output, bool input, int blockSize = 256, int dumpInterval = 1)
+    {
+        test::LinkSettings s{0, 0, blockSize, dumpInterval};
+        if (output) {
+            RtMidiOutPort scan(MidiSystem::Jack, "scan out");
+            s.midioutport = IndexOf(scan, rig().probeIn()) + 1;
+            ASSERT_GT(s.midioutport, 0);
+        }
+        if (input) {
+            RtMidiInPort scan(MidiSystem::Jack, "scan in");
+            s.midiinport = IndexOf(scan, rig().probeOut()) + 1;
+            ASSERT_GT(s.midiinport, 0);
+        }
+        app.start(s, [] {
+            return MidiPorts{std::make_unique<RtMidiInPort>(MidiSystem::Jack),
+                             std::make_unique<RtMidiOutPort>(MidiSystem::Jack)};
+        });
+        if (output) {
+            ASSERT_TRUE(app.main->midiOutput()->isOpen()) << app.main->midiOutput()->lastError();
+            ASSERT_TRUE(rig().waitConnected(rig().probeIn()));
+        }
+        if (input) {
+            ASSERT_TRUE(app.main->midiInput()->isStarted()) << app.main->midiInput()->lastError();
+            ASSERT_TRUE(rig().waitConnected(rig().probeOut()));
+        }
+        if (output) {
+            // Start-up's own traffic (the FSeq parameter panel's refresh) is
+            // over once a marker sent after it has arrived.
+            const Bytes marker{0xF0, 0x7D, 0x56, 0xF7};
+            app.main->midiOutput()->sendLong(marker.data(), marker.size());
+            ASSERT_TRUE(test::Until([&] {
+                const Bytes got = rig().received();
+                return got.size() >= marker.size() && Bytes(got.end() - 4, got.end()) == marker;
+            }));
+        }
+        rig().clearReceived();
+        dialog = app.find<QWidget>("frmSend");
+        ASSERT_TRUE(dialog);
+        ticks = std::make_unique<QSignalSpy>(app.main->sysexTimer(), &QTimer::timeout);
+    }
+
+    template <typename Port>
+    static int IndexOf(Port& port, const std::string& name)
+    {
+        for (int i = 0; i < port.deviceCount(); ++i)
+            if (port.deviceName(i) == name)
+                return i;
+        return -1;
+    }
+
+    // The dump as the program builds it from the document now.
+    Bytes DocumentDump()
+    {
+        Bytes dump(static_cast<std::size_t>(SysexLength(app.main->state().doc)));
+        FSeqToSysex(app.main->state().doc, dump.data());
+        return dump;
+    }
+
+    // Everything that arrives at the probe once n bytes are there and nothing follows.
+    Bytes Arrived(std::size_t n)
+    {
+        EXPECT_TRUE(rig().waitReceived(n)) << rig().received().size() << " of " << n << " bytes arrived";
+        test::Spin(30);
+        return rig().received();
+    }
+
+    void Click(const char* name) { QTest::mouseClick(app.find<QPushButton>(name), Qt::LeftButton); }
+    bool TransferOver() { return test::Until([&] { return !dialog->isVisible(); }); }
+    QPushButton* DialogButton(const char* name) { return dialog->findChild<QPushButton*>(name); }
+
+    static std::unique_ptr<test::JackRig> rig_;
+    test::LinkApp app;
+    QWidget* dialog = nullptr;
+    std::unique_ptr<QSignalSpy> ticks;
+};
+
+std::unique_ptr<test::JackRig> LinkJack::rig_;
+
+TEST_F(LinkJack, ParameterChangesFromATaggedControlAndFromThePanel)
+{
+    Start(true, false);
+    auto* speed = app.find<QScrollBar>("FSeqSpeed");
+    app.main->midiLink().SendTaggedParameterChange(speed->property("Tag").toInt(), 1000);
+    app.main->SendParameterChange(kFSeqBlock, 0x00, 0x00, 0x53);
+    app.find<QComboBox>("FlatComboBox1")->setCurrentIndex(1);   // "Preset"
+    speed->setValue(3);
+    EXPECT_EQ(Arrived(40), Join({{0xF0, 0x43, 0x10, 0x5E, 0x10, 0x00, 0x18, 0x07, 0x68, 0xF7},
+                                 {0xF0, 0x43, 0x10, 0x5E, 0x70, 0x00, 0x00, 0x00, 0x53, 0xF7},
+                                 {0xF0, 0x43, 0x10, 0x5E, 0x10, 0x00, 0x16, 0x00, 0x01, 0xF7},
+                                 Param(0x00, 0x18, 3)}));
+    EXPECT_EQ(rig().receivedEvents().size(), 4u);
+    EXPECT_TRUE(app.messages.shown.empty()) << app.messages.lastText();
+}
+
+TEST_F(LinkJack, DefaultPatchSendsTheFileWholeOrSaysWhyNot)
+{
+    Start(true, false);
+    const auto patch = app.dir / "Vocalith.syx";
+    Click("btnSetup");
+    ASSERT_EQ(app.messages.shown.size(), 1u);
+    EXPECT_EQ(app.messages.lastText(), "File not found: " + patch.string());
+
+    // Larger than a signed 16-bit count: still one message, byte for byte.
+    const Bytes big = Sysex(40000);
+    WriteFileAtomic(patch, big);
+    Click("btnSetup");
+    EXPECT_EQ(Arrived(big.size()), big);
+    EXPECT_EQ(app.messages.shown.size(), 1u);
+
+    rig().clearReceived();
+    WriteFileAtomic(patch, Sysex(70000));
+    Click("btnSetup");
+    ASSERT_EQ(app.messages.shown.size(), 2u);
+    EXPECT_NE(app.messages.lastText().find(patch.string()), std::string::npos) << app.messages.lastText();
+    EXPECT_NE(app.messages.lastText().find("65536"), std::string::npos) << app.messages.lastText();
+    test::Spin(30);
+    EXPECT_TRUE(rig().received().empty());
+}
+
+TEST_F(LinkJack, TransferOf512FramesIn101BlocksThenTheChangeMadeMeanwhile)
+{
+    Start(true, false, 256, 1);
+    auto* label = dialog->findChild<QLabel*>("LabelMsg");
+    std::vector<std::string> labels;
+    const auto watch = QObject::connect(app.main->sysexTimer(), &QTimer::timeout, app.main,
+                                        [&] { labels.push_back(label->text().toStdString()); });
+    Click("BtnSend");
+    ASSERT_TRUE(dialog->isVisible());
+    app.find<QComboBox>("FlatComboBox1")->setCurrentIndex(1);   // made while the dump is on its way
+    ASSERT_TRUE(TransferOver());
+    QObject::disconnect(watch);
+
+    const Bytes dump = DocumentDump();
+    ASSERT_EQ(dump.size(), 25643u);
+    EXPECT_EQ(Arrived(dump.size() + 10), Join({dump, Param(0x00, 0x16, 1)}));
+    const auto events = rig().receivedEvents();
+    ASSERT_EQ(events.size(), 102u);
+    EXPECT_EQ(events[0].size(), 256u);
+    EXPECT_EQ(events[100].size(), 43u);
+    EXPECT_EQ(ticks->count(), 101);
+    ASSERT_EQ(labels.size(), 101u);
+    EXPECT_EQ(labels[99], "Sending 25600 of 25643 bytes of data");
+    EXPECT_EQ(labels[100], "");   // closed without showing 100
+    EXPECT_FALSE(app.main->sysexTimer()->isActive());
+    EXPECT_TRUE(app.messages.shown.empty()) << app.messages.lastText();
+}
+
+TEST_F(LinkJack, TransferOfTheWholeDumpInOneTickToFSeq3)
+{
+    Start(true, false, 65536, 1);
+    app.find<QComboBox>("cmbStoreIn")->setCurrentIndex(3);   // "FSeq 3"
+    EXPECT_EQ(app.find<QComboBox>("cmbStoreIn")->currentText(), "FSeq 3");
+    EXPECT_EQ(app.action("MidiSend")->shortcut(), QKeySequence(Qt::Key_F10));
+    app.action("MidiSend")->trigger();
+    ASSERT_TRUE(TransferOver());
+    EXPECT_EQ(ticks->count(), 1);
+    const Bytes dump = DocumentDump();
+    const Bytes arrived = Arrived(dump.size());
+    EXPECT_EQ(arrived, dump);
+    ASSERT_GT(arrived.size(), 8u);
+    EXPECT_EQ(Bytes(arrived.begin() + 6, arrived.begin() + 9), (Bytes{0x61, 0x00, 0x02}));
+    // The address stays in the document.
+    EXPECT_EQ(app.main->state().doc.Dump[kPosAddressHigh], 0x61);
+    EXPECT_EQ(app.main->state().doc.Dump[kPosAddressLow], 0x02);
+}
+
+TEST_F(LinkJack, TransferPausedThenCancelledThenSentAgain)
+{
+    Start(true, false, 256, 5);
+    Click("BtnSend");
+    ASSERT_TRUE(test::Until([&] { return ticks->count() >= 3; }));
+    QTest::mouseClick(DialogButton("Pause"), Qt::LeftButton);
+    const int sent = ticks->count();
+    EXPECT_FALSE(DialogButton("Pause")->isVisible());
+    EXPECT_TRUE(DialogButton("Continue")->isVisible());
+    test::Spin(40);
+    EXPECT_EQ(ticks->count(), sent);
+
+    QTest::mouseClick(DialogButton("Cancel"), Qt::LeftButton);
+    EXPECT_FALSE(dialog->isVisible());
+    const Bytes dump = DocumentDump();
+    const Bytes unfinished(dump.begin(), dump.begin() + 256 * sent);
+    EXPECT_EQ(Arrived(unfinished.size()), unfinished);
+
+    Click("BtnSend");
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(DialogButton("Pause")->isVisible());
+    EXPECT_FALSE(DialogButton("Continue")->isVisible());
+    ASSERT_TRUE(TransferOver());
+    EXPECT_EQ(Arrived(unfinished.size() + dump.size()), Join({unfinished, dump}));
+}
+
+TEST_F(LinkJack, TransferWithoutAnOutputPortRunsItsTicksAndSaysNothing)
+{
+    Start(false, false, 256, 1);
+    EXPECT_FALSE(app.main->midiOutput()->isOpen());
+    Click("BtnSend");
+    ASSERT_TRUE(TransferOver());
+    EXPECT_EQ(ticks->count(), 101);
+    app.find<QComboBox>("FlatComboBox1")->setCurrentIndex(1);
+    Click("btnEffectsOff");
+    EXPECT_TRUE(app.messages.shown.empty()) << app.messages.lastText();
+
+    // The keyboards send without asking; a closed output says so.
+    QTest::mousePress(app.find<QWidget>("pnlMidi")->findChild<QWidget*>("Key0"), Qt::LeftButton);
+    ASSERT_EQ(app.messages.shown.size(), 1u);
+    EXPECT_EQ(app.messages.lastText(), "MIDI Output device not open");
+    EXPECT_TRUE(rig().received().empty());
+}
+
+TEST_F(LinkJack, TransferStopsAtABlockTheOutputRefusesAndSaysSoOnce)
+{
+    Start(true, false, 256, 1);
+    app.main->midiOutput()->close();
+    Click("BtnSend");
+    ASSERT_TRUE(TransferOver());
+    test::Spin(30);
+    EXPECT_EQ(ticks->count(), 1);
+    EXPECT_FALSE(app.main->sysexTimer()->isActive());
+    ASSERT_EQ(app.messages.shown.size(), 1u);
+    EXPECT_EQ(app.messages.lastText(), "MIDI Output device not open");
+}
+
+TEST_F(LinkJack, KeyboardNotesAtChannel16AndBothEndsProgramBankAndDumps)
+{
+    Start(true, false);
+    auto* panel = app.find<QWidget>("pnlMidi");
+    app.find<QSpinBox>("SpMidiChannel")->setValue(16);
+    auto* octave = app.find<QScrollBar>("Octave");
+    const auto play = [&](int tag) {
+        auto* key = panel->findChild<QWidget*>(QString("Key%1").arg(tag));
+        QTest::mousePress(key, Qt::LeftButton);
+        QTest::mouseRelease(key, Qt::LeftButton);
+    };
+    octave->setValue(-3);
+    play(0);
+    octave->setValue(3);
+    play(24);
+
+    auto* window = app.find<QWidget>("frmMidiKeyboard");
+    window->findChild<QSpinBox*>("FlatSpinEditInteger1")->setValue(128);
+    window->findChild<QSpinBox*>("FlatSpinEditInteger2")->setValue(6);
+    Click("btnEffectsOff");
+    Click("btnScratch");
+    Click("btnRobotVoice");
+    Click("btnDefaultPerformance");
+
+    const Bytes expected = Join({
+        {0x9F, 21, 105}, {0x8F, 21, 0}, {0x9F, 117, 105}, {0x8F, 117, 0},   // 57 - 36 and 57 + 24 + 36
+        {0xC0, 127}, {0xB0, 0x00, 0x00}, {0xB0, 0x20, 5},
+        Param(0x01, 0x2F, 0), Param(0x01, 0x28, 0), Param(0x01, 0x2B, 0),
+        Param(0x00, 0x30, 17), Param(0x00, 0x40, 47), Param(0x00, 0x48, 76),
+        RobotVoiceDump(), DefaultPerformanceDump(),
+    });
+    EXPECT_EQ(Arrived(expected.size()), expected);
+    EXPECT_TRUE(app.messages.shown.empty()) << app.messages.lastText();
+}
+
+TEST_F(LinkJack, ThruEchoesSysexByteForByteAndDropsActiveSensingAndClock)
+{
+    Start(true, true);
+    const Bytes sysex = Sysex(10000);
+    rig().send({0xFE});
+    for (std::size_t pos = 0; pos < sysex.size(); pos += 256) {
+        rig().send(Bytes(sysex.begin() + static_cast<long>(pos),
+                         sysex.begin() + static_cast<long>(std::min(pos + 256, sysex.size()))));
+        if (pos == 2560)
+            rig().send({0xF8});
+    }
+    rig().send({0x90, 60, 100});
+    rig().send({0xFE});
+    rig().send({0xC0, 5});
+    ASSERT_TRUE(rig().waitSent());
+    const Bytes expected = Join({sysex, {0x90, 60, 100}, {0xC0, 5}});
+    ASSERT_TRUE(test::Until([&] { return rig().received().size() >= expected.size(); }));
+    test::Spin(30);
+    EXPECT_EQ(rig().received(), expected);
+    EXPECT_TRUE(app.messages.shown.empty()) << app.messages.lastText();
+}
+
+TEST_F(LinkJack, ThruIsSilentWhileATransferRunsAndResumesAfter)
+{
+    Start(true, true, 256, 5);
+    Click("BtnSend");
+    ASSERT_TRUE(test::Until([&] { return ticks->count() >= 2; }));
+    QTest::mouseClick(DialogButton("Pause"), Qt::LeftButton);
+    const int sent = ticks->count();
+    rig().send({0x90, 61, 1});
+    ASSERT_TRUE(rig().waitSent());
+    test::Spin(50);
+    QTest::mouseClick(DialogButton("Cancel"), Qt::LeftButton);
+
+    rig().send({0x90, 62, 2});
+    ASSERT_TRUE(rig().waitSent());
+    const Bytes dump = DocumentDump();
+    const Bytes expected = Join({Bytes(dump.begin(), dump.begin() + 256 * sent), {0x90, 62, 2}});
+    ASSERT_TRUE(test::Until([&] { return rig().received().size() >= expected.size(); }));
+    test::Spin(30);
+    EXPECT_EQ(rig().received(), expected);
+}
+
+TEST_F(LinkJack, ThruOverflowIsToldOncePerOverflow)
+{
+    Start(true, true);
+    // The user-interface thread is busy while 2000 notes arrive: the store
+    // keeps 1024 and loses the rest.
+    for (int i = 0; i < 2000; ++i)
+        rig().send({0x90, static_cast<std::uint8_t>(i & 0x7F), 1});
+    ASSERT_TRUE(rig().waitSent());
+    QThread::msleep(100);
+    test::Spin(300);
+    ASSERT_EQ(app.messages.shown.size(), 1u);
+    EXPECT_EQ(app.messages.lastText(), kOverflowText);
+    const std::size_t echoed = rig().received().size() / 3;
+    EXPECT_GE(echoed, 1024u);
+    EXPECT_LT(echoed, 2000u);
+
+    // The thru carries on with the next messages.
+    rig().clearReceived();
+    rig().send({0x80, 1, 0});
+    ASSERT_TRUE(rig().waitSent());
+    ASSERT_TRUE(test::Until([&] { return rig().received().size() >= 3; }));
+    EXPECT_EQ(rig().received(), (Bytes{0x80, 1, 0}));
+    EXPECT_EQ(app.messages.shown.size(), 1u);
+}
+
+}  // namespace
+}  // namespace vocalith

@@ -1,0 +1,248 @@
+// The link's panels and windows in the running program, with an output that
+// records each message: what is on screen, and which bytes each control hands
+// over. The same roads through the real backend are in link_jack_test.cpp.
+
+#include "link_app.h"
+#include "midi/midi_link.h"
+#include "midi/part_parameters_panel.h"
+#include "midi/piano_keyboard.h"
+#include "recording_out.h"
+
+#include <QComboBox>
+#include <QDockWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+
+namespace vocalith {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Param(std::uint8_t low, std::uint16_t value)
+{
+    return {0xF0, 0x43, 0x10, 0x5E, 0x10, 0x00, low, static_cast<std::uint8_t>(value >> 7),
+            static_cast<std::uint8_t>(value & 0x7F), 0xF7};
+}
+
+class LinkPanels : public ::testing::Test {
+protected:
+    void Start(int midioutport)
+    {
+        app.start({0, midioutport, 256, 1}, [this] {
+            auto out = std::make_unique<test::RecordingOut>();
+            recorder = out.get();
+            return MidiPorts{nullptr, std::move(out)};
+        });
+        // The FSeq parameter panel's refresh at start sends its own settings.
+        recorder->calls.clear();
+    }
+    std::string Text(const char* name) { return app.find<QLineEdit>(name)->text().toStdString(); }
+    std::string Label(QWidget* parent, const char* name)
+    {
+        return parent->findChild<QLabel*>(name)->text().toStdString();
+    }
+
+    test::LinkApp app;
+    test::RecordingOut* recorder = nullptr;
+};
+
+TEST_F(LinkPanels, PartParamPanelStartsQuietAndEachControlSendsToItsTag)
+{
+    {
+        test::RecordingOut quiet;
+        MidiLink link(&quiet, [] { return true; });
+        PartParametersPanel panel(link);
+        EXPECT_TRUE(quiet.calls.empty()) << "sent when built";
+    }
+    Start(1);
+    auto list = [&](const char* n) { return app.find<QComboBox>(n); };
+    auto gauge = [&](const char* n) { return app.find<QScrollBar>(n); };
+    EXPECT_EQ(list("FSeqPart")->currentText(), "1");
+    EXPECT_EQ(list("FlatComboBox1")->currentText(), "Internal");
+    EXPECT_EQ(list("cmbFSeq")->currentText(), "ShoobyDo");
+    EXPECT_EQ(list("cmbFSeq")->count(), 90);
+    EXPECT_EQ(list("cmbFSeq")->maxVisibleItems(), 20);
+    EXPECT_EQ(list("cmbFSeq")->itemText(2), "D&B     ");
+    EXPECT_EQ(list("FlatComboBox2")->currentText(), "FSeq");
+    EXPECT_EQ(list("FlatComboBox3")->currentText(), "First");
+    EXPECT_EQ(list("FlatComboBox4")->currentText(), "FSeq");
+    EXPECT_EQ(gauge("FSeqSpeed")->value(), 1000);
+    EXPECT_EQ(Text("edFseqSpeed"), "100%");
+    EXPECT_EQ(Text("edVelToSpeed"), "0");
+    EXPECT_EQ(Text("edVelToLevel"), "0");
+    EXPECT_TRUE(app.find<QLineEdit>("edFseqSpeed")->isReadOnly());
+
+    list("FlatComboBox1")->setCurrentIndex(1);
+    list("FSeqPart")->setCurrentIndex(0);
+    list("cmbFSeq")->setCurrentIndex(89);
+    list("FlatComboBox2")->setCurrentIndex(0);
+    list("FlatComboBox3")->setCurrentIndex(1);
+    list("FlatComboBox4")->setCurrentIndex(1);
+    gauge("VelToSpeed")->setValue(5);
+    gauge("VelToLevel")->setValue(7);
+    EXPECT_EQ(recorder->calls, (std::vector<Bytes>{Param(0x16, 1), Param(0x15, 0), Param(0x17, 89), Param(0x21, 0),
+                                                   Param(0x24, 1), Param(0x23, 1), Param(0x22, 5), Param(0x27, 7)}));
+    EXPECT_EQ(Text("edVelToSpeed"), "5");
+    EXPECT_EQ(Text("edVelToLevel"), "7");
+
+    const struct { int position; const char* text; } speeds[] = {{3, "midi2/1"}, {50, ""}, {101, "10.1%"}, {5000, "500%"}};
+    for (const auto& s : speeds) {
+        recorder->calls.clear();
+        gauge("FSeqSpeed")->setValue(s.position);
+        EXPECT_EQ(recorder->calls, (std::vector<Bytes>{Param(0x18, static_cast<std::uint16_t>(s.position))}));
+        EXPECT_EQ(Text("edFseqSpeed"), s.text);
+    }
+    EXPECT_TRUE(app.messages.shown.empty()) << app.messages.lastText();
+}
+
+TEST_F(LinkPanels, WithoutAnOutputPortThePanelAndEffectsOffSendNothingAndSayNothing)
+{
+    Start(0);
+    app.find<QComboBox>("FlatComboBox1")->setCurrentIndex(1);
+    app.find<QScrollBar>("FSeqSpeed")->setValue(3);
+    EXPECT_EQ(Text("edFseqSpeed"), "midi2/1");
+    QTest::mouseClick(app.find<QPushButton>("btnEffectsOff"), Qt::LeftButton);
+    QTest::mouseClick(app.find<QPushButton>("btnScratch"), Qt::LeftButton);
+    EXPECT_TRUE(recorder->calls.empty());
+    EXPECT_TRUE(app.messages.shown.empty()) << app.messages.lastText();
+
+    // The keyboards and the keyboard window's program, bank and dumps do not ask.
+    QTest::mouseClick(app.find<QPushButton>("btnDefaultPerformance"), Qt::LeftButton);
+    app.find<QSpinBox>("FlatSpinEditInteger1")->setValue(2);
+    EXPECT_EQ(recorder->calls.size(), 2u);
+}
+
+TEST_F(LinkPanels, KeyboardOctaveLabelsKeyColoursAndHints)
+{
+    Start(1);
+    auto* panel = app.find<QWidget>("pnlMidi");
+    auto* window = app.find<QWidget>("frmMidiKeyboard");
+    auto* octave = app.find<QScrollBar>("Octave");
+    auto* trackBar = window->findChild<QSlider*>("TrackBar1");
+    const struct { int octave; const char* low; const char* middle; const char* high; } cases[] = {
+        {0, "C4", "C5", "C6"}, {-3, "C1", "C2", "C3"}, {3, "C7", "C8", "C9"}};
+    for (const auto& c : cases) {
+        octave->setValue(c.octave);
+        trackBar->setValue(c.octave);
+        for (QWidget* parent : {panel, window}) {
+            EXPECT_EQ(Label(parent, "lblOctaveLow"), c.low);
+            EXPECT_EQ(Label(parent, "lblOctaveMiddle"), c.middle);
+            EXPECT_EQ(Label(parent, "lblOctaveHigh"), c.high);
+        }
+    }
+    EXPECT_EQ(octave->minimum(), -3);
+    EXPECT_EQ(octave->maximum(), 3);
+    EXPECT_EQ(app.find<QSpinBox>("SpMidiChannel")->value(), 1);
+
+    // Main window keys: colour by kind, the pressed colour while held.
+    auto* black = panel->findChild<PianoKey*>("Key1");
+    auto* white = panel->findChild<PianoKey*>("Key0");
+    EXPECT_EQ(black->property("HelpContext").toInt(), 1);
+    EXPECT_EQ(white->property("HelpContext").toInt(), 2);
+    EXPECT_EQ(black->property("hint").toString(), "Play Note");
+    EXPECT_EQ(black->colour(), QColor(160, 150, 131));
+    EXPECT_EQ(white->colour(), QColor(244, 244, 240));
+    octave->setValue(0);
+    QTest::mousePress(black, Qt::LeftButton);
+    EXPECT_EQ(black->colour(), QColor(255, 210, 83));
+    QTest::mouseRelease(black, Qt::LeftButton);
+    EXPECT_EQ(black->colour(), QColor(160, 150, 131));
+    EXPECT_EQ(recorder->calls, (std::vector<Bytes>{{0x90, 58, 105}, {0x80, 58, 0}}));
+    // The black keys sit over the gaps between white keys.
+    EXPECT_GT(black->x(), white->x());
+    EXPECT_LT(black->x(), white->x() + white->width());
+    EXPECT_LT(black->height(), white->height());
+
+    // A key released after the octave changed sends the note of the new octave.
+    recorder->calls.clear();
+    QTest::mousePress(white, Qt::LeftButton);
+    octave->setValue(1);
+    QTest::mouseRelease(white, Qt::LeftButton);
+    EXPECT_EQ(recorder->calls, (std::vector<Bytes>{{0x90, 57, 105}, {0x80, 69, 0}}));
+
+    // Hints go to the hint field.
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(app.find<QWidget>("BtnSend"), &enter);
+    EXPECT_EQ(app.find<QLabel>("lblHintField")->text(), "Send this FSEQ into the edit buffer of the FS1R");
+    EXPECT_TRUE(app.find<QPushButton>("BtnSend")->font().bold());
+}
+
+TEST_F(LinkPanels, MonitorWindowToolsToggleTheirWindows)
+{
+    Start(1);
+    auto* keyboard = app.find<QWidget>("frmMidiKeyboard");
+    auto* monitor = app.find<QWidget>("frmMidiMon");
+    ASSERT_TRUE(keyboard && monitor);
+    EXPECT_FALSE(keyboard->isVisible());
+    EXPECT_FALSE(monitor->isVisible());
+    EXPECT_EQ(app.action("ToolsMidiKeyboard")->shortcut(), QKeySequence(Qt::Key_F3));
+    EXPECT_EQ(app.action("ToolsMidiMonitor")->shortcut(), QKeySequence(Qt::Key_F7));
+
+    app.action("ToolsMidiKeyboard")->trigger();
+    EXPECT_TRUE(keyboard->isVisible());
+    app.action("ToolsMidiKeyboard")->trigger();
+    EXPECT_FALSE(keyboard->isVisible());
+    app.action("ToolsMidiKeyboard")->trigger();
+    QTest::mouseClick(keyboard->findChild<QPushButton*>("btnClose"), Qt::LeftButton);
+    EXPECT_FALSE(keyboard->isVisible());
+
+    app.action("ToolsMidiMonitor")->trigger();
+    EXPECT_TRUE(monitor->isVisible());
+    EXPECT_EQ(monitor->windowTitle(), "frmMidiMon");
+    auto* notice = monitor->findChild<QLabel*>("lblUnderConstruction");
+    EXPECT_EQ(notice->text(), "UNDER CONSTRUCTION");
+    EXPECT_TRUE(notice->font().bold());
+    EXPECT_EQ(notice->palette().color(QPalette::WindowText), QColor(Qt::red));
+    auto* memo = monitor->findChild<QPlainTextEdit*>("Memo1");
+    EXPECT_TRUE(memo->toPlainText().isEmpty());
+    EXPECT_TRUE(QFontInfo(memo->font()).fixedPitch());
+    QTest::mouseClick(monitor->findChild<QPushButton*>("btnClose"), Qt::LeftButton);
+    EXPECT_FALSE(monitor->isVisible());
+    EXPECT_TRUE(recorder->calls.empty());
+}
+
+TEST_F(LinkPanels, TransferDialogShowsProgressAndPauseContinueShareAPlace)
+{
+    Start(1);
+    WriteIniInteger("midi", "DumpInterval", 10000);   // no tick during the test
+    app.action("MidiSend")->trigger();
+    auto* dialog = app.find<QWidget>("frmSend");
+    ASSERT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->windowTitle(), "Sending FSeq...");
+    EXPECT_EQ(dialog->findChild<QLabel*>("LabelMsg")->text(), "Sending 0 of 25643 bytes of data");
+    auto* pause = dialog->findChild<QPushButton*>("Pause");
+    auto* cont = dialog->findChild<QPushButton*>("Continue");
+    EXPECT_EQ(pause->text(), "&Pause");
+    EXPECT_EQ(cont->text(), "C&ontinue");
+    EXPECT_EQ(dialog->findChild<QPushButton*>("Cancel")->text(), "&Cancel");
+    EXPECT_TRUE(pause->isVisible());
+    EXPECT_FALSE(cont->isVisible());
+    EXPECT_TRUE(app.main->sysexTimer()->isActive());
+    EXPECT_EQ(app.main->sysexTimer()->interval(), 10000);
+    EXPECT_EQ(app.main->statusPanel(0)->text(), "");
+
+    QTest::mouseClick(pause, Qt::LeftButton);
+    EXPECT_FALSE(pause->isVisible());
+    EXPECT_TRUE(cont->isVisible());
+    EXPECT_FALSE(app.main->sysexTimer()->isActive());
+    QTest::mouseClick(cont, Qt::LeftButton);
+    EXPECT_TRUE(pause->isVisible());
+    EXPECT_TRUE(app.main->sysexTimer()->isActive());
+
+    // The close box ends the transfer like Cancel.
+    dialog->close();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_FALSE(app.main->sysexTimer()->isActive());
+    EXPECT_EQ(dialog->findChild<QLabel*>("LabelMsg")->text(), "");
+    EXPECT_TRUE(recorder->calls.empty());
+}
+
+}  // namespace
+}  // namespace vocalith

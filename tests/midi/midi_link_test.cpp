@@ -1,0 +1,80 @@
+// The link's rules with a recording output: what needs a configured output,
+// and what a running bulk transfer holds back.
+
+#include "midi/midi_link.h"
+#include "model/error.h"
+#include "recording_out.h"
+
+#include <gtest/gtest.h>
+
+namespace vocalith {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct LinkFixture : ::testing::Test {
+    test::RecordingOut out;
+    bool configured = true;
+    MidiLink link{&out, [this] { return configured; }};
+};
+
+TEST_F(LinkFixture, ConfiguredOnlyMessagesNeedAnOutputPortTheKeyboardsDoNot)
+{
+    configured = false;
+    link.SendParameterChange(0x10, 0x01, 0x2F, 0);
+    link.sendShort(0x90, 60, 105);
+    EXPECT_TRUE(out.calls.empty());
+    link.sendShortAlways(0xC0, 127, 0);
+    link.sendLongAlways(Bytes{0xF0, 0x01, 0xF7});
+    EXPECT_EQ(out.calls, (std::vector<Bytes>{{0xC0, 127}, {0xF0, 0x01, 0xF7}}));
+
+    configured = true;
+    out.calls.clear();
+    link.SendTaggedParameterChange(1048600, 1000);
+    EXPECT_EQ(out.calls, (std::vector<Bytes>{{0xF0, 0x43, 0x10, 0x5E, 0x10, 0x00, 0x18, 0x07, 0x68, 0xF7}}));
+
+    MidiLink portless(nullptr, [] { return true; });
+    EXPECT_NO_THROW(portless.sendShortAlways(0x90, 60, 105));
+}
+
+TEST_F(LinkFixture, ATransferHoldsEverythingElseInOrderUntilItEnds)
+{
+    link.beginTransfer();
+    link.sendTransferBlock(Bytes{0xF0, 0x43});
+    link.SendParameterChange(0x10, 0x00, 0x16, 1);
+    link.sendShortAlways(0x90, 57, 105);
+    link.sendLong(Bytes{0xF0, 0x7E, 0xF7});          // an echoed sysex
+    link.beginTransfer();                            // a new Send keeps holding
+    link.sendTransferBlock(Bytes{0x00, 0xF7});
+    EXPECT_EQ(out.calls, (std::vector<Bytes>{{0xF0, 0x43}, {0x00, 0xF7}}));
+    EXPECT_EQ(link.heldCount(), 3u);
+
+    link.endTransfer();
+    EXPECT_FALSE(link.transferRunning());
+    EXPECT_EQ(out.calls, (std::vector<Bytes>{{0xF0, 0x43},
+                                             {0x00, 0xF7},
+                                             {0xF0, 0x43, 0x10, 0x5E, 0x10, 0x00, 0x16, 0x00, 0x01, 0xF7},
+                                             {0x90, 57, 105},
+                                             {0xF0, 0x7E, 0xF7}}));
+    link.sendShortAlways(0x80, 57, 0);               // no longer held
+    EXPECT_EQ(out.calls.back(), (Bytes{0x80, 57, 0}));
+}
+
+TEST_F(LinkFixture, HeldMessagesAreAllTriedAndTheFirstFailureIsThrownOnce)
+{
+    link.beginTransfer();
+    link.sendShortAlways(0x90, 60, 105);
+    link.sendShortAlways(0x80, 60, 0);
+    out.refuse = true;
+    try {
+        link.endTransfer();
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), kOutputNotOpen);
+    }
+    EXPECT_EQ(link.heldCount(), 0u);
+    EXPECT_FALSE(link.transferRunning());
+}
+
+}  // namespace
+}  // namespace vocalith
