@@ -100,7 +100,7 @@ void TfrmMain::buildEditingFeatures()
     auto guarded = [this](auto handler) { return [handler] { Guarded(handler); }; };
 
     // ---- the FSeq parameter panel
-    QWidget* fseqBody = docks_["FSeq"]->widget();
+    QWidget* fseqBody = dockBody("FSeq");
     auto* panel = new ParameterPanel(fseqBody);
     fseqBody->layout()->setContentsMargins(0, 0, 0, 0);
     fseqBody->layout()->addWidget(panel);
@@ -113,7 +113,7 @@ void TfrmMain::buildEditingFeatures()
 
     // ---- the effect buttons under the curve list
     // They stand beside the curve list, which needs its full height.
-    QWidget* selectionBody = docks_["Selection"]->widget();
+    QWidget* selectionBody = dockBody("Selection");
     auto* effects = new EffectsPanel(selectionBody);
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);

@@ -30,10 +30,9 @@ namespace {
 constexpr const char* kSendingStatus = "Sending Midi Data... Please wait";
 constexpr const char* kKeyboardHint = "Show/Hide the onscreen midi keyboard";
 
-void AddToDock(TfrmMain* main, const char* dockName, QWidget* panel)
+void AddToDock(TfrmMain* main, const char* dockKey, QWidget* panel)
 {
-    auto* dock = main->findChild<QDockWidget*>(dockName);
-    dock->widget()->layout()->addWidget(panel);
+    main->dockBody(dockKey)->layout()->addWidget(panel);
 }
 
 void Toggle(QWidget* window)
@@ -70,9 +69,9 @@ MidiFeatures::MidiFeatures(TfrmMain* main)
     MidiLink& link = main->midiLink();
 
     partPanel = new PartParametersPanel(link);
-    AddToDock(main, "dPnlPartParameters", partPanel);
+    AddToDock(main, "Part", partPanel);
     midiPanel = new MidiPanel(link, [] { return ProgramDir() / "Vocalith.syx"; });
-    AddToDock(main, "dPnlMidi", midiPanel);
+    AddToDock(main, "Midi", midiPanel);
 
     // The pacing is the point of the transfer: a coarse timer would stretch
     // every interval by up to a twentieth.

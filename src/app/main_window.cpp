@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTimer>
@@ -92,6 +93,11 @@ TfrmMain::TfrmMain(std::unique_ptr<MidiIn> midiIn, std::unique_ptr<MidiOut> midi
     setDumpInterval(Globals().DumpInterval);
     buildEditingFeatures();
     buildMidiFeatures();
+    // The panel strip takes its full height; the curve area the rest.
+    QList<QDockWidget*> strip;
+    for (const auto& [key, dock] : docks_)
+        strip.push_back(dock);
+    resizeDocks(strip, QList<int>(strip.size(), kPanelStripHeight), Qt::Vertical);
 
     const bool showHint = ReadSetting(kShowHintField) != 0;
     docks_["Help"]->setVisible(showHint);
@@ -264,10 +270,16 @@ void TfrmMain::buildDocks()
         auto* dock = new QDockWidget(p.title, this);
         dock->setObjectName(p.objectName);
         dock->setMaximumHeight(kPanelStripHeight);
-        auto* body = new QWidget(dock);
+        // Panels scroll inside their dock, so the strip fits the window's width.
+        auto* scroll = new QScrollArea(dock);
+        scroll->setObjectName(QString(p.objectName) + "Scroll");
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        auto* body = new QWidget(scroll);
         body->setObjectName(QString(p.objectName) + "Body");
         new QVBoxLayout(body);
-        dock->setWidget(body);
+        scroll->setWidget(body);
+        dock->setWidget(scroll);
         addDockWidget(Qt::BottomDockWidgetArea, dock);
         if (previous)
             splitDockWidget(previous, dock, Qt::Horizontal);
@@ -281,11 +293,16 @@ void TfrmMain::buildDocks()
     for (const char* key : menuOrder)
         view->insertAction(before, docks_[key]->toggleViewAction());
 
-    hintField_ = new QLabel(kHintStart, docks_["Help"]->widget());
+    hintField_ = new QLabel(kHintStart, dockBody("Help"));
     hintField_->setObjectName("lblHintField");
     hintField_->setWordWrap(true);
     hintField_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    docks_["Help"]->widget()->layout()->addWidget(hintField_);
+    dockBody("Help")->layout()->addWidget(hintField_);
+}
+
+QWidget* TfrmMain::dockBody(const std::string& key) const
+{
+    return static_cast<QScrollArea*>(docks_.at(key)->widget())->widget();
 }
 
 void TfrmMain::buildStatusBar()
@@ -331,7 +348,7 @@ void TfrmMain::buildDisplay()
     connect(curveView_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { curveMenu_->popup(curveView_->mapToGlobal(pos)); });
 
-    auto* selection = docks_["Selection"]->widget();
+    auto* selection = dockBody("Selection");
     curvePanel_ = new CurveSelectPanel(&state_.curves, selection);
     curvePanel_->setObjectName("pnlCurveSelect");
     selection->layout()->addWidget(curvePanel_);

@@ -100,6 +100,10 @@ public:
     // The seven status-bar panels.
     QLabel* statusPanel(int index) const { return statusPanels_[index]; }
 
+    // The body of a dock panel ("FSeq", "Part", "Selection", "Midi", "Help"),
+    // where the panel's controls go; it has a box layout.
+    QWidget* dockBody(const std::string& key) const;
+
     // Shows a control's hint in the hint field.
     void showHint(const QString& hint);
 
