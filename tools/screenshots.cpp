@@ -1,6 +1,7 @@
 // Starts the editor in-process on a scratch program folder and saves PNGs of
 // what a user sees: the main window with High Quality Display on and off,
-// the configuration dialog and the about window.
+// the configuration dialog, the about window, the keyboard and monitor
+// windows and the Part Parameters panel.
 // Usage: vocalith-screenshots OUTPUT_FOLDER   (run under Xvfb: tools/screenshots.sh)
 
 #include "app/main_window.h"
@@ -13,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QDockWidget>
 #include <QTimer>
 
 #include <cmath>
@@ -103,6 +105,23 @@ int main(int argc, char** argv)
         app->splash->show();
         ok &= Save(app->splash.get(), out / "about.png");
         app->splash->hide();
+
+        // The tool windows and the panel that starts hidden.
+        main.findChild<QAction*>("ToolsMidiKeyboard")->trigger();
+        main.findChild<QAction*>("ToolsMidiMonitor")->trigger();
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == "frmMidiKeyboard" || w->objectName() == "frmMidiMon") {
+                qapp.processEvents();
+                ok &= Save(w, out / (w->objectName().toStdString() + ".png"));
+                w->hide();
+            }
+        }
+        auto* part = main.findChild<QDockWidget*>("dPnlPartParameters");
+        part->setFloating(true);
+        part->show();
+        part->resize(part->sizeHint().expandedTo(QSize(360, 240)));
+        qapp.processEvents();
+        ok &= Save(part, out / "part_parameters.png");
         qapp.quit();
     };
     QTimer::singleShot(300, shoot);
