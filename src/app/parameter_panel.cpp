@@ -29,7 +29,7 @@ constexpr int kRowHeight = 18;             // twelve rows fit the 243-pixel pane
 
 // The gauge rows: the field mirrored, the names of gauge and read-out, the
 // value and read-out text the panel starts with.
-struct GaugeSpec {
+struct GaugeRow {
     HeaderField field;
     const char* label;
     const char* gauge;
@@ -39,7 +39,7 @@ struct GaugeSpec {
     const char* hint;
 };
 
-constexpr GaugeSpec kGauges[] = {
+constexpr GaugeRow kGauges[] = {
     {HeaderField::LoopStart, "Loop Start", "gLoopStart", "eLoopStart", 0, "0", "Loop Startpoint"},
     {HeaderField::LoopEnd, "Loop End", "gLoopEnd", "eLoopEnd", 0, "0", "Loop Endpoint"},
     {HeaderField::SpeedAdjust, "Speed", "gSpeedAdjust", "eSpeedAdjust", 63, "63", "Speed Adjust"},
@@ -179,35 +179,35 @@ ParameterPanel::ParameterPanel(QWidget* parent) : QWidget(parent)
 
 QScrollBar* ParameterPanel::addGaugeRow(int row, HeaderField field)
 {
-    const GaugeSpec* spec = nullptr;
-    for (const GaugeSpec& s : kGauges)
+    const GaugeRow* gaugeRow = nullptr;
+    for (const GaugeRow& s : kGauges)
         if (s.field == field)
-            spec = &s;
+            gaugeRow = &s;
     auto* grid = static_cast<QGridLayout*>(layout());
 
-    auto* l = new QLabel(spec->label, this);
-    SetHint(l, spec->hint);
+    auto* l = new QLabel(gaugeRow->label, this);
+    SetHint(l, gaugeRow->hint);
     grid->addWidget(l, row, 0);
 
     auto* g = new QScrollBar(Qt::Horizontal, this);
-    g->setObjectName(spec->gauge);
+    g->setObjectName(gaugeRow->gauge);
     g->setRange(0, FollowsFrameCount(field) || field == HeaderField::Delay ? kInitialFrameMax : FieldInfo(field).maxValue);
     g->setPageStep(kGaugePageStep);
     g->setSingleStep(1);
-    g->setValue(spec->initial);
+    g->setValue(gaugeRow->initial);
     g->setMinimumWidth(60);
     g->setFixedHeight(kRowHeight - 2);
-    SetHint(g, spec->hint);
+    SetHint(g, gaugeRow->hint);
     grid->addWidget(g, row, 1);
     watch(g);
     connect(g, &QScrollBar::valueChanged, this, [this, g] { emit changed(g); });
 
-    auto* e = new QLineEdit(spec->initialText, this);
-    e->setObjectName(spec->readout);
+    auto* e = new QLineEdit(gaugeRow->initialText, this);
+    e->setObjectName(gaugeRow->readout);
     e->setReadOnly(true);
     e->setFocusPolicy(Qt::NoFocus);
     e->setFixedSize(40, kRowHeight);
-    SetHint(e, spec->hint);
+    SetHint(e, gaugeRow->hint);
     grid->addWidget(e, row, 2);
 
     labels_[Index(field)] = l;
@@ -258,7 +258,7 @@ void ParameterPanel::setGaugeValue(HeaderField field, int value) { gauge(field)-
 
 void ParameterPanel::updateReadouts()
 {
-    for (const GaugeSpec& s : kGauges)
+    for (const GaugeRow& s : kGauges)
         readout(s.field)->setText(ReadoutText(s.field, gauge(s.field)->value()));
 }
 
@@ -266,7 +266,7 @@ void ParameterPanel::updateEdits()
 {
     const int format = checkedFrameFormat();
     const int maximum = 128 * ((format < 0 ? 3 : format) + 1) - 1;
-    for (const GaugeSpec& s : kGauges)
+    for (const GaugeRow& s : kGauges)
         if (FollowsFrameCount(s.field))
             gauge(s.field)->setMaximum(maximum);
     updateReadouts();
@@ -314,7 +314,7 @@ bool ParameterPanel::updateControls(QObject* sender, TFSeq& doc, const Send& sen
         if (sender == b)
             return true;   // the frame count has no message of its own
 
-    for (const GaugeSpec& s : kGauges)
+    for (const GaugeRow& s : kGauges)
         if (sender == gauge(s.field))
             sendField(s.field, gauge(s.field)->value(), send);
     return redraw;
