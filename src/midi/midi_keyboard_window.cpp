@@ -57,16 +57,7 @@ TfrmMidiKeyboard::TfrmMidiKeyboard(MidiLink& link, QWidget* owner) : QWidget(own
     FlatSpinEditInteger2 = Spin(this, "FlatSpinEditInteger2", 1, 6);
     FlatSpinEditInteger3 = Spin(this, "FlatSpinEditInteger3", 1, 16);
 
-    auto* labels = new QWidget(this);
-    labels->setFixedSize(keyboard_->width(), 16);
-    const char* labelNames[] = {"lblOctaveLow", "lblOctaveMiddle", "lblOctaveHigh"};
-    for (int i = 0; i < 3; ++i) {
-        auto* label = new QLabel(labels);
-        label->setObjectName(labelNames[i]);
-        const int x = keyboard_->key(i * 12)->x();
-        label->setGeometry(i == 2 ? x - 10 : x, 0, 26, 16);
-        octaveLabels_[static_cast<std::size_t>(i)] = label;
-    }
+    octaveLabels_ = new OctaveLabels(keyboard_, this);
 
     auto* settings = new QGridLayout;
     settings->addWidget(new QLabel("Performance", this), 0, 0);
@@ -87,7 +78,7 @@ TfrmMidiKeyboard::TfrmMidiKeyboard(MidiLink& link, QWidget* owner) : QWidget(own
     buttons->addStretch(1);
 
     auto* keys = new QVBoxLayout;
-    keys->addWidget(labels);
+    keys->addWidget(octaveLabels_);
     keys->addWidget(keyboard_);
     keys->addStretch(1);
 
@@ -147,8 +138,7 @@ void TfrmMidiKeyboard::btnDefaultPerformanceClick() { link_.sendLongAlways(Defau
 
 void TfrmMidiKeyboard::TrackBar1Change()
 {
-    for (int i = 0; i < 3; ++i)
-        octaveLabels_[static_cast<std::size_t>(i)]->setText(QString::fromStdString(OctaveLabel(octave(), i * 12)));
+    octaveLabels_->setOctave(octave());
 }
 
 }  // namespace vocalith

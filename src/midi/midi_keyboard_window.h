@@ -16,6 +16,7 @@ class QSpinBox;
 namespace vocalith {
 
 class MidiLink;
+class OctaveLabels;
 class PianoKeyboard;
 
 class TfrmMidiKeyboard : public QWidget {
@@ -41,7 +42,7 @@ private:
     QSpinBox* FlatSpinEditInteger1;   // performance
     QSpinBox* FlatSpinEditInteger2;   // bank
     QSpinBox* FlatSpinEditInteger3;   // channel
-    std::array<QLabel*, 3> octaveLabels_{};
+    OctaveLabels* octaveLabels_ = nullptr;
 };
 
 }  // namespace vocalith

@@ -101,18 +101,7 @@ MidiPanel::MidiPanel(MidiLink& link, std::function<std::filesystem::path()> defa
     SetHint(SpMidiChannel, "Midi Channel");
     auto* channelLabel = new QLabel("Channel", this);
 
-    // The octave names over the lowest key, the middle C and the top key.
-    auto* labels = new QWidget(this);
-    labels->setFixedWidth(keyboard_->width());
-    labels->setFixedHeight(16);
-    const char* labelNames[] = {"lblOctaveLow", "lblOctaveMiddle", "lblOctaveHigh"};
-    for (int i = 0; i < 3; ++i) {
-        auto* label = new QLabel(labels);
-        label->setObjectName(labelNames[i]);
-        const int x = keyboard_->key(i * 12)->x();
-        label->setGeometry(i == 2 ? x - 10 : x, 0, 26, 16);
-        octaveLabels_[static_cast<std::size_t>(i)] = label;
-    }
+    octaveLabels_ = new OctaveLabels(keyboard_, this);
 
     auto* top = new QHBoxLayout;
     top->addWidget(storeLabel);
@@ -121,7 +110,7 @@ MidiPanel::MidiPanel(MidiLink& link, std::function<std::filesystem::path()> defa
     top->addWidget(btnSetup);
 
     auto* keys = new QGridLayout;
-    keys->addWidget(labels, 0, 0);
+    keys->addWidget(octaveLabels_, 0, 0);
     keys->addWidget(keyboard_, 1, 0, 2, 1);
     keys->addWidget(Octave, 1, 1, 1, 2);
     keys->addWidget(channelLabel, 2, 1);
@@ -150,8 +139,7 @@ void MidiPanel::btnSetupClick() { SendDefaultPatch(link_, defaultPatch_()); }
 
 void MidiPanel::OctaveChange()
 {
-    for (int i = 0; i < 3; ++i)
-        octaveLabels_[static_cast<std::size_t>(i)]->setText(QString::fromStdString(OctaveLabel(octave(), i * 12)));
+    octaveLabels_->setOctave(octave());
 }
 
 // Channel and octave are read at each event: a key released after the

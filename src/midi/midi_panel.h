@@ -20,6 +20,7 @@ class QSpinBox;
 namespace vocalith {
 
 class MidiLink;
+class OctaveLabels;
 class PianoKeyboard;
 
 // Address bytes for an item of the "Store in" list: the edit buffer
@@ -63,7 +64,7 @@ private:
     PianoKeyboard* keyboard_;
     QScrollBar* Octave;
     QSpinBox* SpMidiChannel;
-    std::array<QLabel*, 3> octaveLabels_{};
+    OctaveLabels* octaveLabels_ = nullptr;
 };
 
 }  // namespace vocalith

@@ -1,5 +1,7 @@
 #include "midi/piano_keyboard.h"
 
+#include <QLabel>
+
 #include "midi/midi_link.h"
 
 #include <QMouseEvent>
@@ -122,6 +124,26 @@ PianoKeyboard::PianoKeyboard(PianoKey::Style style, QWidget* parent) : QWidget(p
         if (IsBlackKey(key->tag()))
             key->raise();
     setFixedSize(white * kWhiteWidth, kWhiteHeight);
+}
+
+OctaveLabels::OctaveLabels(const PianoKeyboard* keyboard, QWidget* parent)
+    : QWidget(parent)
+{
+    setFixedSize(keyboard->width(), 16);
+    const char* names[] = {"lblOctaveLow", "lblOctaveMiddle", "lblOctaveHigh"};
+    for (int i = 0; i < 3; ++i) {
+        auto* label = new QLabel(this);
+        label->setObjectName(names[i]);
+        const int x = keyboard->key(i * 12)->x();
+        label->setGeometry(i == 2 ? x - 10 : x, 0, 26, 16);
+        labels_[static_cast<std::size_t>(i)] = label;
+    }
+}
+
+void OctaveLabels::setOctave(int octave)
+{
+    for (int i = 0; i < 3; ++i)
+        labels_[static_cast<std::size_t>(i)]->setText(QString::fromStdString(OctaveLabel(octave, i * 12)));
 }
 
 }  // namespace vocalith

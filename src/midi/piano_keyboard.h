@@ -7,6 +7,8 @@
 #include <QColor>
 #include <QWidget>
 
+class QLabel;
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -74,6 +76,18 @@ signals:
 
 private:
     std::array<PianoKey*, kKeyCount> keys_{};
+};
+
+// The octave names over a keyboard's lowest key, middle C and top key
+// (labels lblOctaveLow, lblOctaveMiddle, lblOctaveHigh).
+class OctaveLabels : public QWidget {
+    Q_OBJECT
+public:
+    OctaveLabels(const PianoKeyboard* keyboard, QWidget* parent);
+    void setOctave(int octave);
+
+private:
+    std::array<QLabel*, 3> labels_{};
 };
 
 }  // namespace vocalith
