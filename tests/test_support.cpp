@@ -43,6 +43,23 @@ void WriteText(const std::filesystem::path& file, const std::string& text)
 
 TFSeq TemplateFSeq() { return MakeTemplateFSeq(); }
 
+TFSeq MarkedFSeq(int format, int voicedLevel, int unvoicedLevel)
+{
+    TFSeq f = TemplateFSeq();
+    FSeqSetHeader(f, HeaderField::FrameFormat, 3);
+    for (int i = 0; i < kMaxFrames; ++i) {
+        FSeqSetPitch(f, i, 1111);
+        for (int op = 0; op < kOperators; ++op) {
+            FSeqSetVFreq(f, i, op, 2222);
+            FSeqSetUFreq(f, i, op, 3333);
+            FSeqSetVLevel(f, i, op, voicedLevel);
+            FSeqSetULevel(f, i, op, unvoicedLevel);
+        }
+    }
+    FSeqSetHeader(f, HeaderField::FrameFormat, format);
+    return f;
+}
+
 }  // namespace vocalith::test
 
 #include <fcntl.h>

@@ -29,6 +29,11 @@ void WriteText(const std::filesystem::path& file, const std::string& text);
 // The template FSeq as the editor's New loads it.
 TFSeq TemplateFSeq();
 
+// An FSeq of the given frame format whose 512 frames all hold recognisable
+// values (pitch 1111, frequencies 2222 voiced / 3333 unvoiced, the given
+// levels), so that untouched parts can be checked.
+TFSeq MarkedFSeq(int format, int voicedLevel, int unvoicedLevel);
+
 }  // namespace vocalith::test
 
 #include <vector>

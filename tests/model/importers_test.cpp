@@ -12,22 +12,7 @@ using namespace vocalith;
 
 namespace {
 
-TFSeq Marked(int format)
-{
-    TFSeq f = test::TemplateFSeq();
-    FSeqSetHeader(f, HeaderField::FrameFormat, 3);
-    for (int i = 0; i < kMaxFrames; ++i) {
-        FSeqSetPitch(f, i, 1111);
-        for (int op = 0; op < kOperators; ++op) {
-            FSeqSetVFreq(f, i, op, 2222);
-            FSeqSetUFreq(f, i, op, 3333);
-            FSeqSetVLevel(f, i, op, 44);
-            FSeqSetULevel(f, i, op, 55);
-        }
-    }
-    FSeqSetHeader(f, HeaderField::FrameFormat, format);
-    return f;
-}
+TFSeq Marked(int format) { return test::MarkedFSeq(format, 44, 55); }
 
 std::string Right(const std::string& s, std::size_t width)
 {

@@ -19,23 +19,7 @@ namespace {
 const std::string kShortHeader = "File type = \"ooTextFile short\"";
 const std::string kCurrentHeader = "File type = \"ooTextFile\"";
 
-// Every frame holds recognisable values, so untouched parts can be checked.
-TFSeq Marked(int format)
-{
-    TFSeq f = test::TemplateFSeq();
-    FSeqSetHeader(f, HeaderField::FrameFormat, 3);
-    for (int i = 0; i < kMaxFrames; ++i) {
-        FSeqSetPitch(f, i, 1111);
-        for (int op = 0; op < kOperators; ++op) {
-            FSeqSetVFreq(f, i, op, 2222);
-            FSeqSetUFreq(f, i, op, 3333);
-            FSeqSetVLevel(f, i, op, 27);
-            FSeqSetULevel(f, i, op, 27);
-        }
-    }
-    FSeqSetHeader(f, HeaderField::FrameFormat, format);
-    return f;
-}
+TFSeq Marked(int format) { return test::MarkedFSeq(format, 27, 27); }
 
 std::string Join(const std::vector<std::string>& lines)
 {
