@@ -10,7 +10,7 @@ packages=(
   cmake g++ make pkg-config
   qt6-base-dev libgl-dev librtmidi-dev libjack-jackd2-dev libasound2-dev libsimpleini-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  praat jackd2 espeak-ng midicsv python3-mido xvfb xauth
+  praat jackd2 espeak-ng midicsv python3-mido xvfb xauth fonts-dejavu-core
 )
 missing=()
 for p in "${packages[@]}"; do
