@@ -5,6 +5,7 @@
 //
 //   build/bench/drag_step_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 
+#include "wandering_curves.h"
 #include "editor/curve_view.h"
 #include "editor/pointer_tools.h"
 #include "model/template.h"
@@ -34,16 +35,7 @@ TFSeq SceneFSeq()
     FSeqSetHeader(doc, HeaderField::FrameFormat, 3);
     FSeqSetHeader(doc, HeaderField::LoopStart, 40);
     FSeqSetHeader(doc, HeaderField::LoopEnd, 400);
-    std::mt19937 rng(2024);
-    for (int c = 0; c < kCurveCount; ++c) {
-        int v = static_cast<int>(rng() % 8192) + 8192;
-        int l = static_cast<int>(rng() % 128);
-        for (int f = 0; f < 512; ++f) {
-            v = std::clamp(v + static_cast<int>(rng() % 801) - 400, 0, 16383);
-            l = std::clamp(l + static_cast<int>(rng() % 9) - 4, 0, 127);
-            SetCurveValue(doc, CurveFromNumber(c), f, IsLevel(CurveFromNumber(c)) ? l : v);
-        }
-    }
+    test::FillWanderingCurves(doc, 2024, false);
     return doc;
 }
 

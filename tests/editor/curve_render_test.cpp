@@ -1,3 +1,4 @@
+#include "wandering_curves.h"
 #include "editor/curve_render.h"
 #include "test_support.h"
 
@@ -262,25 +263,7 @@ TEST(CurveRenderLook, MatchesQPainterAntialiasedPolylines)
 {
     // A busy scene drawn both ways: our rasterizer and QPainter's own.
     TFSeq doc = PlainDoc();
-    std::mt19937 rng(11);
-    for (int c = 0; c < kCurveCount; ++c) {
-        int v = static_cast<int>(rng() % 8192) + 8192;
-        int l = static_cast<int>(rng() % 128);
-        for (int f = 0; f < 512; ++f) {
-            v = std::clamp(v + static_cast<int>(rng() % 801) - 400, 0, 16383);
-            l = std::clamp(l + static_cast<int>(rng() % 9) - 4, 0, 127);
-            if (rng() % 50 == 0)
-                v = static_cast<int>(rng() % 16384);
-            const int op = c % 8;
-            switch (c == kPitchCurve ? 4 : c / 8) {
-            case 0: FSeqSetVFreq(doc, f, op, v); break;
-            case 1: FSeqSetVLevel(doc, f, op, l); break;
-            case 2: FSeqSetUFreq(doc, f, op, v); break;
-            case 3: FSeqSetULevel(doc, f, op, l); break;
-            default: FSeqSetPitch(doc, f, v); break;
-            }
-        }
-    }
+    test::FillWanderingCurves(doc, 11, true);
     FSeqSetHeader(doc, HeaderField::LoopStart, 40);
     FSeqSetHeader(doc, HeaderField::LoopEnd, 300);
     for (bool hq : {false, true}) {
