@@ -13,7 +13,6 @@ namespace vocalith {
 // Texts the MIDI ports give the user.
 inline constexpr const char* kInvalidDeviceId = "Invalid device ID";
 inline constexpr const char* kOutputNotOpen = "MIDI Output device not open";
-inline constexpr const char* kInputNotOpen = "MIDI Input device not open";
 
 // Bytes in a short message that starts with this status byte, status included
 // (1, 2 or 3); 0 for a data byte or the start of system exclusive.
