@@ -1,11 +1,18 @@
 #include "app/main_window.h"
 
+#include "app/editing_controller.h"
+#include "app/midi_controller.h"
 #include "app/parameter_panel.h"
+#include "app/transfer_controller.h"
 
 #include "editor/curve_select_panel.h"
 #include "editor/curve_view.h"
+#include "editor/edit_commands.h"
+#include "editor/effects_panel.h"
 #include "midi/midi_link.h"
+#include "midi/midi_panel.h"
 #include "midi/midi_port.h"
+#include "midi/part_parameters_panel.h"
 #include "model/error.h"
 #include "model/midi_export.h"
 #include "model/open_file.h"
@@ -16,6 +23,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDockWidget>
@@ -83,16 +91,13 @@ TfrmMain::TfrmMain(std::unique_ptr<MidiIn> midiIn, std::unique_ptr<MidiOut> midi
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
-    actions_["ViewHighQualityDisplay"]->setChecked(ReadSetting(kHighQualityDisplay) != 0);
+    actions_.ViewHighQualityDisplay->setChecked(ReadSetting(kHighQualityDisplay) != 0);
     recent_.assign(LoadRecentFiles());
     rebuildRecentMenu();
     state_.SelStart = state_.SelEnd = 0;
     openConfiguredPorts();
-    SysexTimer = new QTimer(this);
-    SysexTimer->setObjectName("SysexTimer");
-    setDumpInterval(Globals().DumpInterval);
-    buildEditingFeatures();
-    buildMidiFeatures();
+    buildEditing();
+    buildMidi();
     // The panel strip takes its full height; the curve area the rest.
     QList<QDockWidget*> strip;
     for (const auto& [key, dock] : docks_)
@@ -125,52 +130,54 @@ QAction* TfrmMain::addAction(const char* name, const QString& caption, const QSt
     if (handler)
         connect(action, &QAction::triggered, this, [handler] { Guarded(handler); });
     QWidget::addAction(action);
-    actions_[name] = action;
     return action;
 }
 
 void TfrmMain::buildActions()
 {
-    addAction("FileNew", "&New", "New|Starts a new FSeq from the template", QKeySequence("Ctrl+N"), [this] { FileNew(); });
-    addAction("FileOpen", "&Open...", "Import|Imports and converts a .wav or .mod file to FS1R FSEQ Data",
-              QKeySequence("Ctrl+O"), [this] { FileOpen(); });
-    addAction("FileSave", "&Save", "Save|Saves the FSeq as a sysex file", QKeySequence("Ctrl+S"), [this] { FileSave(); });
-    addAction("FileSaveAs", "Save &As...", "Save As|Saves the FSeq under a new name", {}, [this] { FileSaveAs(); });
-    addAction("FileExit", "E&xit", "Exit|Quits the application", QKeySequence("Alt+F4"), [this] { close(); });
+    MainActions& a = actions_;
+    a.FileNew = addAction("FileNew", "&New", "New|Starts a new FSeq from the template", QKeySequence("Ctrl+N"), [this] { FileNew(); });
+    a.FileOpen = addAction("FileOpen", "&Open...", "Import|Imports and converts a .wav or .mod file to FS1R FSEQ Data",
+                           QKeySequence("Ctrl+O"), [this] { FileOpen(); });
+    a.FileSave = addAction("FileSave", "&Save", "Save|Saves the FSeq as a sysex file", QKeySequence("Ctrl+S"), [this] { FileSave(); });
+    a.FileSaveAs = addAction("FileSaveAs", "Save &As...", "Save As|Saves the FSeq under a new name", {}, [this] { FileSaveAs(); });
+    a.FileExit = addAction("FileExit", "E&xit", "Exit|Quits the application", QKeySequence("Alt+F4"), [this] { close(); });
 
-    addAction("EditUndo", "&Undo", "Undo|Reverts the last action", QKeySequence("Ctrl+Z"), [this] { EditUndoExecute(); });
-    addAction("EditCut", "Cu&t", "Cut|Cuts the selection to the clipboard", QKeySequence("Ctrl+X"), {});
-    addAction("EditCopy", "&Copy", "Copy|Copies the selection to the clipboard", QKeySequence("Ctrl+C"), {});
-    addAction("EditPaste", "&Paste", "Paste|Inserts the clipboard", QKeySequence("Ctrl+V"), {});
-    addAction("EditDelete", "&Delete", "Delete|Clears the selection", QKeySequence(Qt::Key_Delete), {});
-    addAction("EditSmooth", "&Smooth", "Smooth|Smooths the selected curves", {}, {});
-    addAction("EditReverse", "&Reverse", "Reverse|Reverses the selected curves", {}, {});
-    addAction("EditNormalise", "&Normalise", "Normalise|Normalises the levels", {}, {});
-    addAction("EditSelectAll", "Select &All", "Select All|Selects all frames", QKeySequence("Ctrl+A"), {});
+    // The edit commands behind these are wired in buildEditing.
+    a.EditUndo = addAction("EditUndo", "&Undo", "Undo|Reverts the last action", QKeySequence("Ctrl+Z"), [this] { EditUndoExecute(); });
+    a.EditCut = addAction("EditCut", "Cu&t", "Cut|Cuts the selection and puts it on the Clipboard", QKeySequence("Ctrl+X"));
+    a.EditCopy = addAction("EditCopy", "&Copy", "Copy|Copies the selection and puts it on the Clipboard", QKeySequence("Ctrl+C"));
+    a.EditPaste = addAction("EditPaste", "&Paste", "Paste|Inserts Clipboard contents", QKeySequence("Ctrl+V"));
+    a.EditDelete = addAction("EditDelete", "&Delete", "Delete|Erases the selection", QKeySequence(Qt::Key_Delete));
+    a.EditSmooth = addAction("EditSmooth", "&Smooth", kSmoothHint, {});
+    a.EditReverse = addAction("EditReverse", "&Reverse", kReverseHint, {});
+    a.EditNormalise = addAction("EditNormalise", "&Normalise", kNormaliseHint, {});
+    a.EditSelectAll = addAction("EditSelectAll", "Select &All", "Select All|Selects the entire document", QKeySequence("Ctrl+A"));
 
-    addAction("MidiConfiguration", "&Configuration...", "Configuration|Midi ports and transfer settings",
-              QKeySequence(Qt::Key_F4), [this] { emit configurationRequested(); });
-    addAction("MidiSend", "&Send", "Send|Sends the FSeq to the FS1R", QKeySequence(Qt::Key_F10), {});
-    addAction("ToolsTracker", "Trac&ker", "Tracker|Edits the FSeq as note patterns", QKeySequence(Qt::Key_F2), {});
-    addAction("ToolsMidiKeyboard", "Midi &Keyboard", "Midi Keyboard|Plays the FS1R", QKeySequence(Qt::Key_F3), {});
-    addAction("ToolsMidiMonitor", "Midi &Monitor...", "Midi Monitor|Shows incoming MIDI", QKeySequence(Qt::Key_F7), {});
+    a.MidiConfiguration = addAction("MidiConfiguration", "&Configuration...", "Configuration|Midi ports and transfer settings",
+                                    QKeySequence(Qt::Key_F4), [this] { emit configurationRequested(); });
+    // Send and the two MIDI windows are wired in buildMidi.
+    a.MidiSend = addAction("MidiSend", "&Send", "Send|Sends the FSeq to the FS1R", QKeySequence(Qt::Key_F10));
+    a.ToolsTracker = addAction("ToolsTracker", "Trac&ker", "Tracker|Edits the FSeq as note patterns", QKeySequence(Qt::Key_F2));
+    a.ToolsMidiKeyboard = addAction("ToolsMidiKeyboard", "Midi &Keyboard", "Show/Hide the onscreen midi keyboard", QKeySequence(Qt::Key_F3));
+    a.ToolsMidiMonitor = addAction("ToolsMidiMonitor", "Midi &Monitor...", "Midi Monitor|Shows incoming MIDI", QKeySequence(Qt::Key_F7));
 
-    auto* onTop = addAction("ViewAlwaysOnTop", "&Always on Top", "Always on Top|Keeps the window above others", {}, [this] {
-        const bool on = actions_["ViewAlwaysOnTop"]->isChecked();
+    a.ViewAlwaysOnTop = addAction("ViewAlwaysOnTop", "&Always on Top", "Always on Top|Keeps the window above others", {}, [this] {
+        const bool on = actions_.ViewAlwaysOnTop->isChecked();
         setWindowFlag(Qt::WindowStaysOnTopHint, on);
         show();
     });
-    onTop->setCheckable(true);
-    auto* hq = addAction("ViewHighQualityDisplay", "High &Quality Display", "High Quality Display|Draws ghost curves and the background ramp", {}, [this] {
-        WriteIniBool("UI", "HighQualityDisplay", actions_["ViewHighQualityDisplay"]->isChecked());
+    a.ViewAlwaysOnTop->setCheckable(true);
+    a.ViewHighQualityDisplay = addAction("ViewHighQualityDisplay", "High &Quality Display", "High Quality Display|Draws ghost curves and the background ramp", {}, [this] {
+        WriteIniBool("UI", "HighQualityDisplay", actions_.ViewHighQualityDisplay->isChecked());
         DrawFSeq();
     });
-    hq->setCheckable(true);
-    addAction("actRedraw", "&Redraw", "Redraw Curvers", QKeySequence(Qt::Key_F5), [this] { DrawFSeq(); });
+    a.ViewHighQualityDisplay->setCheckable(true);
+    a.actRedraw = addAction("actRedraw", "&Redraw", "Redraw Curvers", QKeySequence(Qt::Key_F5), [this] { DrawFSeq(); });
 
-    addAction("HelpManual", "Manual", "Manual|Opens the manual in your browser", QKeySequence(Qt::Key_F1), [this] { manual(); });
-    addAction("HelpAbout", "&About...", "About|Shows the version and the credits", QKeySequence(Qt::Key_F11),
-              [this] { emit aboutRequested(); });
+    a.HelpManual = addAction("HelpManual", "Manual", "Manual|Opens the manual in your browser", QKeySequence(Qt::Key_F1), [this] { manual(); });
+    a.HelpAbout = addAction("HelpAbout", "&About...", "About|Shows the version and the credits", QKeySequence(Qt::Key_F11),
+                            [this] { emit aboutRequested(); });
 }
 
 void TfrmMain::buildMenus()
@@ -179,11 +186,11 @@ void TfrmMain::buildMenus()
     bar->setObjectName("MainMenu");
     bar->setNativeMenuBar(false);
 
+    const MainActions& a = actions_;
     fileMenu_ = bar->addMenu("&File");
-    for (const char* a : {"FileNew", "FileOpen", "FileSave", "FileSaveAs"})
-        fileMenu_->addAction(actions_[a]);
+    fileMenu_->addActions({a.FileNew, a.FileOpen, a.FileSave, a.FileSaveAs});
     fileMenu_->addSeparator();
-    fileMenu_->addAction(actions_["FileExit"]);
+    fileMenu_->addAction(a.FileExit);
     recentSeparator_ = fileMenu_->addSeparator();
 
     QMenu* edit = bar->addMenu("&Edit");
@@ -195,34 +202,29 @@ void TfrmMain::buildMenus()
     undoMenuItem_->setShortcutContext(Qt::WidgetShortcut);   // Ctrl+Z belongs to EditUndo
     connect(undoMenuItem_, &QAction::triggered, this, [this] { Guarded([this] { EditUndoExecute(); }); });
     edit->addAction(undoMenuItem_);
-    for (const char* a : {"EditCut", "EditCopy", "EditPaste", "EditDelete"})
-        edit->addAction(actions_[a]);
+    edit->addActions({a.EditCut, a.EditCopy, a.EditPaste, a.EditDelete});
     edit->addSeparator();
-    for (const char* a : {"EditSmooth", "EditReverse", "EditNormalise"})
-        edit->addAction(actions_[a]);
+    edit->addActions({a.EditSmooth, a.EditReverse, a.EditNormalise});
     edit->addSeparator();
-    edit->addAction(actions_["EditSelectAll"]);
+    edit->addAction(a.EditSelectAll);
 
     QMenu* midi = bar->addMenu("&Midi");
-    midi->addAction(actions_["MidiConfiguration"]);
-    midi->addAction(actions_["MidiSend"]);
+    midi->addActions({a.MidiConfiguration, a.MidiSend});
 
     QMenu* tools = bar->addMenu("&Tools");
-    for (const char* a : {"ToolsTracker", "ToolsMidiKeyboard", "ToolsMidiMonitor"})
-        tools->addAction(actions_[a]);
+    tools->addActions({a.ToolsTracker, a.ToolsMidiKeyboard, a.ToolsMidiMonitor});
 
-    QMenu* view = bar->addMenu("&View");
-    view->setObjectName("ViewMenu");
-    view->addSeparator();   // the five "Show" items are inserted before this by buildDocks
-    view->addAction(actions_["ViewAlwaysOnTop"]);
-    view->addSeparator();
-    view->addAction(actions_["ViewHighQualityDisplay"]);
-    view->addAction(actions_["actRedraw"]);
+    viewMenu_ = bar->addMenu("&View");
+    viewMenu_->setObjectName("ViewMenu");
+    viewMenu_->addSeparator();   // the five "Show" items are inserted before this by buildDocks
+    viewMenu_->addAction(a.ViewAlwaysOnTop);
+    viewMenu_->addSeparator();
+    viewMenu_->addActions({a.ViewHighQualityDisplay, a.actRedraw});
 
     QMenu* help = bar->addMenu("&Help");
-    help->addAction(actions_["HelpManual"]);
+    help->addAction(a.HelpManual);
     help->addSeparator();
-    help->addAction(actions_["HelpAbout"]);
+    help->addAction(a.HelpAbout);
 
     // The menu bar lives in a toolbar of its own, so it docks like the others.
     auto* menuBarTool = new QToolBar("Main Menu", this);
@@ -237,18 +239,16 @@ void TfrmMain::buildToolbars()
     auto* edit = new QToolBar("Edit Controls", this);
     edit->setObjectName("tbEditControls");
     edit->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    for (const char* a : {"FileNew", "FileOpen", "FileSave", "FileSaveAs", "FileExit", "EditUndo", "EditCut",
-                          "EditCopy", "EditPaste", "EditDelete", "EditSmooth", "EditReverse", "EditNormalise",
-                          "EditSelectAll"})
-        edit->addAction(actions_[a]);
+    const MainActions& a = actions_;
+    edit->addActions({a.FileNew, a.FileOpen, a.FileSave, a.FileSaveAs, a.FileExit, a.EditUndo, a.EditCut, a.EditCopy,
+                      a.EditPaste, a.EditDelete, a.EditSmooth, a.EditReverse, a.EditNormalise, a.EditSelectAll});
     addToolBar(Qt::TopToolBarArea, edit);
 
-    auto* tools = new QToolBar("Tools", this);
-    tools->setObjectName("tbTools");
-    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    for (const char* a : {"ToolsTracker", "ToolsMidiKeyboard", "ToolsMidiMonitor"})
-        tools->addAction(actions_[a]);
-    addToolBar(Qt::TopToolBarArea, tools);
+    toolsBar_ = new QToolBar("Tools", this);
+    toolsBar_->setObjectName("tbTools");
+    toolsBar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    toolsBar_->addActions({a.ToolsTracker, a.ToolsMidiKeyboard, a.ToolsMidiMonitor});
+    addToolBar(Qt::TopToolBarArea, toolsBar_);
 }
 
 void TfrmMain::buildDocks()
@@ -261,8 +261,7 @@ void TfrmMain::buildDocks()
         {"Midi", "dPnlMidi", "Midi", "ViewShowMidi", true},
         {"Help", "dPnlHelp", "Help", "ViewShowHelp", false},
     };
-    QMenu* view = findChild<QMenu*>("ViewMenu");
-    QAction* before = view->actions().value(0);
+    QAction* before = viewMenu_->actions().value(0);
     QDockWidget* previous = nullptr;
     // Menu order: Selection and Effects, Part Parameters, FSeq Parameters, Help, Midi.
     const char* menuOrder[] = {"Selection", "Part", "FSeq", "Help", "Midi"};
@@ -291,7 +290,7 @@ void TfrmMain::buildDocks()
         toggle->setText(QString("Show ") + p.title);
     }
     for (const char* key : menuOrder)
-        view->insertAction(before, docks_[key]->toggleViewAction());
+        viewMenu_->insertAction(before, docks_[key]->toggleViewAction());
 
     hintField_ = new QLabel(kHintStart, dockBody("Help"));
     hintField_->setObjectName("lblHintField");
@@ -337,13 +336,14 @@ void TfrmMain::buildDisplay()
     setCentralWidget(pnlDisplay);
     connect(curveView_, &CurveView::resized, this, [this] { Guarded([this] { DrawFSeq(); }); });
 
-    // The curve area's context menu; the edit commands join it.
+    // The curve area's context menu.
+    const MainActions& a = actions_;
     curveMenu_ = new QMenu(curveView_);
     curveMenu_->setObjectName("PopupMenu1");
-    curveMenu_->addAction(actions_["EditUndo"]);
+    curveMenu_->addActions({a.EditUndo, a.EditCut, a.EditCopy, a.EditPaste, a.EditDelete, a.EditSmooth, a.EditReverse,
+                            a.EditNormalise, a.EditSelectAll});
     curveMenu_->addSeparator();
-    curveMenu_->addAction(actions_["actRedraw"]);
-    curveMenu_->addAction(actions_["ViewHighQualityDisplay"]);
+    curveMenu_->addActions({a.ViewHighQualityDisplay, a.actRedraw});
     curveView_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(curveView_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { curveMenu_->popup(curveView_->mapToGlobal(pos)); });
@@ -367,10 +367,81 @@ void TfrmMain::openConfiguredPorts()
         Guarded([this] { OpenConfiguredOutput(*MidiOutput1, Globals().midioutport); });
 }
 
+// ---- feature controllers -----------------------------------------------------
+
+void TfrmMain::buildEditing()
+{
+    editing_ = std::make_unique<EditingController>(state_, *curveView_, *link_, *this, *this);
+
+    QWidget* fseqBody = dockBody("FSeq");
+    fseqBody->layout()->setContentsMargins(0, 0, 0, 0);
+    fseqBody->layout()->addWidget(editing_->parameterPanel());
+    watchHints(editing_->parameterPanel());
+
+    // The effect buttons stand beside the curve list, which needs its full height.
+    QWidget* selectionBody = dockBody("Selection");
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    selectionBody->layout()->removeWidget(curvePanel_);
+    row->addWidget(curvePanel_, 1);
+    row->addWidget(editing_->effectsPanel());
+    static_cast<QBoxLayout*>(selectionBody->layout())->addLayout(row);
+    watchHints(editing_->effectsPanel());
+
+    EditCommands* commands = &editing_->commands();
+    const std::pair<QAction*, void (EditCommands::*)()> editActions[] = {
+        {actions_.EditCut, &EditCommands::EditCut1Execute},
+        {actions_.EditCopy, &EditCommands::EditCopy1Execute},
+        {actions_.EditPaste, &EditCommands::EditPaste1Execute},
+        {actions_.EditDelete, &EditCommands::EditDelete1Execute},
+        {actions_.EditSmooth, &EditCommands::EditSmoothExecute},
+        {actions_.EditReverse, &EditCommands::EditReverseExecute},
+        {actions_.EditNormalise, &EditCommands::EditNormaliseExecute},
+        {actions_.EditSelectAll, &EditCommands::EditSelectAll1Execute},
+    };
+    for (const auto& [action, run] : editActions)
+        connect(action, &QAction::triggered, this, [commands, run = run] { Guarded([&] { (commands->*run)(); }); });
+
+    // The tools get a toolbar row of their own: the edit toolbar fills the first.
+    insertToolBarBreak(toolsBar_);
+    toolsBar_->addSeparator();
+    for (QAction* tool : editing_->toolActions()) {
+        tool->setParent(this);   // found by name among the window's actions
+        toolsBar_->addAction(tool);
+        toolsBar_->widgetForAction(tool)->setObjectName(tool->objectName());
+    }
+}
+
+void TfrmMain::buildMidi()
+{
+    transfer_ = std::make_unique<TransferController>(state_, *link_, MidiInput1.get(), *this, [this] { updateFSeq(); }, this);
+    midi_ = std::make_unique<MidiController>(*link_, MidiInput1.get(), this);
+
+    dockBody("Part")->layout()->addWidget(midi_->partPanel());
+    dockBody("Midi")->layout()->addWidget(midi_->midiPanel());
+    watchHints(midi_->midiPanel());
+    watchHints(midi_->partPanel());
+
+    auto send = [this] { Guarded([this] { transfer_->send(midi_->midiPanel()->storeIn()); }); };
+    connect(midi_->midiPanel(), &MidiPanel::sendRequested, this, send);
+    connect(actions_.MidiSend, &QAction::triggered, this, send);
+    connect(actions_.ToolsMidiKeyboard, &QAction::triggered, this, [this] { Guarded([this] { midi_->toggleKeyboard(); }); });
+    connect(actions_.ToolsMidiMonitor, &QAction::triggered, this, [this] { Guarded([this] { midi_->toggleMonitor(); }); });
+}
+
+ParameterPanel* TfrmMain::parameterPanel() const { return editing_ ? editing_->parameterPanel() : nullptr; }
+EditCommands* TfrmMain::editCommands() const { return editing_ ? &editing_->commands() : nullptr; }
+PointerTools* TfrmMain::pointerTools() const { return editing_ ? &editing_->tools() : nullptr; }
+
 void TfrmMain::setDumpInterval(int ms)
 {
-    SysexTimer->setInterval(ms < 1 ? 1 : ms);
+    if (transfer_)
+        transfer_->setInterval(ms);
 }
+
+QTimer* TfrmMain::sysexTimer() const { return transfer_ ? transfer_->timer() : nullptr; }
+
+void TfrmMain::showStatus(int panel, const QString& text) { statusPanels_[panel]->setText(text); }
 
 void TfrmMain::SendParameterChange(std::uint8_t high, std::uint8_t mid, std::uint8_t low, std::uint16_t value)
 {
@@ -419,15 +490,26 @@ QString TfrmMain::dialogFolder() const
 
 // ---- document lifecycle ----------------------------------------------------
 
+// The window shows the record afterwards on every road: loaded, refused
+// (after the message) or broken (before the error goes on to the guard).
 void TfrmMain::LoadFSeq(const std::string& file)
 {
-    struct Refresh {
-        TfrmMain* w;
-        ~Refresh() { w->SetControls(); w->DrawFSeq(); }
-    } refresh{this};
-    const auto result = FSeqLoadSysex(state_.doc, file);
+    SysexLoadResult result;
+    try {
+        result = FSeqLoadSysex(state_.doc, file);
+    } catch (...) {
+        refreshDocument();
+        throw;
+    }
     if (!result)
         AppMessages().information(QApplication::applicationName().toStdString(), result.refusal);
+    refreshDocument();
+}
+
+void TfrmMain::refreshDocument()
+{
+    SetControls();
+    DrawFSeq();
 }
 
 void TfrmMain::FileNew()
@@ -435,7 +517,7 @@ void TfrmMain::FileNew()
     LoadFSeq(TemplatePath().string());
     FSeqSetHeader(state_.doc, HeaderField::FrameFormat, 3);
     state_.doc.FileName.clear();
-    updateControls(actions_["FileNew"]);
+    updateControls(actions_.FileNew);
 }
 
 void TfrmMain::FileOpen()
@@ -494,7 +576,7 @@ void TfrmMain::saveAs(const std::string& file)
         MidiData midi;
         ExportMidiFile(state_.doc, file, midi);
     }
-    updateControls(actions_["FileSaveAs"]);
+    updateControls(actions_.FileSaveAs);
 }
 
 // ---- header and panel --------------------------------------------------------
@@ -503,15 +585,16 @@ void TfrmMain::saveAs(const std::string& file)
 // refresh also sends what changed and rebuilds the caption.
 void TfrmMain::SetControls()
 {
-    if (ParameterPanel* panel = parameterPanel())
-        panel->SetControls(state_.doc);
-    updateEdits();
+    if (editing_)
+        editing_->SetControls();
+    else
+        updateEdits();
 }
 
 void TfrmMain::updateFSeq()
 {
-    if (ParameterPanel* panel = parameterPanel())
-        panel->updateFSeq(state_.doc);
+    if (editing_)
+        editing_->updateFSeq();
 }
 
 void TfrmMain::updateEdits()
@@ -523,21 +606,18 @@ void TfrmMain::updateEdits()
 
 void TfrmMain::updateControls(QObject* sender)
 {
-    updateEdits();
-    ParameterPanel* panel = parameterPanel();
-    if (panel && panel->updateControls(sender, state_.doc, [this](std::uint8_t h, std::uint8_t m, std::uint8_t l, std::uint16_t v) {
-            SendParameterChange(h, m, l, v);
-        }))
-        DrawFSeq();
+    if (editing_)
+        editing_->updateControls(sender);
+    else
+        updateEdits();
 }
 
 void TfrmMain::edNameExit()
 {
-    if (ParameterPanel* panel = parameterPanel())
-        panel->edNameExit(state_.doc, [this](std::uint8_t h, std::uint8_t m, std::uint8_t l, std::uint16_t v) {
-            SendParameterChange(h, m, l, v);
-        });
-    updateEdits();
+    if (editing_)
+        editing_->edNameExit();
+    else
+        updateEdits();
 }
 
 void TfrmMain::DrawFSeq()

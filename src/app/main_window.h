@@ -1,7 +1,9 @@
 #pragma once
 
+#include "app/document_view.h"
 #include "app/recent_files.h"
 #include "editor/editor_state.h"
+#include "ui/status_line.h"
 
 #include <QMainWindow>
 
@@ -17,6 +19,7 @@ class QLabel;
 class QMenu;
 class QTimer;
 class QToolBar;
+class QString;
 
 namespace vocalith {
 
@@ -24,11 +27,14 @@ class CurveView;
 class RulerView;
 class CurveSelectPanel;
 class EditCommands;
+class EditingController;
+class MidiController;
 class ParameterPanel;
 class PointerTools;
 class MidiIn;
 class MidiOut;
 class MidiLink;
+class TransferController;
 
 // What a file dialog is asked; tests answer it without a modal dialog.
 struct FileDialogRequest {
@@ -39,10 +45,40 @@ struct FileDialogRequest {
 };
 using FileChooser = std::function<QString(const FileDialogRequest&)>;
 
-// The main window: composes the curve area, the panels, menus and toolbars
-// and wires them to the commands. It owns the open document through the
-// editor state.
-class TfrmMain : public QMainWindow {
+// The window's actions, by what they do; menus, toolbars and the features'
+// wiring reach them here. Each carries its name as objectName.
+struct MainActions {
+    QAction* FileNew = nullptr;
+    QAction* FileOpen = nullptr;
+    QAction* FileSave = nullptr;
+    QAction* FileSaveAs = nullptr;
+    QAction* FileExit = nullptr;
+    QAction* EditUndo = nullptr;
+    QAction* EditCut = nullptr;
+    QAction* EditCopy = nullptr;
+    QAction* EditPaste = nullptr;
+    QAction* EditDelete = nullptr;
+    QAction* EditSmooth = nullptr;
+    QAction* EditReverse = nullptr;
+    QAction* EditNormalise = nullptr;
+    QAction* EditSelectAll = nullptr;
+    QAction* MidiConfiguration = nullptr;
+    QAction* MidiSend = nullptr;
+    QAction* ToolsTracker = nullptr;
+    QAction* ToolsMidiKeyboard = nullptr;
+    QAction* ToolsMidiMonitor = nullptr;
+    QAction* ViewAlwaysOnTop = nullptr;
+    QAction* ViewHighQualityDisplay = nullptr;
+    QAction* actRedraw = nullptr;
+    QAction* HelpManual = nullptr;
+    QAction* HelpAbout = nullptr;
+};
+
+// The main window: composes the curve area, the docks, menus and toolbars
+// and the feature controllers (editing, MIDI, transfer), and wires the
+// actions to them. It owns the open document through the editor state and
+// the document's load and save.
+class TfrmMain : public QMainWindow, public StatusLine, public DocumentView {
     Q_OBJECT
 public:
     // The window owns its MIDI ports; either may be null when there is no MIDI system.
@@ -62,9 +98,15 @@ public:
     CurveView* curveView() const { return curveView_; }
     RulerView* ruler() const { return ruler_; }
     CurveSelectPanel* curvePanel() const { return curvePanel_; }
+    const MainActions& actions() const { return actions_; }
+
+    // The feature controllers the window composes.
+    EditingController& editing() const { return *editing_; }
+    MidiController& midi() const { return *midi_; }
+    TransferController& transfer() const { return *transfer_; }
     // The transfer timer's pace, in milliseconds between blocks.
     void setDumpInterval(int ms);
-    QTimer* sysexTimer() const { return SysexTimer; }
+    QTimer* sysexTimer() const;
 
     // Document lifecycle.
     void LoadFSeq(const std::string& file);
@@ -76,21 +118,20 @@ public:
     // Opens a file by its extension; the import roads come with the importer.
     void doImport(const std::string& file);
 
-    // Header and panel (the parameter panel fills these in).
+    // Header and panel (the editing controller's parameter panel).
     void SetControls();
     void updateFSeq();
-    void updateEdits();
+    void updateEdits() override;
     void updateControls(QObject* sender);
     // Stores the name field into the header and sends it.
     void edNameExit();
-    // The editing features (main_editing.cpp).
     ParameterPanel* parameterPanel() const;
     EditCommands* editCommands() const;
     PointerTools* pointerTools() const;
 
-    void DrawFSeq();
+    void DrawFSeq() override;
 
-    void StoreUndo(const std::string& name);
+    void StoreUndo(const std::string& name) override;
     void RestoreUndo();
     void EditUndoExecute();
 
@@ -99,6 +140,7 @@ public:
 
     // The seven status-bar panels.
     QLabel* statusPanel(int index) const { return statusPanels_[index]; }
+    void showStatus(int panel, const QString& text) override;
 
     // The body of a dock panel ("FSeq", "Part", "Selection", "Midi", "Help"),
     // where the panel's controls go; it has a box layout.
@@ -119,7 +161,7 @@ protected:
 
 private:
     QAction* addAction(const char* name, const QString& caption, const QString& hint,
-                       const QKeySequence& shortcut, std::function<void()> handler);
+                       const QKeySequence& shortcut, std::function<void()> handler = {});
     void buildActions();
     void buildMenus();
     void buildToolbars();
@@ -133,10 +175,10 @@ private:
     void watchHints(QWidget* root);
     void buildDisplay();
     void openConfiguredPorts();
-    // The synthesizer link's panels, windows and actions (main_midi.cpp).
-    void buildMidiFeatures();
-    // The parameter panel, pointer tools and edit commands (main_editing.cpp).
-    void buildEditingFeatures();
+    void refreshDocument();
+    // The feature controllers, their panels in the docks, their actions wired.
+    void buildEditing();
+    void buildMidi();
 
     std::unique_ptr<MidiIn> MidiInput1;
     std::unique_ptr<MidiOut> MidiOutput1;
@@ -146,16 +188,18 @@ private:
     FileChooser chooser_;
     bool templatePresent_ = true;
 
-    std::map<std::string, QAction*> actions_;
-    QObject* midiFeatures_ = nullptr;      // owned by the window, see main_midi.cpp
-    QObject* editingFeatures_ = nullptr;   // owned by the window, see main_editing.cpp
+    MainActions actions_;
+    std::unique_ptr<EditingController> editing_;
+    std::unique_ptr<MidiController> midi_;
+    std::unique_ptr<TransferController> transfer_;
     QAction* undoMenuItem_ = nullptr;
     QMenu* fileMenu_ = nullptr;
+    QMenu* viewMenu_ = nullptr;
     QMenu* curveMenu_ = nullptr;
+    QToolBar* toolsBar_ = nullptr;
     QList<QAction*> recentActions_;
     QAction* recentSeparator_ = nullptr;
 
-    QTimer* SysexTimer = nullptr;
     CurveView* curveView_ = nullptr;
     RulerView* ruler_ = nullptr;
     CurveSelectPanel* curvePanel_ = nullptr;

@@ -7,12 +7,11 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vocalith {
 
-TfrmSend::TfrmSend(QTimer* timer, QWidget* owner) : QDialog(owner, Qt::Tool), timer_(timer)
+TfrmSend::TfrmSend(QWidget* owner) : QDialog(owner, Qt::Tool)
 {
     setObjectName("frmSend");
     setWindowTitle("Sending FSeq...");
@@ -70,14 +69,14 @@ void TfrmSend::setProgress(const QString& label, int percent)
 
 void TfrmSend::PauseClick()
 {
-    timer_->stop();
+    emit pauseRequested();
     Pause->setVisible(false);
     Continue->setVisible(true);
 }
 
 void TfrmSend::ContinueClick()
 {
-    timer_->start();
+    emit continueRequested();
     Pause->setVisible(true);
     Continue->setVisible(false);
 }
@@ -96,7 +95,6 @@ void TfrmSend::closeEvent(QCloseEvent* event)
 {
     LabelMsg->clear();
     gProgress->setValue(0);
-    timer_->stop();
     Pause->setVisible(true);
     Continue->setVisible(false);
     // QDialog's own handler would route through reject() and back here.

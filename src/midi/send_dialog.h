@@ -1,23 +1,22 @@
 #pragma once
 
 // The progress dialog of a bulk transfer: how far the dump is, and Pause,
-// Continue and Cancel. It runs the transfer timer; what happens when it opens
-// and closes (the MIDI input stops and starts again, the transfer ends) is
-// left to whoever listens to shown() and closed().
+// Continue and Cancel. It only shows and asks: the transfer itself, its
+// timer and what happens when the dialog opens and closes belong to whoever
+// listens to its signals.
 
 #include <QDialog>
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QTimer;
 
 namespace vocalith {
 
 class TfrmSend : public QDialog {
     Q_OBJECT
 public:
-    TfrmSend(QTimer* timer, QWidget* owner);
+    explicit TfrmSend(QWidget* owner);
 
     // Shows the dialog centred on its owner without blocking it.
     void showCentred();
@@ -32,6 +31,8 @@ public:
 
 signals:
     void shown();
+    void pauseRequested();
+    void continueRequested();
     // After the last block, by Cancel, by the close box or by Escape.
     void closed();
 
@@ -41,7 +42,6 @@ protected:
     void reject() override;
 
 private:
-    QTimer* timer_;
     QLabel* LabelMsg;
     QProgressBar* gProgress;
     QPushButton* Cancel;

@@ -3,6 +3,7 @@
 // over. The same roads through the real backend are in link_jack_test.cpp.
 
 #include "link_app.h"
+#include "app/transfer_controller.h"
 #include "midi/midi_link.h"
 #include "midi/part_parameters_panel.h"
 #include "midi/piano_keyboard.h"
@@ -226,7 +227,8 @@ TEST_F(LinkPanels, TransferDialogShowsProgressAndPauseContinueShareAPlace)
     EXPECT_FALSE(cont->isVisible());
     EXPECT_TRUE(app.main->sysexTimer()->isActive());
     EXPECT_EQ(app.main->sysexTimer()->interval(), 10000);
-    EXPECT_EQ(app.main->statusPanel(0)->text(), "");
+    // The status bar says so for as long as the transfer runs.
+    EXPECT_EQ(app.main->statusPanel(0)->text(), "Sending Midi Data... Please wait");
 
     QTest::mouseClick(pause, Qt::LeftButton);
     EXPECT_FALSE(pause->isVisible());
@@ -241,6 +243,30 @@ TEST_F(LinkPanels, TransferDialogShowsProgressAndPauseContinueShareAPlace)
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_FALSE(app.main->sysexTimer()->isActive());
     EXPECT_EQ(dialog->findChild<QLabel*>("LabelMsg")->text(), "");
+    EXPECT_EQ(app.main->statusPanel(0)->text(), "");
+    EXPECT_TRUE(recorder->calls.empty());
+}
+
+// Pause, resume and cancel are the transfer controller's own, whoever asks.
+TEST_F(LinkPanels, TransferControllerPausesResumesAndCancels)
+{
+    Start(1);
+    WriteIniInteger("midi", "DumpInterval", 10000);   // no tick during the test
+    TransferController& transfer = app.main->transfer();
+    transfer.send(0);
+    auto* dialog = app.find<QWidget>("frmSend");
+    ASSERT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(transfer.running());
+    transfer.pause();
+    EXPECT_FALSE(transfer.timer()->isActive());
+    EXPECT_TRUE(transfer.running());
+    transfer.resume();
+    EXPECT_TRUE(transfer.timer()->isActive());
+    transfer.cancel();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_FALSE(transfer.running());
+    EXPECT_FALSE(transfer.timer()->isActive());
+    EXPECT_EQ(app.main->statusPanel(0)->text(), "");
     EXPECT_TRUE(recorder->calls.empty());
 }
 

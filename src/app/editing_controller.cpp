@@ -1,0 +1,167 @@
+#include "app/editing_controller.h"
+
+#include "app/document_view.h"
+#include "app/parameter_panel.h"
+#include "editor/curve_view.h"
+#include "editor/effects_panel.h"
+#include "midi/midi_link.h"
+#include "settings/settings_store.h"
+#include "ui/messages.h"
+#include "ui/status_line.h"
+
+#include <QAction>
+#include <QActionGroup>
+
+namespace vocalith {
+
+namespace {
+
+constexpr const char* kUndoParameterChange = "Parameter Change";
+
+struct ToolButton {
+    Tool tool;
+    const char* name;
+    const char* caption;
+    const char* hint;
+};
+
+constexpr ToolButton kToolButtons[] = {
+    {Tool::Select, "TbSelect", "Select", "Select Mode"},
+    {Tool::LineDraw, "tbLine", "LineDraw", "Linedraw Mode"},
+    {Tool::FreeHand, "tbFreehand", "Freehand", "Freehand Draw"},
+    {Tool::Scratch, "tbScratch", "Scratch",
+     "Scratch Mode|Click in the area where the curves are displayed, and drag the mouse to choose the part you want to hear"},
+};
+
+void SetHint(QAction* action, const QString& hint)
+{
+    action->setToolTip(hint.section('|', 0, 0));
+    action->setStatusTip(hint);
+    action->setProperty("hint", hint);
+}
+
+template <typename F>
+auto GuardedSlot(F handler)
+{
+    return [handler] { Guarded(handler); };
+}
+
+PointerHooks MakePointerHooks(MidiLink& link, StatusLine& status, DocumentView& document)
+{
+    PointerHooks hooks;
+    hooks.currentTool = [] { return ToolFromName(Globals().CurrentTool); };
+    hooks.StoreUndo = [&document](const std::string& name) { document.StoreUndo(name); };
+    hooks.DrawFSeq = [&document] { document.DrawFSeq(); };
+    hooks.sendShort = [&link](std::uint8_t s, std::uint8_t d1, std::uint8_t d2) { link.sendShort(s, d1, d2); };
+    hooks.showStatus = [&status](int panel, const QString& text) { status.showStatus(panel, text); };
+    return hooks;
+}
+
+}  // namespace
+
+EditingController::EditingController(EditorState& state, CurveView& view, MidiLink& link, StatusLine& status,
+                                     DocumentView& document)
+    : state_(state), view_(view), link_(link), document_(document),
+      commands_(state, EditHooks{[&document](const std::string& name) { document.StoreUndo(name); },
+                                 [&document] { document.DrawFSeq(); }}),
+      tools_(state, view, MakePointerHooks(link, status, document))
+{
+    setObjectName("EditingController");
+
+    panel_ = new ParameterPanel;
+    connect(panel_, &ParameterPanel::changed, this, [this](QObject* sender) { Guarded([&] { updateControls(sender); }); });
+    connect(panel_, &ParameterPanel::pressed, this, GuardedSlot([this] { document_.StoreUndo(kUndoParameterChange); }));
+    connect(panel_, &ParameterPanel::loopGaugeReleased, this, GuardedSlot([this] { document_.DrawFSeq(); }));
+    connect(panel_, &ParameterPanel::nameLeft, this, GuardedSlot([this] { edNameExit(); }));
+
+    effects_ = new EffectsPanel;
+    EditCommands* commands = &commands_;
+    connect(effects_, &EffectsPanel::arrowClicked, this, [commands, effects = effects_](int dir) {
+        Guarded([&] { commands->FSeqMove(dir, effects->moveSettings()); });
+    });
+    connect(effects_, &EffectsPanel::clearClicked, this, GuardedSlot([commands] { commands->EditDelete1Execute(); }));
+    connect(effects_, &EffectsPanel::smoothClicked, this, GuardedSlot([commands] { commands->EditSmoothExecute(); }));
+    connect(effects_, &EffectsPanel::reverseClicked, this, GuardedSlot([commands] { commands->EditReverseExecute(); }));
+    connect(effects_, &EffectsPanel::normaliseClicked, this, GuardedSlot([commands] { commands->EditNormaliseExecute(); }));
+    connect(effects_, &EffectsPanel::makeFixedClicked, this, GuardedSlot([commands] { commands->btnMakeFixedClick(); }));
+
+    buildToolActions();
+
+    PointerTools* tools = &tools_;
+    connect(&view_, &CurveView::mousePressed, this, [tools](QPoint pos, Qt::MouseButton button, Qt::MouseButtons, Qt::KeyboardModifiers) {
+        Guarded([&] { tools->PbFSeqMouseDown(button, pos); });
+    });
+    connect(&view_, &CurveView::mouseMoved, this, [tools](QPoint pos, Qt::MouseButtons buttons, Qt::KeyboardModifiers) {
+        Guarded([&] { tools->PbFSeqMouseMove(buttons, pos); });
+    });
+    connect(&view_, &CurveView::mouseReleased, this, [tools](QPoint pos, Qt::MouseButton button, Qt::MouseButtons, Qt::KeyboardModifiers) {
+        Guarded([&] { tools->PbFSeqMouseUp(button, pos); });
+    });
+    connect(&view_, &CurveView::mouseDoubleClicked, this, [tools](QPoint, Qt::MouseButton button, Qt::MouseButtons, Qt::KeyboardModifiers) {
+        Guarded([&] { tools->PbFSeqDblClick(button); });
+    });
+}
+
+EditingController::~EditingController() = default;
+
+void EditingController::buildToolActions()
+{
+    auto* group = new QActionGroup(this);
+    group->setExclusive(true);
+    for (const ToolButton& b : kToolButtons) {
+        auto* action = new QAction(b.caption, this);
+        action->setObjectName(b.name);
+        action->setCheckable(true);
+        SetHint(action, b.hint);
+        group->addAction(action);
+        connect(action, &QAction::triggered, this, GuardedSlot([this, tool = b.tool] { chooseTool(tool); }));
+        if (b.tool == Tool::Select)
+            action->setChecked(true);
+        toolActions_.push_back(action);
+    }
+    // A new window starts with the Select tool, whatever an earlier one left.
+    Globals().CurrentTool = ToolName(Tool::Select);
+    view_.setCursor(ToolCursor(Tool::Select));
+}
+
+void EditingController::chooseTool(Tool tool)
+{
+    Globals().CurrentTool = ToolName(tool);
+    view_.setCursor(ToolCursor(tool));
+    for (const ToolMessage& m : ToolParameterChanges(tool))
+        sendParameterChange(m.high, m.mid, m.low, m.value);
+}
+
+void EditingController::sendParameterChange(std::uint8_t high, std::uint8_t mid, std::uint8_t low, std::uint16_t value)
+{
+    link_.SendParameterChange(high, mid, low, value);
+}
+
+// Every control the panel changes reports back through updateControls, so a
+// refresh also sends what changed and rebuilds the caption.
+void EditingController::SetControls()
+{
+    panel_->SetControls(state_.doc);
+    document_.updateEdits();
+}
+
+void EditingController::updateFSeq() { panel_->updateFSeq(state_.doc); }
+
+void EditingController::updateControls(QObject* sender)
+{
+    document_.updateEdits();
+    if (panel_->updateControls(sender, state_.doc, [this](std::uint8_t h, std::uint8_t m, std::uint8_t l, std::uint16_t v) {
+            sendParameterChange(h, m, l, v);
+        }))
+        document_.DrawFSeq();
+}
+
+void EditingController::edNameExit()
+{
+    panel_->edNameExit(state_.doc, [this](std::uint8_t h, std::uint8_t m, std::uint8_t l, std::uint16_t v) {
+        sendParameterChange(h, m, l, v);
+    });
+    document_.updateEdits();
+}
+
+}  // namespace vocalith
