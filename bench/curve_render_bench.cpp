@@ -88,7 +88,7 @@ void BM_QPainterPolylinesOnly(benchmark::State& state)
         image.fill(kBackgroundColor);
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing, true);
-        for (const int curve : kCurveDrawOrder) {
+        for (const int curve : kCurveOrder) {
             const int alpha = scene.curves.test(curve) ? kSelectedCurveAlpha : kGhostCurveAlpha;
             QPen pen(QColor::fromRgba((static_cast<QRgb>(alpha) << 24) | CurveColor(curve)), 1);
             pen.setCosmetic(true);

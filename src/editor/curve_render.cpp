@@ -302,22 +302,12 @@ QRgb CurveColor(int curve)
 
 int CurveValue(const TFSeq& fseq, int curve, int frame)
 {
-    const auto f = static_cast<std::uint16_t>(frame);
-    const auto op = static_cast<std::uint8_t>(curve % 8);
-    if (curve == kPitchCurve)
-        return FSeqGetPitch(fseq, f);
-    switch (curve / 8) {
-    case 0: return FSeqGetVFreq(fseq, f, op);
-    case 1: return FSeqGetVLevel(fseq, f, op);
-    case 2: return FSeqGetUFreq(fseq, f, op);
-    default: return FSeqGetULevel(fseq, f, op);
-    }
+    return GetCurveValue(fseq, CurveFromNumber(curve), frame);
 }
 
 int CurveValueToY(int curve, int value, int height)
 {
-    const bool level = curve != kPitchCurve && (curve / 8 == 1 || curve / 8 == 3);
-    return level ? LevelToY(value, height) : FreqToY(value, height);
+    return IsLevel(CurveFromNumber(curve)) ? LevelToY(value, height) : FreqToY(value, height);
 }
 
 QImage MakeBackgroundRamp()
@@ -389,7 +379,7 @@ void RenderFSeq(QImage& image, const CurveScene& scene)
     std::vector<Pen> pens;
     points.reserve(static_cast<std::size_t>(kCurveCount) * perCurve);
     pens.reserve(kCurveCount);
-    for (const int curve : kCurveDrawOrder) {
+    for (const int curve : kCurveOrder) {
         const bool selected = scene.curves.test(curve);
         if (!selected && !scene.HighQualityDisplay)
             continue;
@@ -514,7 +504,7 @@ void RenderFSeqWithQPainter(QImage& image, const CurveScene& scene)
     // Pixel centres sit at half coordinates for QPainter.
     p.setRenderHint(QPainter::Antialiasing, true);
     QPolygonF line(FC + 1);
-    for (const int curve : kCurveDrawOrder) {
+    for (const int curve : kCurveOrder) {
         const bool selected = scene.curves.test(curve);
         if (!selected && !scene.HighQualityDisplay)
             continue;

@@ -44,7 +44,7 @@ constexpr int kRulerWidth = 28;
 
 // The curve's colour, alpha byte 0 (curve numbers as the curve list has them).
 QRgb CurveColor(int curve);
-// The curve's value at a frame, read through the record's accessors.
+// The curve's value at a frame (curve numbers as the curve list has them).
 int CurveValue(const TFSeq& fseq, int curve, int frame);
 // The curve's row for a value: the frequency scale for pitch and
 // frequencies, the level scale for levels.
@@ -65,11 +65,6 @@ struct CurveScene {
     bool HighQualityDisplay = true;
     std::optional<int> trackerPattern;   // 1-based, only while the tracker is visible
 };
-
-// The order curves are drawn in: pitch, then the four kinds by operator.
-constexpr int kCurveDrawOrder[kCurveCount] = {
-    32, 0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
-    16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
 
 // Redraws the whole image (Format_ARGB32_Premultiplied; another format is
 // replaced by one of the same size): background, loop band, selection, tracker

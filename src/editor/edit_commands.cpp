@@ -5,24 +5,6 @@
 
 namespace vocalith {
 
-namespace {
-
-// One curve's value inside a copied frame image, read like the getters do.
-int FrameImageValue(const std::array<std::uint8_t, kFrameSize>& frame, Curve curve)
-{
-    const int op = curve.op & 7;
-    switch (curve.kind) {
-    case CurveKind::VFreq: return frame[kFrameVFreqHigh + op] * 128 + frame[kFrameVFreqLow + op];
-    case CurveKind::VLevel: return frame[kFrameVLevel + op];
-    case CurveKind::UFreq: return frame[kFrameUFreqHigh + op] * 128 + frame[kFrameUFreqLow + op];
-    case CurveKind::ULevel: return frame[kFrameULevel + op];
-    case CurveKind::Pitch: break;
-    }
-    return frame[kFramePitchHigh] * 128 + frame[kFramePitchLow];
-}
-
-}  // namespace
-
 EditCommands::EditCommands(EditorState& state, EditHooks hooks) : state_(state), hooks_(std::move(hooks)) {}
 
 void EditCommands::saveSelection()
@@ -51,7 +33,7 @@ void EditCommands::EditSelectAll1Execute()
 
 void EditCommands::ForSelectedCurves(const std::function<void(Curve)>& routine)
 {
-    for (int n : kCurveEditOrder)
+    for (int n : kCurveOrder)
         if (state_.curves.test(static_cast<std::size_t>(n)))
             routine(CurveFromNumber(n));
 }
@@ -150,10 +132,10 @@ void EditCommands::EditPaste1Execute()
         if (target < 0 || target >= frameCount)
             continue;
         const auto& frame = clipboard_.Frames[static_cast<std::size_t>(i)];
-        for (int n : kCurveEditOrder)
+        for (int n : kCurveOrder)
             if (clipboard_.Curves[static_cast<std::size_t>(n)]) {
                 const Curve c = CurveFromNumber(n);
-                SetCurveValue(state_.doc, c, target, FrameImageValue(frame, c));
+                SetCurveValue(state_.doc, c, target, FrameValue(frame.data(), c));
             }
     }
     state_.SelEnd = state_.SelStart + clipboard_.Span;

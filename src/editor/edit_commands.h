@@ -22,11 +22,6 @@ struct TCurveClipboard {
     std::uint16_t Span = 0;   // last copied frame minus first
 };
 
-// The order the commands visit the curves: the pitch, then each kind by operator.
-constexpr int kCurveEditOrder[kCurveCount] = {
-    32, 0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
-    16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
-
 // What the commands need from the window around them.
 struct EditHooks {
     std::function<void(const std::string&)> StoreUndo;   // snapshot before a change
@@ -80,7 +75,7 @@ private:
     // Snapshot, whole FSeq for an empty selection, the routine on first..last,
     // selection back, redraw.
     void RangeCommand(const char* undoName, const std::function<void(int first, int last)>& routine);
-    // The routine once per selected curve, in kCurveEditOrder.
+    // The routine once per selected curve, in kCurveOrder.
     void ForSelectedCurves(const std::function<void(Curve)>& routine);
     void saveSelection();
     void restoreSelection();

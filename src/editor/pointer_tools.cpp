@@ -95,7 +95,7 @@ void WriteLineSegment(TFSeq& fseq, const CurveSelection& curves, DrawPoint a, Dr
         const double v = t / span * (b.row - a.row) + a.row;
         const int level = static_cast<int>(RoundHalfEven(v));
         const int freq = kMaxPitch - static_cast<int>(RoundHalfEven(v * kRowToFreq));
-        for (int n : kCurveEditOrder)
+        for (int n : kCurveOrder)
             if (curves.test(static_cast<std::size_t>(n))) {
                 const Curve c = CurveFromNumber(n);
                 SetCurveValue(fseq, c, f, IsLevel(c) ? level : freq);

@@ -96,6 +96,9 @@ constexpr const HeaderFieldInfo& FieldInfo(HeaderField f)
     return kHeaderFields[static_cast<std::size_t>(f)];
 }
 
+// Where the frame-format byte (0..3 for 128..512 frames) sits in the message.
+constexpr int kFrameFormatPos = kHeaderPos + FieldInfo(HeaderField::FrameFormat).offset;
+
 // Raw numeric value of a header field as stored (14-bit fields joined).
 int FSeqGetHeader(const TFSeq& fseq, HeaderField field);
 // Stores a numeric header field, clamped to what the field can hold
@@ -114,7 +117,7 @@ void FSeqSetName(TFSeq& fseq, std::string_view text);
 
 inline int FSeqFrameCount(const TFSeq& fseq)
 {
-    return 128 * (fseq.Dump[kHeaderPos + 27] + 1);
+    return 128 * (fseq.Dump[kFrameFormatPos] + 1);
 }
 
 inline std::uint8_t* FramePtr(TFSeq& fseq, int frame)

@@ -56,10 +56,10 @@ SysexLoadResult FSeqLoadSysexBytes(TFSeq& fseq, const std::uint8_t* data, std::s
     const bool isFSeqDump = data[0] == 0xF0 && data[1] == 0x43 && data[3] == 0x5E && data[6] >= kAddressEditBuffer;
     if (!isFSeqDump)
         return {false, SysexRefusalText(name)};
-    if (size <= static_cast<std::size_t>(kHeaderPos + 27))
+    if (size <= static_cast<std::size_t>(kFrameFormatPos))
         throw Error("Read beyond end of file \"" + name + "\": the FSeq header is incomplete.");
     // A frame format above 3 announces more frames than the synthesizer has.
-    const int format = data[kHeaderPos + 27];
+    const int format = data[kFrameFormatPos];
     if (format > 3)
         return {false, SysexRefusalText(name)};
 

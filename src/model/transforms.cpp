@@ -18,26 +18,6 @@ using FrameArea = std::array<std::uint8_t, kFrameAreaSize>;
 // Voiced frequencies made fixed sit one octave above the cleared pitch.
 constexpr int kFixedPitchBase = kClearPitch + 512;
 
-// Where one curve lives inside a frame: the high byte (the only byte of a
-// level) and the low byte, -1 for a level.
-struct CurveBytes {
-    int high;
-    int low;
-};
-
-CurveBytes BytesOf(Curve c)
-{
-    const int op = c.op & 7;
-    switch (c.kind) {
-    case CurveKind::VFreq: return {kFrameVFreqHigh + op, kFrameVFreqLow + op};
-    case CurveKind::VLevel: return {kFrameVLevel + op, -1};
-    case CurveKind::UFreq: return {kFrameUFreqHigh + op, kFrameUFreqLow + op};
-    case CurveKind::ULevel: return {kFrameULevel + op, -1};
-    case CurveKind::Pitch: break;
-    }
-    return {kFramePitchHigh, kFramePitchLow};
-}
-
 void TakeCopy(const TFSeq& fseq, FrameArea& old)
 {
     std::memcpy(old.data(), fseq.Dump.data() + kFramesPos, kFrameAreaSize);
@@ -93,6 +73,21 @@ int RoundInto(long double x, int hi)
 
 }  // namespace
 
+CurveBytes BytesOf(Curve curve)
+{
+    const int op = curve.op & 7;
+    switch (curve.kind) {
+    case CurveKind::VFreq: return {kFrameVFreqHigh + op, kFrameVFreqLow + op};
+    case CurveKind::VLevel: return {kFrameVLevel + op, -1};
+    case CurveKind::UFreq: return {kFrameUFreqHigh + op, kFrameUFreqLow + op};
+    case CurveKind::ULevel: return {kFrameULevel + op, -1};
+    case CurveKind::Pitch: break;
+    }
+    return {kFramePitchHigh, kFramePitchLow};
+}
+
+int FrameValue(const std::uint8_t* frame, Curve curve) { return RawValue(frame, BytesOf(curve)); }
+
 Curve CurveFromNumber(int n)
 {
     static constexpr CurveKind kBlocks[] = {CurveKind::VFreq, CurveKind::VLevel, CurveKind::UFreq, CurveKind::ULevel};
@@ -135,16 +130,7 @@ int GetCurveValue(const TFSeq& fseq, Curve curve, int frame)
     // Checked before narrowing: a large index must not wrap onto a real frame.
     if (frame < 0 || frame >= FSeqFrameCount(fseq))
         return 0;
-    const auto f = static_cast<std::uint16_t>(frame);
-    const auto op = static_cast<std::uint8_t>(curve.op & 7);
-    switch (curve.kind) {
-    case CurveKind::VFreq: return FSeqGetVFreq(fseq, f, op);
-    case CurveKind::VLevel: return FSeqGetVLevel(fseq, f, op);
-    case CurveKind::UFreq: return FSeqGetUFreq(fseq, f, op);
-    case CurveKind::ULevel: return FSeqGetULevel(fseq, f, op);
-    case CurveKind::Pitch: break;
-    }
-    return FSeqGetPitch(fseq, f);
+    return FrameValue(FramePtr(fseq, frame), curve);
 }
 
 void SetCurveValue(TFSeq& fseq, Curve curve, int frame, int value)

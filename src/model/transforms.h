@@ -34,13 +34,29 @@ int CurveNumber(Curve curve);
 constexpr int kCurveCount = 33;
 constexpr int kPitchCurve = 32;
 
+// The order the commands visit and the renderer draws the curves: the pitch,
+// then each kind by operator.
+constexpr int kCurveOrder[kCurveCount] = {
+    32, 0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
+    16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
+
+// Where one curve lives inside a frame: the high byte (the only byte of a
+// level) and the low byte, -1 for a level. A 14-bit value is high * 128 + low.
+struct CurveBytes {
+    int high;
+    int low;
+};
+CurveBytes BytesOf(Curve curve);
+// The curve's value in one frame image of kFrameSize bytes.
+int FrameValue(const std::uint8_t* frame, Curve curve);
+
 inline bool IsLevel(Curve c) { return c.kind == CurveKind::VLevel || c.kind == CurveKind::ULevel; }
 // Largest value the setters keep for the curve.
 int CurveMax(Curve curve);
 // The value Delete writes: pitch 12412, frequencies 0, levels 127.
 int CurveClearValue(Curve curve);
 
-// Value of one frame through the getters (0 outside the FSeq).
+// Value of one frame (0 outside the FSeq).
 int GetCurveValue(const TFSeq& fseq, Curve curve, int frame);
 // Stores through the setters (clamped, dropped outside the FSeq).
 void SetCurveValue(TFSeq& fseq, Curve curve, int frame, int value);
