@@ -6,6 +6,7 @@
 #include "editor/effects_panel.h"
 #include "midi/midi_link.h"
 #include "settings/settings_store.h"
+#include "ui/hint.h"
 #include "ui/messages.h"
 #include "ui/status_line.h"
 
@@ -32,13 +33,6 @@ constexpr ToolButton kToolButtons[] = {
     {Tool::Scratch, "tbScratch", "Scratch",
      "Scratch Mode|Click in the area where the curves are displayed, and drag the mouse to choose the part you want to hear"},
 };
-
-void SetHint(QAction* action, const QString& hint)
-{
-    action->setToolTip(hint.section('|', 0, 0));
-    action->setStatusTip(hint);
-    action->setProperty("hint", hint);
-}
 
 template <typename F>
 auto GuardedSlot(F handler)

@@ -19,6 +19,7 @@
 #include "model/smf_writer.h"
 #include "model/sysex.h"
 #include "settings/settings_store.h"
+#include "ui/hint.h"
 #include "ui/messages.h"
 
 #include <QAction>
@@ -121,10 +122,7 @@ QAction* TfrmMain::addAction(const char* name, const QString& caption, const QSt
 {
     auto* action = new QAction(caption, this);
     action->setObjectName(name);
-    // A two-part hint "Short|Long" shows the short part as tip, the whole in the hint field.
-    action->setToolTip(hint.section('|', 0, 0));
-    action->setStatusTip(hint);
-    action->setProperty("hint", hint);
+    SetHint(action, hint);
     if (!shortcut.isEmpty())
         action->setShortcut(shortcut);
     if (handler)

@@ -2,6 +2,7 @@
 
 #include "model/note_text.h"
 #include "model/parameter_change.h"
+#include "ui/hint.h"
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -63,13 +64,6 @@ QString ReadoutText(HeaderField f, int value)
     case HeaderField::Tune: return QString::number(value - kTuneCentre);
     default: return QString::number(value);
     }
-}
-
-void SetHint(QWidget* w, const QString& hint)
-{
-    w->setToolTip(hint);
-    w->setStatusTip(hint);
-    w->setProperty("hint", hint);
 }
 
 // An exclusive group refuses to uncheck its checked button; a refresh

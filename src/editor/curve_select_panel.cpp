@@ -1,5 +1,6 @@
 #include "editor/curve_select_panel.h"
 
+#include "ui/hint.h"
 #include "ui/messages.h"
 
 #include <QCheckBox>
@@ -17,13 +18,6 @@ namespace {
 constexpr int kRows = 8;       // one row per operator
 constexpr int kColumns = 5;    // voiced freq, voiced level, unvoiced freq, unvoiced level, pitch
 constexpr int kItemHeight = 13;
-
-void SetHint(QWidget* w, const QString& hint)
-{
-    w->setToolTip(hint);
-    w->setStatusTip(hint);
-    w->setProperty("hint", hint);
-}
 
 }  // namespace
 

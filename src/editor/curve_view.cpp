@@ -1,5 +1,6 @@
 #include "editor/curve_view.h"
 
+#include "ui/hint.h"
 #include "ui/messages.h"
 
 #include <QMouseEvent>
@@ -21,10 +22,7 @@ QPoint EventPos(const QMouseEvent* event)
 CurveView::CurveView(QWidget* parent) : QWidget(parent)
 {
     setObjectName("PbFSeq");
-    const QString hint = "FSeq Data";
-    setToolTip(hint);
-    setStatusTip(hint);
-    setProperty("hint", hint);
+    SetHint(this, "FSeq Data");
     setMinimumHeight(16);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     // The bitmap covers every pixel; nothing needs erasing first.

@@ -1,6 +1,7 @@
 #include "editor/effects_panel.h"
 
 #include "model/transforms.h"
+#include "ui/hint.h"
 
 #include <QButtonGroup>
 #include <QDoubleSpinBox>
@@ -16,14 +17,6 @@
 namespace vocalith {
 
 namespace {
-
-// A bar separates the short hint (the tool tip) from the long one (the hint field).
-void SetHint(QWidget* w, const QString& hint)
-{
-    w->setToolTip(hint.section('|', 0, 0));
-    w->setStatusTip(hint);
-    w->setProperty("hint", hint);
-}
 
 constexpr const char* kStepSizeHint =
     "This value defines how much the move buttons will move the data|for horizontal moving it means the number "

@@ -4,6 +4,7 @@
 #include "midi/piano_keyboard.h"
 #include "model/parameter_change.h"
 #include "model/stored_dumps.h"
+#include "ui/hint.h"
 #include "ui/messages.h"
 
 #include <QGridLayout>
@@ -50,8 +51,7 @@ TfrmMidiKeyboard::TfrmMidiKeyboard(MidiLink& link, QWidget* owner) : QWidget(own
     TrackBar1->setRange(kMinOctave, kMaxOctave);
     TrackBar1->setValue(0);
     TrackBar1->setTickPosition(QSlider::TicksBelow);
-    TrackBar1->setToolTip("Octave");
-    TrackBar1->setProperty("hint", "Octave");
+    SetHint(TrackBar1, "Octave");
 
     FlatSpinEditInteger1 = Spin(this, "FlatSpinEditInteger1", 1, 128);
     FlatSpinEditInteger2 = Spin(this, "FlatSpinEditInteger2", 1, 6);

@@ -5,6 +5,7 @@
 #include "model/error.h"
 #include "model/file_io.h"
 #include "model/sysex.h"
+#include "ui/hint.h"
 #include "ui/messages.h"
 
 #include <QComboBox>
@@ -26,12 +27,6 @@ constexpr const char* kStoreInHint =
 constexpr const char* kSendHint = "Send this FSEQ into the edit buffer of the FS1R";
 constexpr const char* kSetupHint =
     "Sets up the FS1R for working on FSeqs. Replaces the current voice and performance edit buffers.";
-
-void SetHint(QWidget* w, const QString& hint)
-{
-    w->setProperty("hint", hint);
-    w->setToolTip(hint);
-}
 
 }  // namespace
 

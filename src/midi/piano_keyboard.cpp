@@ -3,6 +3,7 @@
 #include <QLabel>
 
 #include "midi/midi_link.h"
+#include "ui/hint.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -53,7 +54,7 @@ PianoKey::PianoKey(int tag, Style style, QWidget* parent) : QWidget(parent), tag
     setProperty("Tag", tag);
     if (style_ == Style::Coloured) {
         setProperty("HelpContext", IsBlackKey(tag) ? 1 : 2);
-        setProperty("hint", "Play Note");
+        SetHint(this, "Play Note");
     }
 }
 

@@ -3,6 +3,7 @@
 #include "midi/midi_port.h"
 #include "settings/int_spin_edit.h"
 #include "settings/settings_store.h"
+#include "ui/hint.h"
 #include "ui/messages.h"
 
 #include <QEvent>
@@ -21,12 +22,6 @@ namespace {
 constexpr const char* kNone = "None";
 constexpr int kBlockSizeMin = 1, kBlockSizeMax = 65536;
 constexpr int kDumpIntervalMin = 1, kDumpIntervalMax = 10000;
-
-void SetHint(QWidget* widget, const char* hint)
-{
-    widget->setToolTip(QString::fromUtf8(hint));
-    widget->setStatusTip(QString::fromUtf8(hint));
-}
 
 // A port that cannot be reached stays closed; the dialog carries on without a word.
 template <class F>
