@@ -8,6 +8,7 @@
 #include <SimpleIni.h>
 
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <memory>
 #include <optional>
@@ -77,6 +78,16 @@ std::unique_ptr<Ini> LoadIni(const std::filesystem::path& file)
     return ini;
 }
 
+bool CaseEqual(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
 std::optional<int> ParseInteger(const char* text)
 {
     if (!text)
@@ -107,9 +118,8 @@ int ReadInteger(const Ini* ini, const std::string& section, const std::string& k
 // Loads the file, lets change edit the document and saves it at once; the
 // record is refreshed only after the file is safely replaced.
 template <class F>
-void ChangeIni(F&& change)
+void ChangeIniFile(const std::filesystem::path& file, F&& change)
 {
-    const auto file = IniPath();
     const std::string failure = "Unable to write to " + file.string();
     auto ini = LoadIni(file);
     if (!ini)
@@ -123,6 +133,12 @@ void ChangeIni(F&& change)
     } catch (const Error&) {
         throw Error(failure);
     }
+}
+
+template <class F>
+void ChangeIni(F&& change)
+{
+    ChangeIniFile(IniPath(), change);
     LoadGlobals();
 }
 
@@ -251,6 +267,66 @@ void StoreRecentFiles(const std::vector<std::string>& files)
                 doc.Delete(kRecentSection, key.c_str());
         }
     });
+}
+
+const std::string* IniSection::Find(const std::string& key) const
+{
+    for (const auto& [k, v] : entries)
+        if (CaseEqual(k, key))
+            return &v;
+    return nullptr;
+}
+
+std::optional<int> ParseIniInteger(const std::string& text) { return ParseInteger(text.c_str()); }
+
+std::vector<std::string> IniFileSections(const std::filesystem::path& file)
+{
+    std::vector<std::string> names;
+    const auto ini = LoadIni(file);
+    if (!ini)
+        return names;
+    CSimpleIniA::TNamesDepend sections;
+    ini->doc.GetAllSections(sections);
+    sections.sort(CSimpleIniA::Entry::LoadOrder());
+    for (const auto& s : sections)
+        names.emplace_back(s.pItem);
+    return names;
+}
+
+std::optional<IniSection> ReadIniFileSection(const std::filesystem::path& file, const std::string& section)
+{
+    const auto ini = LoadIni(file);
+    if (!ini || !ini->doc.GetSection(section.c_str()))
+        return std::nullopt;
+    CSimpleIniA::TNamesDepend keys;
+    ini->doc.GetAllKeys(section.c_str(), keys);
+    keys.sort(CSimpleIniA::Entry::LoadOrder());
+    IniSection result;
+    for (const auto& k : keys) {
+        const char* value = ini->doc.GetValue(section.c_str(), k.pItem, "");
+        result.entries.emplace_back(k.pItem, value ? value : "");
+    }
+    return result;
+}
+
+void WriteIniFileSection(const std::filesystem::path& file, const std::string& section,
+                         const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    // A bracket or a line break in the name would end the section header early.
+    bool storable = !section.empty() && !HoldsLineBreak(section) && section.find_first_of("[]") == std::string::npos;
+    for (const auto& [k, v] : entries)
+        storable = storable && !HoldsLineBreak(k) && !HoldsLineBreak(v) && k.find('=') == std::string::npos;
+    if (!storable)
+        throw Error("Unable to write to " + file.string() + ": the name \"" + section + "\" cannot be stored");
+    ChangeIniFile(file, [&](CSimpleIniA& doc) {
+        for (const auto& [k, v] : entries)
+            doc.SetValue(section.c_str(), k.c_str(), v.c_str());
+    });
+}
+
+void DeleteIniFileSection(const std::filesystem::path& file, const std::string& section)
+{
+    ChangeIniFile(file, [&](CSimpleIniA& doc) { doc.Delete(section.c_str(), nullptr); });
 }
 
 }  // namespace vocalith

@@ -6,6 +6,7 @@
 // the record always mirrors the file.
 
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -88,5 +89,30 @@ std::vector<std::string> LoadRecentFiles();
 // after them. Entries holding a line break cannot be stored in the file and
 // are left out.
 void StoreRecentFiles(const std::vector<std::string>& files);
+
+// Another INI file of the program (the preset file), through the same store:
+// one section's keys and values in file order; names match without regard to
+// case, as in the settings file.
+struct IniSection {
+    std::vector<std::pair<std::string, std::string>> entries;
+    const std::string* Find(const std::string& key) const;
+};
+
+// A decimal integer as the store reads one: blanks around it and a leading
+// "+" allowed, nothing else.
+std::optional<int> ParseIniInteger(const std::string& text);
+
+// Section names in file order; a missing or unreadable file has none.
+std::vector<std::string> IniFileSections(const std::filesystem::path& file);
+// One section, or nothing when the file or the section is missing.
+std::optional<IniSection> ReadIniFileSection(const std::filesystem::path& file, const std::string& section);
+// Sets the keys of one section (creating it at the end of the file, keeping
+// other keys of an existing one) and deletes a whole section, each in one
+// atomic save. Names or values that the file cannot hold (line breaks, and
+// square brackets in a section name) and files that cannot be written throw
+// Error "Unable to write to <path>..." and leave the file as it was.
+void WriteIniFileSection(const std::filesystem::path& file, const std::string& section,
+                         const std::vector<std::pair<std::string, std::string>>& entries);
+void DeleteIniFileSection(const std::filesystem::path& file, const std::string& section);
 
 }  // namespace vocalith

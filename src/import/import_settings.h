@@ -1,0 +1,69 @@
+#pragma once
+
+// Every setting of a sound import: what the import dialog collects and the
+// converter's options set. The defaults are the dialog's initial values, so a
+// default-constructed ImportSettings imports as the dialog does untouched.
+
+#include <array>
+#include <string>
+
+namespace vocalith {
+
+// How the voiced and unvoiced operators share the sound.
+//  Yamaha: the unvoiced operators copy the voiced analysis, and a voicing map
+//          damps the voiced levels in unvoiced stretches (VV) and the unvoiced
+//          levels in voiced ones (VU).
+//  Oderic: the voiced operators take the sound below SplitFreq, the unvoiced
+//          ones a second pass above it.
+//  None:   a preset named neither; the voicing map damps as for Yamaha but the
+//          unvoiced operators keep the values clearing gave them.
+enum class VuvMethod { None, Yamaha, Oderic };
+
+// Which analysis the sound takes (the dialog's page).
+enum class ImportRoad { FormantDetection, Vocoder };
+
+inline constexpr int kVocoderOperators = 8;
+
+struct ImportSettings {
+    // Stored in presets (keys of the same names).
+    int FrameCount = 3;        // frame-count choice 0..3: 128, 256, 384, 512 frames
+    int PreAmp = 115;          // percent, 0..200: scales the analysed decibels into levels
+    int LPA = 50;              // hertz, 1..800: low-pass of the level curves
+    int LPF = 20;              // hertz, 1..800: low-pass of the formant frequency curves
+    int MinFP = 75;            // hertz, 0..24000: pitch floor
+    int MaxFP = 500;           // hertz, 0..24000: pitch ceiling
+    int MaxFF = 5000;          // hertz, 0..24000: formant ceiling
+    VuvMethod VUVMethod = VuvMethod::Oderic;
+    int SplitFreq = 5500;      // hertz, 1..24000: voiced below, unvoiced above
+    int VV = 100;              // percent, 0..200: voiced level inside unvoiced stretches
+    int VU = 0;                // percent, 0..200: unvoiced level inside voiced stretches
+
+    // Not stored in presets.
+    bool PostNormalise = true;
+    ImportRoad Road = ImportRoad::FormantDetection;
+    int HighPass = 3500;       // hertz, 0..10000: vocoder road's crossover to the unvoiced pass
+    bool ExtractPitch = true;  // vocoder road: pitch from the sound, else the first key's note
+    int ShiftOct = 0;          // vocoder road: octaves added to the pitch, -8..8
+
+    // Vocoder operators 1..8: frequency text in hertz as the keyboard writes
+    // it ("440", "659.25511382574"; "0" for an operator without a key), and
+    // the bandwidth labels' values in hertz (the analysis gets half of each).
+    // The defaults are the keyboard's initial keys, A4 E5 A5 E6 A6 E7 A7 E8.
+    std::array<std::string, kVocoderOperators> OpFreq{
+        "440", "659.25511382574", "880", "1318.51022765148",
+        "1760", "2637.02045530296", "3520", "5274.04091060592"};
+    std::array<int, kVocoderOperators> Bandwidth{219, 219, 221, 439, 441, 877, 883, 1754};
+};
+
+// The keyboard's choice: up to eight notes (the program's note numbers, as
+// NoteToHz counts them: 57 = 440 Hz) give the operator texts, shortest
+// decimal text of at most 15 significant digits, and the bandwidths as the
+// keyboard computes them: b1 = op2 - op1, bk = op k - op k-1, rounded, the
+// texts of unused operators counting as 0.
+void SetVocoderNotes(ImportSettings& settings, const int* notes, int count);
+
+// A frequency as the keyboard writes it: shortest text of at most 15
+// significant digits, "." as the point.
+std::string VocoderFreqText(double hz);
+
+}  // namespace vocalith
