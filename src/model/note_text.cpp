@@ -1,6 +1,7 @@
 #include "model/note_text.h"
 
 #include "model/error.h"
+#include "model/int_text.h"
 #include "model/rounding.h"
 
 #include <algorithm>
@@ -33,23 +34,11 @@ long long CellIndex(int value)
     return RoundHalfEven((value + 512 - kGridBase) * 3.0L / 128) % 12;
 }
 
-// A signed decimal integer, leading blanks allowed, as the standard
-// conversion takes it.
 int ParseOctave(std::string_view text)
 {
-    std::size_t i = 0;
-    while (i < text.size() && text[i] == ' ')
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
-        negative = text[i++] == '-';
-    const std::size_t digits = i;
-    int n = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        n = n * 10 + (text[i] - '0');
-    if (i == digits || i != text.size())
-        throw Error("'" + std::string(text) + "' is not a valid integer value");
-    return negative ? -n : n;
+    if (const auto n = ParseInteger(text))
+        return *n;
+    throw Error(NotAnIntegerMessage(text));
 }
 
 }  // namespace
