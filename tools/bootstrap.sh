@@ -9,7 +9,7 @@ build=${VOCALITH_BUILD_DIR:-$here/build}
 packages=(
   cmake g++ make pkg-config
   qt6-base-dev libgl-dev librtmidi-dev libjack-jackd2-dev libasound2-dev libsimpleini-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev libsndfile1-dev librtaudio-dev
   praat jackd2 espeak-ng midicsv python3-mido xvfb xauth fonts-dejavu-core
 )
 missing=()

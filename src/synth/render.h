@@ -1,0 +1,49 @@
+#pragma once
+
+// The formant renderer: an FSeq turned into sound the way the synthesizer's
+// formant operators make it, close enough to judge an import or an edit by ear.
+// Deterministic: the same FSeq and options give the same samples.
+
+#include "model/fseq.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace vocalith {
+
+struct RenderOptions {
+    int sampleRate = 48000;
+    // Width of a voiced formant: the decay of each grain's window.
+    double voicedBandwidthHz = 120.0;
+    // Rise of each grain's window; a longer rise gives steeper formant skirts.
+    double attackMs = 1.0;
+    // Width of the noise band an unvoiced operator sounds.
+    double unvoicedBandwidthHz = 400.0;
+    // Overall gain; one voiced operator at level 0 peaks near this value.
+    double gain = 0.25;
+    std::uint32_t seed = 1;
+    // Frames to play, inclusive. firstFrame < 0 plays the sequence's own
+    // course: frame 0 to the end point, going round the loop loopPasses times.
+    int firstFrame = -1;
+    int lastFrame = -1;
+    int loopPasses = 0;
+};
+
+// Operator frequency and pitch values in hertz on the synthesizer's own scale
+// (512 steps per octave; pitch as heard when the key played equals Note Assign
+// and Tune is centred). The renderer's only conversion from values to hertz.
+double SynthValueToHz(double value);
+
+// Length of one frame in seconds at the given Speed Adjust, at 100 % speed.
+double FrameSeconds(int speedAdjust);
+
+// The frames the rendering passes through, one entry per frame of sound.
+std::vector<int> RenderFramePath(const TFSeq& fseq, const RenderOptions& options);
+
+// Samples one frame of sound lasts in the rendering.
+double SamplesPerFrame(const TFSeq& fseq, const RenderOptions& options);
+
+// Mono samples, nominally within -1..1 (not clipped).
+std::vector<float> RenderFSeq(const TFSeq& fseq, RenderOptions options = {});
+
+}  // namespace vocalith

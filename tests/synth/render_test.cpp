@@ -1,0 +1,313 @@
+#include "synth/render.h"
+#include "model/transforms.h"
+#include "test_support.h"
+#include "wandering_curves.h"
+
+#include <fftw3.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numeric>
+#include <ostream>
+#include <vector>
+
+using namespace vocalith;
+
+namespace {
+
+constexpr double kRate = 48000.0;
+
+// The synthesizer's scale, inverted here on its own so the test does not lean
+// on the renderer's conversion: f = 440 * 2^((2v - 26861) / 1024).
+int HzToValue(double hz)
+{
+    return static_cast<int>(std::lround((1024.0 * std::log2(hz / 440.0) + 26861.0) / 2.0));
+}
+double ValueHz(int v)
+{
+    return 440.0 * std::pow(2.0, (2.0 * v - 26861.0) / 1024.0);
+}
+
+// 512 identical frames; every operator silent unless `setup` sounds one.
+TFSeq SteadyFSeq(int pitch, const std::function<void(TFSeq&, int)>& setup)
+{
+    TFSeq f = test::TemplateFSeq();
+    FSeqSetHeader(f, HeaderField::FrameFormat, 3);
+    FSeqSetHeader(f, HeaderField::EndPoint, 511);
+    FSeqSetHeader(f, HeaderField::SpeedAdjust, 64);
+    for (int fr = 0; fr < kMaxFrames; ++fr) {
+        FSeqSetPitch(f, fr, pitch);
+        for (int op = 0; op < kOperators; ++op) {
+            FSeqSetVLevel(f, fr, op, 127);
+            FSeqSetULevel(f, fr, op, 127);
+        }
+        setup(f, fr);
+    }
+    return f;
+}
+
+// Power spectrum of `count` samples from `first`, Hann-windowed, averaged over
+// half-overlapping pieces of `size` samples (one piece when size == count).
+std::vector<double> PowerSpectrum(const std::vector<float>& x, std::size_t first, std::size_t count,
+                                  std::size_t size)
+{
+    std::vector<double> in(size);
+    std::vector<fftw_complex> out(size / 2 + 1);
+    fftw_plan plan = fftw_plan_dft_r2c_1d(static_cast<int>(size), in.data(), out.data(), FFTW_ESTIMATE);
+    std::vector<double> power(size / 2 + 1, 0.0);
+    int pieces = 0;
+    for (std::size_t at = first; at + size <= first + count; at += size / 2) {
+        for (std::size_t i = 0; i < size; ++i)
+            in[i] = x[at + i] * (0.5 - 0.5 * std::cos(2.0 * M_PI * i / size));
+        fftw_execute(plan);
+        for (std::size_t k = 0; k < power.size(); ++k)
+            power[k] += out[k][0] * out[k][0] + out[k][1] * out[k][1];
+        ++pieces;
+    }
+    fftw_destroy_plan(plan);
+    for (double& p : power)
+        p /= pieces;
+    return power;
+}
+
+double Rms(const std::vector<float>& x, std::size_t first, std::size_t count)
+{
+    double sum = 0.0;
+    for (std::size_t i = first; i < first + count; ++i)
+        sum += double(x[i]) * x[i];
+    return std::sqrt(sum / count);
+}
+
+double Db(double ratio) { return 20.0 * std::log10(ratio); }
+
+struct VoicedCase {
+    double pitchHz;
+    double formantHz;
+};
+void PrintTo(const VoicedCase& c, std::ostream* os)
+{
+    *os << "pitch " << c.pitchHz << " Hz, formant " << c.formantHz << " Hz";
+}
+
+class VoicedSpectrum : public ::testing::TestWithParam<VoicedCase> {};
+
+TEST_P(VoicedSpectrum, PeakAtNearestHarmonicAndHarmonicsAtPitchSpacing)
+{
+    const VoicedCase c = GetParam();
+    const int pitch = HzToValue(c.pitchHz);
+    const int freq = HzToValue(c.formantHz);
+    const double f0 = ValueHz(pitch);
+    const double formant = ValueHz(freq);
+    const TFSeq fseq = SteadyFSeq(pitch, [&](TFSeq& f, int fr) {
+        FSeqSetVFreq(f, fr, 2, freq);
+        FSeqSetVLevel(f, fr, 2, 0);
+    });
+    const std::vector<float> x = RenderFSeq(fseq);
+    constexpr std::size_t n = 65536;
+    const std::vector<double> p = PowerSpectrum(x, 40000, n, n);
+    const double binHz = kRate / n;
+    auto level = [&](double hz) {   // strongest bin within 4 Hz
+        const auto k = static_cast<std::size_t>(std::lround(hz / binHz));
+        double best = 0.0;
+        for (std::size_t j = k - 3; j <= k + 3; ++j)
+            best = std::max(best, p[j]);
+        return 10.0 * std::log10(best + 1e-30);
+    };
+
+    const auto peak = std::max_element(p.begin() + 1, p.end()) - p.begin();
+    const double nearest = f0 * std::round(formant / f0);
+    EXPECT_NEAR(peak * binHz, nearest, 3.0) << "f0 " << f0 << " formant " << formant;
+
+    // Every harmonic around the formant stands well clear of the valley beside it.
+    const int h = static_cast<int>(std::round(formant / f0));
+    for (int k = std::max(1, h - 2); k <= h + 2; ++k) {
+        EXPECT_GT(level(k * f0) - level((k + 0.5) * f0), 20.0) << "harmonic " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, VoicedSpectrum,
+                         ::testing::Values(VoicedCase{110, 790}, VoicedCase{200, 1420},
+                                           VoicedCase{130, 2600}, VoicedCase{240, 500}));
+
+TEST(Render, Level127EverywhereIsSilence)
+{
+    TFSeq busy = test::TemplateFSeq();
+    FSeqSetHeader(busy, HeaderField::FrameFormat, 3);
+    test::FillWanderingCurves(busy, 7, true);
+    for (int fr = 0; fr < kMaxFrames; ++fr)
+        for (int op = 0; op < kOperators; ++op) {
+            FSeqSetVLevel(busy, fr, op, 127);
+            FSeqSetULevel(busy, fr, op, 127);
+        }
+    const std::vector<float> x = RenderFSeq(busy);
+    ASSERT_FALSE(x.empty());
+    EXPECT_TRUE(std::all_of(x.begin(), x.end(), [](float s) { return s == 0.0f; }));
+}
+
+TEST(Render, LevelStepOfEightIsSixDecibels)
+{
+    struct Case {
+        bool voiced;
+        int level;
+    };
+    for (const Case c : {Case{true, 0}, Case{true, 40}, Case{false, 0}, Case{false, 60}}) {
+        auto render = [&](int level) {
+            return RenderFSeq(SteadyFSeq(HzToValue(150), [&](TFSeq& f, int fr) {
+                if (c.voiced) {
+                    FSeqSetVFreq(f, fr, 0, HzToValue(700));
+                    FSeqSetVLevel(f, fr, 0, level);
+                } else {
+                    FSeqSetUFreq(f, fr, 5, HzToValue(3000));
+                    FSeqSetULevel(f, fr, 5, level);
+                }
+            }));
+        };
+        const auto loud = render(c.level);
+        const auto soft = render(c.level + 8);
+        const double step = Db(Rms(loud, 20000, 100000) / Rms(soft, 20000, 100000));
+        EXPECT_NEAR(step, 8 * 0.753, 0.1) << (c.voiced ? "voiced " : "unvoiced ") << c.level;
+    }
+}
+
+TEST(Render, UnvoicedOperatorIsNoiseAroundItsFrequency)
+{
+    for (double hz : {600.0, 2000.0, 6000.0}) {
+        const int value = HzToValue(hz);
+        const TFSeq fseq = SteadyFSeq(HzToValue(120), [&](TFSeq& f, int fr) {
+            FSeqSetUFreq(f, fr, 1, value);
+            FSeqSetULevel(f, fr, 1, 0);
+        });
+        const std::vector<float> x = RenderFSeq(fseq);
+        constexpr std::size_t size = 4096;
+        const std::vector<double> p = PowerSpectrum(x, 10000, 180000, size);
+        const double binHz = kRate / size;
+        const double centre = ValueHz(value);
+
+        // The smoothed spectrum peaks at the operator's frequency.
+        std::vector<double> smooth(p.size(), 0.0);
+        for (std::size_t k = 8; k + 8 < p.size(); ++k)
+            smooth[k] = std::accumulate(p.begin() + k - 8, p.begin() + k + 9, 0.0);
+        const auto peak = std::max_element(smooth.begin(), smooth.end()) - smooth.begin();
+        EXPECT_NEAR(peak * binHz, centre, 60.0) << hz;
+
+        // Most of the power lies within one band width either side of it.
+        const auto lo = static_cast<std::size_t>((centre - 400) / binHz);
+        const auto hi = static_cast<std::size_t>((centre + 400) / binHz);
+        const double band = std::accumulate(p.begin() + lo, p.begin() + hi + 1, 0.0);
+        const double all = std::accumulate(p.begin(), p.end(), 0.0);
+        EXPECT_GT(band / all, 0.6) << hz;
+
+        // No tone stands out of the band: noise, not harmonics.
+        std::vector<double> inBand(p.begin() + lo, p.begin() + hi + 1);
+        std::nth_element(inBand.begin(), inBand.begin() + inBand.size() / 2, inBand.end());
+        const double median = inBand[inBand.size() / 2];
+        EXPECT_LT(*std::max_element(p.begin() + lo, p.begin() + hi + 1), 8.0 * median) << hz;
+    }
+}
+
+TEST(Render, SameSeedSameSoundOtherSeedOtherNoise)
+{
+    TFSeq busy = test::TemplateFSeq();
+    FSeqSetHeader(busy, HeaderField::FrameFormat, 3);
+    FSeqSetHeader(busy, HeaderField::EndPoint, 100);
+    test::FillWanderingCurves(busy, 11, true);
+    const auto a = RenderFSeq(busy);
+    EXPECT_EQ(a, RenderFSeq(busy));
+    RenderOptions other;
+    other.seed = 2;
+    EXPECT_NE(a, RenderFSeq(busy, other));
+    EXPECT_TRUE(std::all_of(a.begin(), a.end(), [](float s) { return std::isfinite(s); }));
+}
+
+TEST(Render, LengthFollowsSpeedAdjustEndPointAndRate)
+{
+    struct Case {
+        int speedAdjust;
+        double frameMs;
+    };
+    for (const Case c : {Case{0, 27.8}, Case{26, 12.8}, Case{64, 7.904}, Case{127, 3.30}})
+        for (int endPoint : {511, 99, 0})
+            for (int rate : {48000, 44100}) {
+                TFSeq f = test::TemplateFSeq();
+                FSeqSetHeader(f, HeaderField::FrameFormat, 3);
+                FSeqSetHeader(f, HeaderField::SpeedAdjust, c.speedAdjust);
+                FSeqSetHeader(f, HeaderField::EndPoint, endPoint);
+                RenderOptions o;
+                o.sampleRate = rate;
+                const double expected = (endPoint + 1) * c.frameMs / 1000.0 * rate;
+                EXPECT_NEAR(double(RenderFSeq(f, o).size()), expected, 1.0)
+                    << c.speedAdjust << " " << endPoint << " " << rate;
+            }
+
+    // Between the measured points the frame shortens steadily as the speed rises.
+    double previous = 1.0;
+    for (int s = 0; s <= 127; ++s) {
+        EXPECT_LT(FrameSeconds(s), previous) << s;
+        previous = FrameSeconds(s);
+    }
+}
+
+TEST(Render, FramePathHonoursEndPointLoopAndSelection)
+{
+    TFSeq f = test::TemplateFSeq();
+    FSeqSetHeader(f, HeaderField::FrameFormat, 0);   // 128 frames
+    FSeqSetHeader(f, HeaderField::EndPoint, 12);
+    FSeqSetHeader(f, HeaderField::LoopStart, 4);
+    FSeqSetHeader(f, HeaderField::LoopEnd, 7);
+    auto range = [](int a, int b) {
+        std::vector<int> v;
+        if (a <= b)
+            for (int i = a; i <= b; ++i) v.push_back(i);
+        else
+            for (int i = a; i >= b; --i) v.push_back(i);
+        return v;
+    };
+    auto join = [](std::initializer_list<std::vector<int>> parts) {
+        std::vector<int> v;
+        for (const auto& p : parts) v.insert(v.end(), p.begin(), p.end());
+        return v;
+    };
+    RenderOptions o;
+    EXPECT_EQ(RenderFramePath(f, o), range(0, 12));
+
+    o.loopPasses = 2;
+    EXPECT_EQ(RenderFramePath(f, o), join({range(0, 7), range(4, 7), range(4, 7), range(8, 12)}));
+    FSeqSetHeader(f, HeaderField::LoopMode, 1);   // round: back and forth
+    EXPECT_EQ(RenderFramePath(f, o), join({range(0, 7), range(6, 4), range(5, 7), range(8, 12)}));
+
+    // An end point beyond the frames stops at the last frame.
+    FSeqSetHeader(f, HeaderField::EndPoint, 300);
+    o.loopPasses = 0;
+    EXPECT_EQ(RenderFramePath(f, o).size(), 128u);
+
+    o.firstFrame = 20;
+    o.lastFrame = 30;
+    EXPECT_EQ(RenderFramePath(f, o), range(20, 30));
+    o.lastFrame = 500;
+    EXPECT_EQ(RenderFramePath(f, o), range(20, 127));
+}
+
+TEST(Render, LevelChangesGlideWithoutClicks)
+{
+    // A level that jumps by 18 dB at every frame edge moves the waveform no
+    // faster than a steady loudest level does.
+    auto render = [](bool jumping) {
+        return RenderFSeq(SteadyFSeq(HzToValue(140), [&](TFSeq& f, int fr) {
+            FSeqSetVFreq(f, fr, 0, HzToValue(900));
+            FSeqSetVLevel(f, fr, 0, jumping && fr % 2 ? 24 : 0);
+        }));
+    };
+    auto largestStep = [](const std::vector<float>& x) {
+        double m = 0.0;
+        for (std::size_t i = 1; i < x.size(); ++i)
+            m = std::max(m, double(std::abs(x[i] - x[i - 1])));
+        return m;
+    };
+    const double steady = largestStep(render(false));
+    EXPECT_GT(steady, 0.0);
+    EXPECT_LE(largestStep(render(true)), steady * 1.05);
+}
+
+}  // namespace
