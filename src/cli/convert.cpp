@@ -1,6 +1,7 @@
 #include "cli/convert.h"
 
 #include "model/error.h"
+#include "model/file_io.h"
 #include "model/importers.h"
 #include "model/midi_export.h"
 #include "model/open_file.h"
@@ -24,7 +25,7 @@ constexpr const char* kUsage =
     "\n"
     "INPUT is read by its extension: .syx (FSeq bulk dump), .txt and .sy (text dump),\n"
     ".mod (tracker module), .pra (formant analysis). OUTPUT ends in .syx (bulk dump)\n"
-    "or .mid (Standard MIDI File).\n";
+    "or .mid (Standard MIDI File). -- ends the options, for a name that starts with -.\n";
 
 struct Options {
     fs::path input, output;
@@ -45,11 +46,16 @@ Options ParseOptions(const std::vector<std::string>& args)
 {
     Options o;
     std::vector<std::string> positional;
+    bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        if (optionsEnded) {
+            positional.push_back(a);
+            continue;
+        }
         auto value = [&]() -> const std::string& {
             if (i + 1 >= args.size())
-                throw Error(a + " needs a value");
+                throw Error(Quoted(a) + " needs a value");
             return args[++i];
         };
         if (a == "--frames") {
@@ -57,12 +63,14 @@ Options ParseOptions(const std::vector<std::string>& args)
             int frames = 0;
             const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), frames);
             if (ec != std::errc() || end != v.data() + v.size() || frames % 128 != 0 || frames < 128 || frames > 512)
-                throw Error("--frames takes 128, 256, 384 or 512, not \"" + v + "\"");
+                throw Error("--frames takes 128, 256, 384 or 512, not " + Quoted(v));
             o.frameFormat = frames / 128 - 1;
         } else if (a == "--name") {
             o.name = value();
-        } else if (a.size() > 1 && a[0] == '-' && a != "-") {
-            throw Error("unknown option " + a);
+        } else if (a == "--") {
+            optionsEnded = true;
+        } else if (a.size() > 1 && a[0] == '-') {
+            throw Error("unknown option " + Quoted(a) + " (put -- before a file name that starts with -)");
         } else {
             positional.push_back(a);
         }
@@ -79,17 +87,26 @@ TFSeq LoadTemplate(const fs::path& programDir)
     TFSeq doc;
     const fs::path tmpl = programDir / "EMPTY.SYX";
     if (!fs::exists(tmpl))
-        throw Error(tmpl.string() + ": the template FSeq is missing");
+        throw Error(QuotedName(tmpl) + ": the template FSeq is missing");
     if (auto result = FSeqLoadSysex(doc, tmpl); !result)
         throw Error(OneLine(result.refusal));
     FSeqSetHeader(doc, HeaderField::FrameFormat, 3);
     return doc;
 }
 
+// A missing input or one that is no regular file (a pipe would block the
+// read forever) is refused before its road is chosen.
+void CheckInput(const fs::path& input)
+{
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(input, ec)))
+        throw Error(QuotedName(input) + ": no such file");
+    CheckRegularFile(input);
+}
+
 void ReadInput(TFSeq& doc, const fs::path& input)
 {
-    if (!fs::exists(input))
-        throw Error(input.string() + ": no such file");
+    CheckInput(input);
     switch (OpenKindFor(input)) {
     case OpenKind::Sysex:
         if (auto result = FSeqLoadSysex(doc, input); !result)
@@ -105,9 +122,9 @@ void ReadInput(TFSeq& doc, const fs::path& input)
         FSeqReadFormantFile(doc, input, true, true);
         break;
     case OpenKind::Sound:
-        throw Error(input.string() + ": sound files are analysed in the editor; give the converter a .pra formant file");
+        throw Error(QuotedName(input) + ": sound files are analysed in the editor; give the converter a .pra formant file");
     case OpenKind::Unknown:
-        throw Error(input.string() + ": unknown input type \"" + LowerExtension(input) + "\"");
+        throw Error(QuotedName(input) + ": unknown input type " + Quoted(LowerExtension(input)));
     }
     FSeqFinishImport(doc, input);
 }
@@ -168,11 +185,13 @@ std::string InfoJson(const TFSeq& doc)
 
 int Info(const std::vector<std::string>& args, std::string& out)
 {
-    if (args.size() != 2)
+    const bool dashes = args.size() == 3 && args[1] == "--";
+    if (args.size() != 2 && !dashes)
         throw Error("--info takes one .syx file");
-    const fs::path file = args[1];
+    const fs::path file = args.back();
     if (OpenKindFor(file) != OpenKind::Sysex)
-        throw Error(file.string() + ": --info reads .syx files only");
+        throw Error(QuotedName(file) + ": --info reads .syx files only");
+    CheckInput(file);
     TFSeq doc;
     if (auto result = FSeqLoadSysex(doc, file); !result)
         throw Error(OneLine(result.refusal));
@@ -185,12 +204,16 @@ int Convert(const std::vector<std::string>& args, const fs::path& programDir)
     const Options o = ParseOptions(args);
     const std::string outExt = LowerExtension(o.output);
     if (outExt != ".syx" && outExt != ".mid")
-        throw Error(o.output.string() + ": unknown output type \"" + outExt + "\" (use .syx or .mid)");
+        throw Error(QuotedName(o.output) + ": unknown output type " + Quoted(outExt) + " (use .syx or .mid)");
 
     TFSeq doc = LoadTemplate(programDir);
     if (o.frameFormat)
         FSeqSetHeader(doc, HeaderField::FrameFormat, *o.frameFormat);
-    ReadInput(doc, o.input);
+    try {
+        ReadInput(doc, o.input);
+    } catch (const std::bad_alloc&) {
+        throw Error(QuotedName(o.input) + ": not enough memory to read it");
+    }
     if (o.name)
         FSeqSetName(doc, *o.name);
 

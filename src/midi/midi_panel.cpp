@@ -48,10 +48,7 @@ void SendDefaultPatch(MidiLink& link, const std::filesystem::path& file)
     if (!ec && size > kMaxDefaultPatchSize)
         throw Error("Cannot send " + file.string() + ": the file holds " + std::to_string(size) +
                     " bytes, more than the 65536 bytes a default patch may have.");
-    const Bytes bytes = ReadFileBytes(file);
-    if (bytes.size() > kMaxDefaultPatchSize)
-        throw Error("Cannot send " + file.string() + ": the file holds " + std::to_string(bytes.size()) +
-                    " bytes, more than the 65536 bytes a default patch may have.");
+    const Bytes bytes = ReadFileBytes(file, kMaxDefaultPatchSize);
     link.sendLong(bytes);
 }
 

@@ -1,91 +1,245 @@
 #include "model/file_io.h"
 
 #include "model/error.h"
+#include "model/utf8.h"
 
+#include <array>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace vocalith {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    int get() const { return fd_; }
+    // Closes now and tells whether the last writes reached the file.
+    int release()
+    {
+        const int r = ::close(fd_);
+        fd_ = -1;
+        return r;
+    }
+
+private:
+    int fd_;
+};
+
+[[noreturn]] void FailOpen(const fs::path& file, const std::string& reason)
+{
+    throw Error("Cannot open file " + QuotedName(file) + ". " + reason);
+}
+
+// Opens for reading without blocking on a pipe nobody writes to, then makes
+// sure the file is a regular one before a byte is read.
+int OpenRegular(const fs::path& file)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        FailOpen(file, SystemErrorText(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        FailOpen(file, SystemErrorText(err));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        if (S_ISDIR(st.st_mode))
+            FailOpen(file, SystemErrorText(EISDIR));
+        FailOpen(file, S_ISFIFO(st.st_mode)   ? "It is a named pipe, not a file."
+                       : S_ISSOCK(st.st_mode) ? "It is a socket, not a file."
+                                              : "It is a device, not a file.");
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// Reads up to limit bytes; the byte after them tells the caller the file is longer.
+Bytes ReadUpTo(const fs::path& file, std::size_t limit)
+{
+    Fd fd(OpenRegular(file));
+    Bytes data;
+    std::array<std::uint8_t, 65536> chunk;
+    while (data.size() < limit) {
+        const std::size_t want = std::min(chunk.size(), limit - data.size());
+        const ssize_t n = ::read(fd.get(), chunk.data(), want);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw Error("Cannot read file " + QuotedName(file) + ". " + SystemErrorText(errno));
+        }
+        if (n == 0)
+            break;
+        data.insert(data.end(), chunk.data(), chunk.data() + n);
+    }
+    return data;
+}
+
+// Follows a chain of symbolic links to the name a save must replace; the last
+// link may point at a file that does not exist yet.
+fs::path SaveTarget(const fs::path& file)
+{
+    fs::path target = file;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return target;
+        std::error_code ec;
+        const fs::path link = fs::read_symlink(target, ec);
+        if (ec)
+            return target;
+        target = link.is_absolute() ? link : target.parent_path() / link;
+    }
+    return target;   // a loop: the rename reports it
+}
+
+// Longest file name the folder takes; 255 where the system does not say.
+std::size_t NameMax(const fs::path& dir)
+{
+    const long max = ::pathconf(dir.c_str(), _PC_NAME_MAX);
+    return max > 16 ? static_cast<std::size_t>(max) : 255;
+}
+
+}  // namespace
 
 std::string SystemErrorText(int errnum)
 {
     return std::strerror(errnum);
 }
 
-Bytes ReadFileBytes(const std::filesystem::path& file)
+Bytes ReadFileBytes(const fs::path& file, std::size_t maxBytes)
 {
-    const std::string name = file.string();
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw Error("Cannot open file \"" + name + "\". " + SystemErrorText(errno));
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        throw Error("Cannot open file \"" + name + "\". " + SystemErrorText(EISDIR));
-    }
-    Bytes data;
-    std::uint8_t chunk[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int err = errno;
-            ::close(fd);
-            throw Error("Cannot read file \"" + name + "\". " + SystemErrorText(err));
-        }
-        if (n == 0)
-            break;
-        data.insert(data.end(), chunk, chunk + n);
-    }
-    ::close(fd);
+    Bytes data = ReadUpTo(file, maxBytes + 1);
+    if (data.size() > maxBytes)
+        throw Error("Cannot read file " + QuotedName(file) + ". It is longer than the " + std::to_string(maxBytes) +
+                    " bytes such a file can hold.");
     return data;
 }
 
-void WriteFileAtomic(const std::filesystem::path& file, const std::uint8_t* data, std::size_t size)
+Bytes ReadFileStart(const fs::path& file, std::size_t count)
 {
-    const std::string name = file.string();
-    const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-    std::string tmpl = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0)
-        throw Error("Cannot create file \"" + name + "\". " + SystemErrorText(errno));
+    return ReadUpTo(file, count);
+}
 
+void CheckRegularFile(const fs::path& file)
+{
+    Fd fd(OpenRegular(file));
+}
+
+void WriteFileAtomic(const fs::path& file, const std::uint8_t* data, std::size_t size)
+{
     auto fail = [&](int err) {
-        ::close(fd);
-        ::unlink(tmpl.c_str());
-        throw Error("Cannot create file \"" + name + "\". " + SystemErrorText(err));
+        throw Error("Cannot create file " + QuotedName(file) + ". " + SystemErrorText(err));
     };
+    const fs::path target = SaveTarget(file);
+    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+
+    struct stat old {};
+    const bool replacing = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+
+    // "." + name + ".XXXXXX", the name cut short so the whole fits the folder's limit.
+    const std::string base = target.filename().native();
+    const std::size_t room = NameMax(dir) - 8;
+    const std::string stem = "." + base.substr(0, std::min(base.size(), room)) + ".";
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device seed;
+    std::minstd_rand random(seed());
+    fs::path temp;
+    int raw = -1;
+    for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
+        std::string name = stem;
+        for (int i = 0; i < 6; ++i)
+            name += kLetters[random() % (sizeof kLetters - 1)];
+        temp = dir / name;
+        // A new file gets 0666 less the umask from open itself; a replaced
+        // one stays private until it carries the old file's rights.
+        raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, replacing ? 0600 : 0666);
+        if (raw < 0 && errno != EEXIST)
+            fail(errno);
+    }
+    if (raw < 0)
+        fail(EEXIST);
+    Fd fd(raw);
+    auto failAndRemove = [&](int err) {
+        ::unlink(temp.c_str());
+        fail(err);
+    };
+
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::write(fd, data + done, size - done);
+        const ssize_t n = ::write(fd.get(), data + done, size - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            fail(errno);
+            failAndRemove(errno);
         }
         done += static_cast<std::size_t>(n);
     }
-    // mkstemp creates the file private; a saved document gets the usual rights.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    if (::fsync(fd) != 0)
-        fail(errno);
-    if (::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(tmpl.c_str());
-        throw Error("Cannot create file \"" + name + "\". " + SystemErrorText(err));
+    if (replacing) {
+        // Owner first: a change of owner clears the set-id bits. Someone else's
+        // file keeps at least its group where the saver belongs to it.
+        if (::fchown(fd.get(), old.st_uid, old.st_gid) != 0 &&
+            ::fchown(fd.get(), static_cast<uid_t>(-1), old.st_gid) != 0) {
+            // Neither is allowed: the file becomes the saver's, as any new file would.
+        }
+        if (::fchmod(fd.get(), old.st_mode & 07777) != 0)
+            failAndRemove(errno);
     }
-    if (::rename(tmpl.c_str(), name.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(tmpl.c_str());
-        throw Error("Cannot create file \"" + name + "\". " + SystemErrorText(err));
+    if (::fsync(fd.get()) != 0)
+        failAndRemove(errno);
+    if (fd.release() != 0)
+        failAndRemove(errno);
+    if (::rename(temp.c_str(), target.c_str()) != 0)
+        failAndRemove(errno);
+}
+
+std::string Quoted(std::string_view text)
+{
+    std::string out = "\"";
+    while (!text.empty()) {
+        char32_t cp = 0;
+        const std::size_t len = Utf8CharLength(text, cp);
+        const auto byte = static_cast<unsigned char>(text[0]);
+        if (len == 1 && (cp == '"' || cp == '\\')) {
+            out += '\\';
+            out += static_cast<char>(cp);
+        } else if (len == 1 && cp == '\n') {
+            out += "\\n";
+        } else if (len == 1 && cp == '\r') {
+            out += "\\r";
+        } else if (len == 1 && cp == '\t') {
+            out += "\\t";
+        } else if (len == 0 || cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) {
+            // Control characters, C1 ones included, and bytes of no character.
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+            out += hex;
+            text.remove_prefix(1);
+            continue;
+        } else {
+            out.append(text.substr(0, len));
+        }
+        text.remove_prefix(len);
     }
+    return out + "\"";
 }
 
 }  // namespace vocalith

@@ -1,6 +1,7 @@
 #include "model/fseq.h"
 
 #include "model/transforms.h"
+#include "model/utf8.h"
 
 #include <algorithm>
 
@@ -46,10 +47,14 @@ std::string FSeqDisplayName(const TFSeq& fseq)
 
 void FSeqSetName(TFSeq& fseq, std::string_view text)
 {
+    // One '?' per character that is not 7-bit, and per byte that is no
+    // UTF-8 character at all.
     std::uint8_t* h = fseq.Dump.data() + kHeaderPos;
     for (std::size_t i = 0; i < 8; ++i) {
-        const auto c = i < text.size() ? static_cast<unsigned char>(text[i]) : static_cast<unsigned char>(' ');
-        h[i] = c < 128 ? c : static_cast<std::uint8_t>('?');
+        char32_t c = 0;
+        const std::size_t len = Utf8CharLength(text, c);
+        h[i] = text.empty() ? ' ' : (len == 1 ? static_cast<std::uint8_t>(c) : '?');
+        text.remove_prefix(std::min<std::size_t>(std::max<std::size_t>(len, 1), text.size()));
     }
 }
 

@@ -92,7 +92,7 @@ private:
         std::string shown;
         for (char ch : Field(c))
             shown += (ch >= ' ' && ch < 127) ? ch : '?';
-        throw Error("Cannot read \"" + fileName_ + "\": line " + std::to_string(line_) + " holds \"" + shown +
+        throw Error("Cannot read " + Quoted(fileName_) + ": line " + std::to_string(line_) + " holds \"" + shown +
                     "\" in columns " + std::to_string(c.pos + 1) + "-" + std::to_string(c.pos + c.width) + " (" +
                     c.label + ") where a number is expected.");
     }
@@ -117,10 +117,11 @@ std::uint16_t ModNoteToFreqValue(int note)
 void FSeqImportText(TFSeq& fseq, const std::filesystem::path& file)
 {
     const std::string name = file.string();
-    const Bytes data = ReadFileBytes(file);
+    // Records past the last frame are never read, so neither are their bytes.
+    const Bytes data = ReadFileStart(file, static_cast<std::size_t>(kTextRecordSize) * (1 + kMaxFrames));
     const std::size_t records = data.size() / kTextRecordSize;   // a short last record is not read
     if (records < 2)
-        throw Error("Cannot read \"" + name + "\": it holds no frame records after its heading.");
+        throw Error("Cannot read " + Quoted(name) + ": it holds no frame records after its heading.");
 
     TFSeq scratch = fseq;
     const int frames = FSeqFrameCount(scratch);
@@ -144,9 +145,10 @@ void FSeqImportText(TFSeq& fseq, const std::filesystem::path& file)
 void FSeqImportModule(TFSeq& fseq, const std::filesystem::path& file)
 {
     const std::string name = file.string();
-    const Bytes data = ReadFileBytes(file);
+    // The samples after the first pattern are never read.
+    const Bytes data = ReadFileStart(file, kModuleBlockSize);
     if (data.size() < static_cast<std::size_t>(kModuleBlockSize))
-        throw Error("Cannot read \"" + name + "\": it is " + std::to_string(data.size()) +
+        throw Error("Cannot read " + Quoted(name) + ": it is " + std::to_string(data.size()) +
                     " bytes long, too short for a tracker module (at least " + std::to_string(kModuleBlockSize) +
                     " bytes).");
 

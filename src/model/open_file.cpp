@@ -1,5 +1,7 @@
 #include "model/open_file.h"
 
+#include "model/utf8.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -40,7 +42,13 @@ std::string ImportName(const std::filesystem::path& file)
     std::string name = file.filename().string();
     if (const auto dot = name.rfind('.'); dot != std::string::npos)
         name.resize(dot);
-    return name.substr(0, 8);
+    // Eight characters, not bytes: a name in another script is not cut inside one.
+    std::size_t end = 0;
+    for (int chars = 0; chars < 8 && end < name.size(); ++chars) {
+        char32_t c = 0;
+        end += std::max<std::size_t>(Utf8CharLength(std::string_view(name).substr(end), c), 1);
+    }
+    return name.substr(0, end);
 }
 
 void FSeqFinishImport(TFSeq& fseq, const std::filesystem::path& file)

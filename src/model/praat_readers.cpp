@@ -14,6 +14,10 @@ namespace vocalith {
 
 namespace {
 
+// An analysis of a quarter of an hour of sound stays well below this; a larger
+// file is not one the analysis wrote.
+constexpr std::size_t kMaxAnalysisFileSize = 64u << 20;
+
 // ---- decoding ---------------------------------------------------------------
 
 void AppendUtf8(std::string& out, char32_t c)
@@ -145,14 +149,14 @@ std::optional<std::uint16_t> PitchValueOf(long double hz)
     return Wrap16(*r);
 }
 
-std::string Quoted(std::string_view s)
+// A line of the file as a message shows it: its start, every byte visible.
+std::string QuotedLine(std::string_view s)
 {
     constexpr std::size_t kShown = 40;
-    std::string out = "\"";
-    out += s.substr(0, kShown);
-    if (s.size() > kShown)
-        out += "...";
-    return out + "\"";
+    if (s.size() <= kShown)
+        return Quoted(s);
+    std::string out = Quoted(s.substr(0, kShown));
+    return out.insert(out.size() - 1, "...");
 }
 
 // ---- the common frame of a short text file -----------------------------------
@@ -177,12 +181,12 @@ std::string_view ObjectClass(std::string_view line)
 class PraatText {
 public:
     PraatText(const std::filesystem::path& file, std::string_view expectedClass)
-        : name_(file.string()), lines_(SplitLines(DecodeText(ReadFileBytes(file))))
+        : name_(file.string()), lines_(SplitLines(DecodeText(ReadFileBytes(file, kMaxAnalysisFileSize))))
     {
         if (lines_.empty() || (lines_.size() == 1 && lines_[0].empty()))
             Fail("the file is empty.");
         if (lines_[0] != kHeaderShort && lines_[0] != kHeaderCurrent)
-            Fail("it is not a Praat short text file (its first line is " + Quoted(lines_[0]) + ").");
+            Fail("it is not a Praat short text file (its first line is " + QuotedLine(lines_[0]) + ").");
         // Line 2 is not needed, but a file of another known kind is told as such.
         if (lines_.size() > 1) {
             const std::string_view found = ObjectClass(lines_[1]);
@@ -199,7 +203,7 @@ public:
 
     [[noreturn]] void Fail(const std::string& what) const
     {
-        throw Error("Cannot read \"" + name_ + "\": " + what);
+        throw Error("Cannot read " + Quoted(name_) + ": " + what);
     }
 
     int LineCount() const { return static_cast<int>(lines_.size()); }
@@ -217,7 +221,7 @@ public:
 
     [[noreturn]] void FailAt(int number, const std::string& what) const
     {
-        std::string text = "line " + std::to_string(number) + " holds " + Quoted(Line(number)) + what;
+        std::string text = "line " + std::to_string(number) + " holds " + QuotedLine(Line(number)) + what;
         if (Line(number).find('=') != std::string::npos)
             text += " The file looks like a Praat long text file; save the analysis as a short text file.";
         Fail(text);
@@ -288,7 +292,7 @@ void Resample(const TFSeq& fseq, std::size_t n, Write write)
 
 [[noreturn]] void FailText(std::string_view text, const std::string& what)
 {
-    throw Error(Quoted(text) + " " + what);
+    throw Error(QuotedLine(text) + " " + what);
 }
 
 }  // namespace
@@ -302,9 +306,12 @@ std::optional<long double> ParseDecimal(std::string_view text)
         text.remove_prefix(1);
     if (text.empty())
         return std::nullopt;
+    // libstdc++ parses "inf" and "nan" with strlen, past the end of a view
+    // into a larger buffer: the number is parsed from its own terminated copy.
+    const std::string copy(text);
     long double v = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
-    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v))
+    const auto [end, ec] = std::from_chars(copy.c_str(), copy.c_str() + copy.size(), v, std::chars_format::general);
+    if (ec != std::errc() || end != copy.c_str() + copy.size() || !std::isfinite(v))
         return std::nullopt;
     return v;
 }
@@ -427,7 +434,7 @@ void FSeqReadVoicingFile(TFSeq& fseq, const std::filesystem::path& file, int voi
     // their frames, so voicing lines up with the formants and levels.
     const long double duration = text.Number(5);
     if (!(duration > 0))
-        text.Fail("line 5 gives a duration of " + Quoted(text.Line(5)) + "; there is nothing to import.");
+        text.Fail("line 5 gives a duration of " + QuotedLine(text.Line(5)) + "; there is nothing to import.");
     const int frames = FSeqFrameCount(fseq);
 
     struct Interval {

@@ -1,6 +1,7 @@
 #include "model/smf_writer.h"
 
 #include "model/error.h"
+#include "model/file_io.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -108,17 +109,7 @@ Bytes MidiData::Serialize() const
 
 void MidiData::SaveToFile(const std::filesystem::path& file) const
 {
-    const Bytes bytes = Serialize();
-    try {
-        WriteFileAtomic(file, bytes);
-    } catch (const Error& e) {
-        // Keep the system's reason that follows the quoted name.
-        const std::string name = file.string();
-        const std::string quoted = "Cannot create file \"" + name + "\". ";
-        const std::string text = e.what();
-        const std::string reason = text.rfind(quoted, 0) == 0 ? text.substr(quoted.size()) : text;
-        throw Error("Cannot create file " + name + (reason.empty() ? "" : ". " + reason));
-    }
+    WriteFileAtomic(file, Serialize());
 }
 
 }  // namespace vocalith

@@ -44,7 +44,7 @@ void FSeqSaveSysex(TFSeq& fseq, const std::filesystem::path& file)
 
 std::string SysexRefusalText(const std::string& fileName)
 {
-    return "Could not load " + fileName + "\r\nIt's probably not an FSeq File";
+    return "Could not load " + Quoted(fileName) + "\r\nIt's probably not an FSeq File";
 }
 
 SysexLoadResult FSeqLoadSysexBytes(TFSeq& fseq, const std::uint8_t* data, std::size_t size,
@@ -52,12 +52,12 @@ SysexLoadResult FSeqLoadSysexBytes(TFSeq& fseq, const std::uint8_t* data, std::s
 {
     constexpr std::size_t kProbe = 8;
     if (size < kProbe)
-        throw Error("Read beyond end of file \"" + name + "\": it is too short for an FSeq bulk dump.");
+        throw Error("Read beyond end of file " + Quoted(name) + ": it is too short for an FSeq bulk dump.");
     const bool isFSeqDump = data[0] == 0xF0 && data[1] == 0x43 && data[3] == 0x5E && data[6] >= kAddressEditBuffer;
     if (!isFSeqDump)
         return {false, SysexRefusalText(name)};
     if (size <= static_cast<std::size_t>(kFrameFormatPos))
-        throw Error("Read beyond end of file \"" + name + "\": the FSeq header is incomplete.");
+        throw Error("Read beyond end of file " + Quoted(name) + ": the FSeq header is incomplete.");
     // A frame format above 3 announces more frames than the synthesizer has.
     const int format = data[kFrameFormatPos];
     if (format > 3)
@@ -66,7 +66,7 @@ SysexLoadResult FSeqLoadSysexBytes(TFSeq& fseq, const std::uint8_t* data, std::s
     const int frames = 128 * (format + 1);
     const std::size_t needed = static_cast<std::size_t>(kFramesPos + kFrameSize * frames + 1);
     if (size < needed)
-        throw Error("Read beyond end of file \"" + name + "\": the file ends before the " +
+        throw Error("Read beyond end of file " + Quoted(name) + ": the file ends before the " +
                     std::to_string(frames) + " frames its header announces.");
 
     // Only a complete file reaches the record. Frames past the loaded count
@@ -78,7 +78,7 @@ SysexLoadResult FSeqLoadSysexBytes(TFSeq& fseq, const std::uint8_t* data, std::s
 
 SysexLoadResult FSeqLoadSysex(TFSeq& fseq, const std::filesystem::path& file)
 {
-    const Bytes data = ReadFileBytes(file);
+    const Bytes data = ReadFileBytes(file, static_cast<std::size_t>(SysexLength(kMaxFrames)));
     return FSeqLoadSysexBytes(fseq, data.data(), data.size(), file.string());
 }
 

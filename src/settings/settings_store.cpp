@@ -19,6 +19,8 @@ namespace {
 
 constexpr const char* kIniBase = "Vocalith";
 constexpr const char* kPresetBase = "PRESET";
+// Settings and presets are a few kilobytes; a larger file is not ours.
+constexpr std::size_t kMaxIniFileSize = 4u << 20;
 constexpr const char* kIniExt = ".ini";
 
 constexpr std::array kKeys{kMidiInPort, kMidiOutPort, kDumpInterval, kBlockSize, kShowHintField, kHighQualityDisplay};
@@ -69,7 +71,7 @@ std::unique_ptr<Ini> LoadIni(const std::filesystem::path& file)
         return nullptr;
     Bytes data;
     try {
-        data = ReadFileBytes(file);
+        data = ReadFileBytes(file, kMaxIniFileSize);
     } catch (const Error&) {
         return nullptr;
     }

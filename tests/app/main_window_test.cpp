@@ -195,7 +195,7 @@ TEST_F(AppTest, RefusedAndBrokenFilesLeaveTheDocumentAndCarryOn)
 
     main->doImport((dir / "voice.syx").string());
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.lastText(), "Could not load " + (dir / "voice.syx").string() + "\r\nIt's probably not an FSeq File");
+    EXPECT_EQ(messages.lastText(), "Could not load " + QuotedName(dir / "voice.syx") + "\r\nIt's probably not an FSeq File");
     EXPECT_EQ(main->state().doc.Dump, before.Dump);
 
     main->setFileChooser([&](const FileDialogRequest&) { return QString::fromStdString((dir / "short.syx").string()); });

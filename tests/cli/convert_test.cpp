@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vocalith;
 namespace fs = std::filesystem;
@@ -200,4 +204,195 @@ TEST(Convert, BadInputFailsWithOneLineAndWritesNothing)
     }
     for (const auto& entry : fs::directory_iterator(dir.path()))
         EXPECT_EQ(entry.path().filename().string().rfind("o", 0), std::string::npos) << entry.path();
+}
+
+// ---- hostile inputs, odd names and special targets ----------------------------
+
+namespace {
+
+// Runs the converter inside a folder, for relative names.
+test::ProcessResult RunConvertIn(const fs::path& dir, std::vector<std::string> args)
+{
+    args.insert(args.begin(), {"sh", "-c", "cd \"$0\" && exec \"$@\"", dir.string(), Convert()});
+    return test::RunProgram(args);
+}
+
+void ExpectOneLineNaming(const test::ProcessResult& r, const std::string& shown)
+{
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(r.err.back(), '\n');
+    EXPECT_NE(r.err.find(shown), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\r'), std::string::npos) << r.err;
+}
+
+}  // namespace
+
+TEST(Convert, PipesDevicesAndHugeFilesAreRefusedWithoutReadingThem)
+{
+    test::TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "pipe.syx").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((dir / "pipe.wav").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir / "zero.syx");
+    fs::create_symlink("/dev/zero", dir / "zero.txt");
+    {
+        // Sparse: 2 GiB long, no disk space taken.
+        std::ofstream huge(dir / "huge.syx");
+        huge.seekp((std::streamoff{1} << 31) - 1);
+        huge.put('\0');
+    }
+    struct Case {
+        std::vector<std::string> args;
+        std::string shown;
+    } cases[] = {
+        {{(dir / "pipe.syx").string(), (dir / "o1.syx").string()}, "pipe.syx\". It is a named pipe"},
+        {{"--info", (dir / "pipe.syx").string()}, "pipe.syx\". It is a named pipe"},
+        {{(dir / "pipe.wav").string(), (dir / "o2.syx").string()}, "pipe.wav\". It is a named pipe"},
+        {{(dir / "zero.syx").string(), (dir / "o3.syx").string()}, "zero.syx\". It is a device"},
+        {{(dir / "zero.txt").string(), (dir / "o4.syx").string()}, "zero.txt\". It is a device"},
+        {{(dir / "huge.syx").string(), (dir / "o5.syx").string()}, "huge.syx\". It is longer than the 25643 bytes"},
+        {{"--info", (dir / "huge.syx").string()}, "huge.syx\". It is longer than the 25643 bytes"},
+        {{dir.path().string(), (dir / "o6.syx").string()}, "Is a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        ExpectOneLineNaming(RunConvert(c.args), c.shown);
+    }
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        EXPECT_NE(entry.path().filename().string()[0], 'o') << entry.path();
+}
+
+TEST(Convert, SavingOverATargetKeepsItsRightsOwnerAndLinks)
+{
+    test::TempDir dir;
+    TFSeq f = test::TemplateFSeq();
+    FSeqSaveSysex(f, dir / "in.syx");
+    const Bytes expected = ReadFileBytes(dir / "in.syx");
+    auto mode = [](const fs::path& p) {
+        struct stat st {};
+        EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+        return st;
+    };
+
+    // A private target stays private, and keeps its owner where we may set it.
+    for (const char* name : {"private.syx", "private.mid"}) {
+        test::WriteText(dir / name, "old");
+        ASSERT_EQ(::chmod((dir / name).c_str(), 0600), 0);
+        const bool root = ::geteuid() == 0;
+        if (root)
+            ASSERT_EQ(::chown((dir / name).c_str(), 65534, 65534), 0);
+        const auto r = RunConvert({(dir / "in.syx").string(), (dir / name).string()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const struct stat st = mode(dir / name);
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << name;
+        if (root) {
+            EXPECT_EQ(st.st_uid, 65534u) << name;
+            EXPECT_EQ(st.st_gid, 65534u) << name;
+        }
+        EXPECT_NE(test::ReadText(dir / name), "old");
+    }
+
+    // A symlinked target is written through; the link stays a link.
+    fs::create_directory(dir / "real");
+    test::WriteText(dir / "real" / "target.syx", "old");
+    ASSERT_EQ(::chmod((dir / "real" / "target.syx").c_str(), 0640), 0);
+    fs::create_symlink("real/target.syx", dir / "link.syx");
+    {
+        const auto r = RunConvert({(dir / "in.syx").string(), (dir / "link.syx").string()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(fs::is_symlink(dir / "link.syx"));
+        EXPECT_EQ(ReadFileBytes(dir / "real" / "target.syx"), expected);
+        EXPECT_EQ(mode(dir / "real" / "target.syx").st_mode & 07777, 0640u);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir / "real"), fs::directory_iterator{}), 1)
+            << "no temporary file is left beside the target";
+    }
+
+    // A new file gets 0666 less the umask, set without changing the umask.
+    {
+        const mode_t mask = ::umask(027);
+        const auto r = RunConvert({(dir / "in.syx").string(), (dir / "new.syx").string()});
+        ::umask(mask);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(mode(dir / "new.syx").st_mode & 07777, 0640u);
+    }
+
+    // Names up to the file system's 255 bytes, though the temporary name is longer.
+    for (std::size_t length : {248u, 250u, 255u}) {
+        const std::string name = std::string(length - 4, 'n') + ".syx";
+        const auto r = RunConvert({(dir / "in.syx").string(), (dir / name).string()});
+        ASSERT_EQ(r.status, 0) << length << ": " << r.err;
+        EXPECT_EQ(ReadFileBytes(dir / name), expected);
+    }
+}
+
+TEST(Convert, MessagesShowEveryByteOfANameQuoted)
+{
+    test::TempDir dir;
+    TFSeq f = test::TemplateFSeq();
+    FSeqSaveSysex(f, dir / "in.syx");
+    fs::create_directory(dir / "taken\r.mid");
+    struct Case {
+        std::vector<std::string> args;
+        std::string shown;
+    } cases[] = {
+        {{(dir / "no\nsuch.syx").string(), (dir / "o.syx").string()}, "/no\\nsuch.syx\": no such file"},
+        {{(dir / "esc\x1b[2J.txt").string(), (dir / "o.syx").string()}, "/esc\\x1b[2J.txt\""},
+        {{"--info", (dir / "a\"b\\c.syx").string()}, "/a\\\"b\\\\c.syx\""},
+        {{(dir / "in.syx").string(), (dir / "gone" / "x\n.mid").string()}, "Cannot create file \"" + (dir / "gone").string() + "/x\\n.mid\""},
+        {{(dir / "in.syx").string(), (dir / "taken\r.mid").string()}, "/taken\\r.mid\""},
+        {{(dir / "in.syx").string(), (dir / "bad\xc2\x9b.mid\xff").string()}, "/bad\\xc2\\x9b.mid\\xff\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        ExpectOneLineNaming(RunConvert(c.args), c.shown);
+    }
+}
+
+TEST(Convert, DoubleDashEndsTheOptions)
+{
+    test::TempDir dir;
+    test::WriteText(dir / "-x.txt", TextDump(10));
+    {
+        const auto r = RunConvertIn(dir.path(), {"-x.txt", "out.syx"});
+        ExpectOneLineNaming(r, "unknown option \"-x.txt\"");
+    }
+    {
+        const auto r = RunConvertIn(dir.path(), {"--frames", "128", "--", "-x.txt", "--name"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("\"--name\": unknown output type"), std::string::npos) << r.err;
+    }
+    const auto r = RunConvertIn(dir.path(), {"--frames", "128", "--", "-x.txt", "-out.syx"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const TFSeq out = Load(dir / "-out.syx");
+    EXPECT_EQ(FSeqFrameCount(out), 128);
+    EXPECT_EQ(FSeqGetName(out), "-x      ");
+    const auto info = RunConvertIn(dir.path(), {"--info", "--", "-out.syx"});
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("\"frames\": 128"), std::string::npos) << info.out;
+}
+
+TEST(Convert, NamesTakeOneQuestionMarkPerCharacter)
+{
+    test::TempDir dir;
+    struct Case {
+        std::string file, name;
+    } cases[] = {
+        {"h\xc3\xa9llo.txt", "h?llo   "},
+        {"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae\xe5\xa3\xb0.txt", "?????   "},
+        {"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9.txt", "????????"},
+        {"\xf0\x9f\x8e\xb5 song.txt", "? song  "},
+        {"lat\xe9n.txt", "lat?n   "},   // Latin-1, no UTF-8: one '?' per byte
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::WriteText(dir / c.file, TextDump(4));
+        const auto r = RunConvert({(dir / c.file).string(), (dir / "out.syx").string()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(FSeqGetName(Load(dir / "out.syx")), c.name);
+    }
+    const auto r = RunConvert({(dir / "h\xc3\xa9llo.txt").string(), (dir / "out.syx").string(), "--name", "\xc3\xa0 la f\xc3\xaate"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(FSeqGetName(Load(dir / "out.syx")), "? la f?t");
 }

@@ -139,7 +139,16 @@ TEST(TextImport, BadFilesLeaveTheRecordAlone)
         std::string content;
         std::string fragment;
     };
+    // A voicing field that starts like an infinity or a NaN once made the
+    // number parser read past the end of the file's buffer.
+    auto withVoicing = [](const std::string& field) {
+        std::string text = Dump({Row{}});
+        text.replace(text.size() - 62 + 50, 5, field);
+        return text;
+    };
     const std::vector<Case> cases{
+        {"infinity as voicing", withVoicing("inf  "), "(voicing)"},
+        {"NaN as voicing", withVoicing("NaN  "), "(voicing)"},
         {"bad frequency in the third record", Dump({Row{}, Row{}, bad}), "line 4 holds \"  x12\" in columns 16-20 (F2)"},
         {"bad amplitude", Dump({badAmp}), "columns 41-45 (A4)"},
         {"bad voicing figure", Dump({badVoicing}), "(voicing)"},

@@ -281,7 +281,7 @@ TEST(MidiExport, UnwritableTargetReportsAndWritesNothing)
             ExportMidiFile(WithFormat(0), target, midi);
             ADD_FAILURE() << "no error for " << target;
         } catch (const Error& e) {
-            const std::string prefix = "Cannot create file " + target.string();
+            const std::string prefix = "Cannot create file " + QuotedName(target);
             EXPECT_EQ(std::string(e.what()).substr(0, prefix.size()), prefix);
         }
     }

@@ -136,7 +136,7 @@ TEST(Sysex, ForeignOrDamagedFilesLeaveTheDocumentUnchanged)
         if (c.refused) {
             const auto result = FSeqLoadSysex(doc, path);
             EXPECT_FALSE(result) << c.name;
-            EXPECT_EQ(result.refusal, "Could not load " + path.string() + "\r\nIt's probably not an FSeq File");
+            EXPECT_EQ(result.refusal, "Could not load " + QuotedName(path) + "\r\nIt's probably not an FSeq File");
         } else {
             EXPECT_THROW(FSeqLoadSysex(doc, path), Error) << c.name;
         }
