@@ -5,6 +5,7 @@
 
 #include "wandering_curves.h"
 #include "editor/curve_render.h"
+#include "qpainter_reference.h"
 #include "model/template.h"
 
 #include <QImage>
@@ -69,7 +70,7 @@ void BM_QPainterReference(benchmark::State& state)
 {
     QImage image = Bitmap(state);
     for (auto _ : state) {
-        RenderFSeqWithQPainter(image, TheScene().scene);
+        test::RenderFSeqWithQPainter(image, TheScene().scene);
         benchmark::DoNotOptimize(image.bits());
         benchmark::ClobberMemory();
     }

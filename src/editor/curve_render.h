@@ -71,10 +71,6 @@ struct CurveScene {
 // pattern, background ramp, curves. Everything is clipped to the image.
 void RenderFSeq(QImage& image, const CurveScene& scene);
 
-// The same picture drawn with QPainter only: fills, a stretched ramp and one
-// antialiased polyline per curve. The yardstick for RenderFSeq's look and speed.
-void RenderFSeqWithQPainter(QImage& image, const CurveScene& scene);
-
 // An antialiased, alpha-blended, 1-pixel line between pixel centres, clipped
 // to the image; both end pixels are covered. For the rubber band of the line tool.
 void DrawLineAA(QImage& image, QPoint from, QPoint to, QRgb argb);

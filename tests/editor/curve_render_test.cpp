@@ -1,5 +1,6 @@
 #include "wandering_curves.h"
 #include "editor/curve_render.h"
+#include "qpainter_reference.h"
 #include "test_support.h"
 
 #include <QImage>
@@ -276,7 +277,7 @@ TEST(CurveRenderLook, MatchesQPainterAntialiasedPolylines)
             QImage ours(size, QImage::Format_ARGB32_Premultiplied);
             QImage theirs(size, QImage::Format_ARGB32_Premultiplied);
             RenderFSeq(ours, scene);
-            RenderFSeqWithQPainter(theirs, scene);
+            test::RenderFSeqWithQPainter(theirs, scene);
             // Only the stretched ramp may round differently.
             int worst = 0;
             for (int y = 0; y < size.height(); ++y)
