@@ -1,9 +1,9 @@
 #pragma once
 
-// The synthesizer's name tables and the part parameters of the current
-// performance that the program sets, each described once here.
-
-#include "model/note_text.h"
+// The synthesizer's names the program shows (the preset FSeqs, the speed
+// read-out) and the part parameters of the current performance that it sets,
+// each described once here. The note names live with the note routines
+// (model/note_text.h), which the tracker's note columns read as well.
 
 #include <array>
 #include <cstdint>
@@ -12,25 +12,6 @@
 #include <string_view>
 
 namespace vocalith {
-
-// Twelve two-character note cells from A (the note-name routines read it).
-inline constexpr std::string_view kFS1RNoteNames = kNoteCells;
-
-inline constexpr std::array<std::string_view, 5> kFSeqPartNames{"off", "1", "2", "3", "4"};
-inline constexpr std::array<std::string_view, 2> kFSeqBankNames{"internal", "preset"};
-inline constexpr std::array<std::string_view, 2> kFSeqModeNames{"scratch", "fseq"};
-inline constexpr std::array<std::string_view, 2> kKeyOnTriggerNames{"first", "all"};
-
-// Controller number and name, as the synthesizer lists its control sources.
-extern const std::array<std::string_view, 24> kControllerNames;
-
-extern const std::array<std::string_view, 17> kReverbTypes;
-extern const std::array<std::string_view, 28> kVariationTypes;
-extern const std::array<std::string_view, 40> kInsertionTypes;
-// One sentence per type, in the order of the type tables.
-extern const std::array<std::string_view, 17> kReverbDescriptions;
-extern const std::array<std::string_view, 28> kVariationDescriptions;
-extern const std::array<std::string_view, 40> kInsertionDescriptions;
 
 // The 90 FSeqs of the preset bank, in bank order, without padding.
 extern const std::array<std::string_view, 90> kPresetFSeqNames;

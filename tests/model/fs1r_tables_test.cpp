@@ -18,30 +18,6 @@ TEST(Fs1rTables, SpeedText)
         EXPECT_EQ(FSeqSpeedText(c.value), c.text) << c.value;
 }
 
-TEST(Fs1rTables, NameTablesKeepTheirOrderAndEveryTypeHasOneSentence)
-{
-    EXPECT_EQ(kFS1RNoteNames, "A A#B C C#D D#E F F#G G#");
-    EXPECT_EQ(kControllerNames.front(), "01 Mod Wheel");
-    EXPECT_EQ(kControllerNames.back(), "93 Variation");
-    EXPECT_EQ(kReverbTypes[1], "Hall1");
-    EXPECT_EQ(kVariationTypes[2], "Celeste");
-    EXPECT_EQ(kInsertionTypes[19], "Lo-Fi");
-    EXPECT_EQ(kInsertionTypes.back(), "Revrs Gate");
-
-    EXPECT_EQ(kReverbDescriptions[0], "Turn off the effect.");
-    EXPECT_EQ(kReverbDescriptions[1], "Reverb simulating the acoustics of a hall.");
-    EXPECT_EQ(kVariationDescriptions[0], "Turns off the effect.");
-    EXPECT_EQ(kVariationDescriptions[2],
-              "An effect which uses a 3-phase LFO to add modulation and spaciousness to the sound.");
-    EXPECT_EQ(kInsertionDescriptions[0], "Bypass without applying an effect.");
-    EXPECT_EQ(kInsertionDescriptions[19], "Degrades the audio quality of the input signal.");
-    for (const auto table : {std::span<const std::string_view>(kReverbDescriptions),
-                              std::span<const std::string_view>(kVariationDescriptions),
-                              std::span<const std::string_view>(kInsertionDescriptions)})
-        for (std::string_view sentence : table)
-            EXPECT_TRUE(!sentence.empty() && sentence.back() == '.') << sentence;
-}
-
 TEST(Fs1rTables, PresetNamesArePaddedToEightAndUnique)
 {
     std::set<std::string_view> names(kPresetFSeqNames.begin(), kPresetFSeqNames.end());

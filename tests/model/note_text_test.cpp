@@ -57,6 +57,7 @@ TEST(NoteText, TextToFrequencyValues)
 
 TEST(NoteText, TextAndValueRoundTripOnTheGrid)
 {
+    EXPECT_EQ(kNoteCells, "A A#B C C#D D#E F F#G G#");
     for (int octave = -5; octave <= 10; ++octave) {
         for (int cell = 0; cell < 12; ++cell) {
             std::string text(kNoteCells.substr(2 * cell, 2));
