@@ -1,0 +1,484 @@
+#include "import/import_dialog.h"
+
+#include "import/add_preset_dialog.h"
+#include "import/help_hint.h"
+#include "import/presets.h"
+#include "import/value_label.h"
+#include "import/vocoder_page.h"
+#include "settings/int_spin_edit.h"
+#include "ui/messages.h"
+
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEnterEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace vocalith {
+namespace {
+
+constexpr const char* kIntroText =
+    "Here you configure settings that will affect the conversion process from Wave to FSeq. \n"
+    "There are 2 ways to convert a wave to FSeq:\n"
+    "\n"
+    "* Formant detection\n"
+    "this detects frequencies and amplitudes for the most prominent frequencies in the wavefile.\n"
+    "\n"
+    "* Vocoder\n"
+    "this lets you define frequencies to detect, and returns the amplitudes at those frequencies\n"
+    "\n"
+    "Just play around and see what it all does. Converting a long sample (more than 10 seconds) can take long to process on slow systems";
+
+constexpr const char* kSmoothHint = "Lower values will smooth the resulting data more. Setting to zero disables smoothing";
+
+constexpr int kVocoderPage = 2;
+
+IntSpinEdit* Spin(QWidget* parent, const char* name, int min, int max, int value)
+{
+    auto* spin = new IntSpinEdit(parent);
+    spin->setObjectName(name);
+    spin->setRange(min, max);
+    spin->setValue(value);
+    return spin;
+}
+
+// A caption label that takes part in the help box without a hint of its own.
+QLabel* Caption(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    SetHelp(label);
+    return label;
+}
+
+// One row of a settings group: caption, control, unit.
+void AddRow(QGridLayout* grid, int row, QWidget* caption, QWidget* control, const QString& unit)
+{
+    grid->addWidget(caption, row, 0);
+    grid->addWidget(control, row, 1);
+    if (!unit.isEmpty())
+        grid->addWidget(new QLabel(unit, control->parentWidget()), row, 2);
+}
+
+QGroupBox* Group(const QString& title, const char* name, QWidget* parent, const QString& hint = QString())
+{
+    auto* group = new QGroupBox(title, parent);
+    group->setObjectName(name);
+    SetHelp(group, hint);
+    return group;
+}
+
+}  // namespace
+
+TfrmSFS::TfrmSFS(QWidget* parent) : QDialog(parent)
+{
+    setObjectName("frmSFS");
+    setWindowTitle("Import sample");
+    auto* layout = new QVBoxLayout(this);
+
+    presetRow_ = buildPresetRow();
+    layout->addWidget(presetRow_);
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName("PageControl1");
+    PageControl1->setDocumentMode(true);
+    PageControl1->addTab(buildStandardPage(), "Standard Settings");
+    PageControl1->addTab(buildFormantPage(), "Formant Detection");
+    vocoder = new VocoderPage(PageControl1);
+    vocoder->setObjectName("TabVocoder");
+    PageControl1->addTab(vocoder, "Vocoder");
+    PageControl1->setCurrentIndex(1);
+    layout->addWidget(PageControl1, 1);
+
+    auto* bottom = new QHBoxLayout;
+    MemoHelp = new QPlainTextEdit(this);
+    MemoHelp->setObjectName("MemoHelp");
+    MemoHelp->setReadOnly(true);
+    MemoHelp->setFixedHeight(56);
+    bottom->addWidget(MemoHelp, 1);
+    auto* buttons = new QVBoxLayout;
+    btnImport = new QPushButton("&Import", this);
+    btnImport->setObjectName("btnImport");
+    btnImport->setDefault(true);
+    SetHelp(btnImport, "Import. Will start the import process");
+    btnCancel = new QPushButton("&Cancel", this);
+    btnCancel->setObjectName("btnCancel");
+    SetHint(btnCancel, "Cencel will let you return to Vocalith");
+    buttons->addWidget(btnImport);
+    buttons->addWidget(btnCancel);
+    bottom->addLayout(buttons);
+    layout->addLayout(bottom);
+
+    addPreset = new TfrmAddPreset(this);
+
+    connect(btnImport, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { Guarded([this] { PageControl1Change(); }); });
+    connect(Preset, &QComboBox::activated, this, [this] { Guarded([this] { PresetChange(); }); });
+    connect(PresetAdd, &QPushButton::clicked, this, [this] { Guarded([this] { PresetAddClick(); }); });
+    connect(PresetDel, &QPushButton::clicked, this, [this] { Guarded([this] { PresetDelClick(); }); });
+    for (QRadioButton* radio : {Yamaha, Oderic})
+        connect(radio, &QRadioButton::clicked, this, [this, radio] { checkMethod(radio); });
+    for (IntSpinEdit* spin : {spPreAmp, spLPA, spLPF, MinFP, MaxFP, MaxFF, spSplitFreq, spVU, vocoder->HighPass})
+        connect(spin, &QSpinBox::valueChanged, this, [this] { MinFPChange(); });
+
+    checkMethod(Oderic);
+    watchChildren();
+}
+
+TfrmSFS::~TfrmSFS() = default;
+
+QWidget* TfrmSFS::buildPresetRow()
+{
+    auto* row = new QWidget(this);
+    row->setObjectName("pnlPreset");
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    auto* label = new QLabel("Preset", row);
+    label->setObjectName("lblPreset");
+    Preset = new QComboBox(row);
+    Preset->setObjectName("Preset");
+    Preset->setMinimumWidth(180);
+    Preset->addItems({"Male", "Female", "Child"});
+    Preset->setCurrentIndex(-1);
+    SetHint(Preset, "Preset frequency settings.");
+    PresetAdd = new QPushButton("Save As...", row);
+    PresetAdd->setObjectName("PresetAdd");
+    SetHelp(PresetAdd, "Add current settings as a new preset");
+    PresetDel = new QPushButton("Delete", row);
+    PresetDel->setObjectName("PresetDel");
+    SetHelp(PresetDel, "Delete current preset");
+    h->addWidget(label);
+    h->addWidget(Preset, 1);
+    h->addWidget(PresetAdd);
+    h->addWidget(PresetDel);
+    return row;
+}
+
+QWidget* TfrmSFS::buildStandardPage()
+{
+    auto* page = new QWidget;
+    page->setObjectName("TabStandard");
+    SetHelp(page);
+    auto* layout = new QVBoxLayout(page);
+    auto* groups = new QHBoxLayout;
+
+    auto* result = Group("Result", "grpResult", page);
+    auto* rg = new QGridLayout(result);
+    cmbFrameCount = new QComboBox(result);
+    cmbFrameCount->setObjectName("cmbFrameCount");
+    cmbFrameCount->addItems({"128", "256", "384", "512"});
+    cmbFrameCount->setCurrentIndex(3);
+    SetHint(cmbFrameCount, "Desired number of frames sets the number of frames that will be created. Fewer frames will "
+                              "result in lower quality, but sending over midi will be faster. Only use less than 512 frames "
+                              "for really short sounds.");
+    AddRow(rg, 0, Caption("Desired number of frames", result), cmbFrameCount, "Frames");
+    groups->addWidget(result);
+
+    auto* amplitudes = Group("Amplitudes", "grpAmplitudes", page);
+    auto* ag = new QGridLayout(amplitudes);
+    spPreAmp = Spin(amplitudes, "spPreAmp", 0, 200, 115);
+    SetHelp(spPreAmp, "PreAmplify Amplitudes. Makes the sample louder before importing. This will give higher quality results.");
+    AddRow(ag, 0, Caption("Pre Amplify", amplitudes), spPreAmp, "%");
+    PostNormalise = new QCheckBox("Post Normalise", amplitudes);
+    PostNormalise->setObjectName("PostNormalise");
+    PostNormalise->setChecked(true);
+    SetHelp(PostNormalise, "Maximise Volume of FSeq after importing");
+    ag->addWidget(PostNormalise, 1, 0, 1, 3);
+    groups->addWidget(amplitudes);
+    layout->addLayout(groups);
+
+    auto* intro = Caption(kIntroText, page);
+    intro->setObjectName("lblIntro");
+    intro->setWordWrap(true);
+    intro->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    layout->addWidget(intro, 1);
+    return page;
+}
+
+QWidget* TfrmSFS::buildFormantPage()
+{
+    auto* page = new QWidget;
+    page->setObjectName("TabFormant");
+    SetHelp(page);
+    auto* layout = new QGridLayout(page);
+
+    auto* smoothing = Group("Smoothing", "grpSmoothing", page, "Smooth results");
+    auto* sg = new QGridLayout(smoothing);
+    spLPA = Spin(smoothing, "spLPA", 1, 800, 50);
+    SetHelp(spLPA, kSmoothHint);
+    spLPF = Spin(smoothing, "spLPF", 1, 800, 20);
+    SetHelp(spLPF, kSmoothHint);
+    AddRow(sg, 0, Caption("LowPass Amplitudes", smoothing), spLPA, "Herz");
+    AddRow(sg, 1, Caption("LowPass Formants", smoothing), spLPF, "Herz");
+    layout->addWidget(smoothing, 0, 0);
+
+    auto* frequencies = Group("Frequencies", "grpFrequencies", page, "Frequency limiting");
+    auto* fg = new QGridLayout(frequencies);
+    MinFP = Spin(frequencies, "MinFP", 0, 24000, 75);
+    SetHelp(MinFP, "Minimum value for fundamental pitch to look for");
+    MaxFP = Spin(frequencies, "MaxFP", 0, 24000, 500);
+    SetHelp(MaxFP, "Maximum value for fundamental pitch to look for");
+    MaxFF = Spin(frequencies, "MaxFF", 0, 24000, 5000);
+    SetHelp(MaxFF, "Minimum frequency for formants to look for");
+    AddRow(fg, 0, Caption("Minimum Fundamental Pitch", frequencies), MinFP, "Herz");
+    AddRow(fg, 1, Caption("Maximum Fundamental Pitch", frequencies), MaxFP, "Herz");
+    AddRow(fg, 2, Caption("Maximum Formant Frequency", frequencies), MaxFF, "Herz");
+    layout->addWidget(frequencies, 1, 0);
+
+    auto* vuv = Group("Voiced / Unvoiced", "grpVoicedUnvoiced", page,
+                      "Settings to configure the way how voiced/unvoiced data will be treated");
+    auto* vg = new QGridLayout(vuv);
+    // The pair is exclusive by hand: a preset may name neither method.
+    Yamaha = new QRadioButton(vuv);
+    Yamaha->setObjectName("Yamaha");
+    Yamaha->setAutoExclusive(false);
+    SetHelp(Yamaha, "Yamaha's Method");
+    Oderic = new QRadioButton(vuv);
+    Oderic->setObjectName("Oderic");
+    Oderic->setAutoExclusive(false);
+    SetHelp(Oderic, "Oderic's method");
+    AddRow(vg, 0, Caption("Split by Voiced/Unvoiced (Yamaha)", vuv), Yamaha, "Yes/No");
+    AddRow(vg, 1, Caption("Split by Frequency (New Method))", vuv), Oderic, "Yes/No");
+
+    // Split frequency and the two volumes share one place in the group.
+    splitRow_ = new QWidget(vuv);
+    auto* splitGrid = new QGridLayout(splitRow_);
+    splitGrid->setContentsMargins(0, 0, 0, 0);
+    spSplitFreq = Spin(splitRow_, "spSplitFreq", 1, 24000, 5500);
+    SetHelp(spSplitFreq, "Frequencies below this value will become voiced frames, frequencies above will be unvoiced");
+    AddRow(splitGrid, 0, new QLabel("Split Frequency", splitRow_), spSplitFreq, "Herz");
+    splitGrid->setRowStretch(1, 1);
+    vvRow_ = new QWidget(vuv);
+    auto* vvGrid = new QGridLayout(vvRow_);
+    vvGrid->setContentsMargins(0, 0, 0, 0);
+    spVV = Spin(vvRow_, "spVV", 0, 200, 100);
+    SetHint(spVV, "If a frame is unvoiced, this values determines how loud the voiced formants will be|range 0 .. 99");
+    spVU = Spin(vvRow_, "spVU", 0, 200, 0);
+    SetHelp(spVU, "If a frame is voiced, this values determines how loud the unvoiced formants will be|range 0 .. 99");
+    AddRow(vvGrid, 0, Caption("Voiced Vol if unVoiced frame", vvRow_), spVV, "%");
+    AddRow(vvGrid, 1, Caption("Unvoiced Vol if Voiced frame", vvRow_), spVU, "%");
+    vg->addWidget(splitRow_, 2, 0, 1, 3);
+    vg->addWidget(vvRow_, 3, 0, 1, 3);
+    layout->addWidget(vuv, 0, 1, 2, 1);
+    layout->setRowStretch(2, 1);
+    return page;
+}
+
+// ---- help box and keys ---------------------------------------------------------
+
+// Every control of the dialog's own window reports its keys here; controls
+// taking part in the help box report the pointer too.
+void TfrmSFS::watchChildren()
+{
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (w->window() != this)
+            continue;
+        w->installEventFilter(this);
+        if (!w->property("helpMove").toBool())
+            continue;
+        helpOwner_.insert(w, w);
+        w->setMouseTracking(true);
+        // The inner editor of a spin or list box is part of its control.
+        if (qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QComboBox*>(w))
+            for (QWidget* inner : w->findChildren<QWidget*>()) {
+                helpOwner_.insert(inner, w);
+                inner->setMouseTracking(true);
+            }
+    }
+    for (QWidget* w : {static_cast<QWidget*>(MinFP), static_cast<QWidget*>(MaxFP), static_cast<QWidget*>(MaxFF)})
+        w->setProperty("helpFocus", true);
+}
+
+void TfrmSFS::showHelpOf(QWidget* control) { MemoHelp->setPlainText(control->property("hint").toString()); }
+
+bool TfrmSFS::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        // FormKeyDown: Enter anywhere imports, Escape cancels.
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            accept();
+            return true;
+        }
+        if (key == Qt::Key_Escape) {
+            reject();
+            return true;
+        }
+        break;
+    }
+    case QEvent::Enter:
+    case QEvent::MouseMove: {
+        QWidget* owner = helpOwner_.value(watched);
+        if (!owner)
+            break;
+        // A move passed on from a child that is not part of this control
+        // (a unit label in a group) leaves the help box alone.
+        auto* w = static_cast<QWidget*>(watched);
+        const QPoint pos = event->type() == QEvent::Enter ? static_cast<QEnterEvent*>(event)->position().toPoint()
+                                                           : static_cast<QMouseEvent*>(event)->position().toPoint();
+        QWidget* hit = w->childAt(pos);
+        if (hit && helpOwner_.value(hit) != owner)
+            break;
+        showHelpOf(owner);
+        break;
+    }
+    case QEvent::FocusIn:
+        // MinFPEnter
+        if (watched->property("helpFocus").toBool())
+            showHelpOf(static_cast<QWidget*>(watched));
+        break;
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---- running --------------------------------------------------------------------
+
+void TfrmSFS::prepare(const std::string& file, int frameFormat)
+{
+    setWindowTitle(QString::fromStdString("Import " + file));
+    frameFormat_ = frameFormat;
+}
+
+bool TfrmSFS::run(const std::string& file, int frameFormat)
+{
+    prepare(file, frameFormat);
+    return exec() == QDialog::Accepted;
+}
+
+// FormActivate: the frame count starts at the document's, the presets are read afresh.
+void TfrmSFS::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    Guarded([this] {
+        cmbFrameCount->setCurrentIndex(frameFormat_ < 0 || frameFormat_ > 3 ? 3 : frameFormat_);
+        RefreshPresetList();
+    });
+}
+
+ImportSettings TfrmSFS::settings() const
+{
+    ImportSettings s;
+    s.FrameCount = cmbFrameCount->currentIndex();
+    s.PreAmp = spPreAmp->value();
+    s.LPA = spLPA->value();
+    s.LPF = spLPF->value();
+    s.MinFP = MinFP->value();
+    s.MaxFP = MaxFP->value();
+    s.MaxFF = MaxFF->value();
+    s.VUVMethod = Yamaha->isChecked() ? VuvMethod::Yamaha : Oderic->isChecked() ? VuvMethod::Oderic : VuvMethod::None;
+    s.SplitFreq = spSplitFreq->value();
+    s.VV = spVV->value();
+    s.VU = spVU->value();
+    s.PostNormalise = PostNormalise->isChecked();
+    s.Road = PageControl1->currentIndex() == kVocoderPage ? ImportRoad::Vocoder : ImportRoad::FormantDetection;
+    s.HighPass = vocoder->HighPass->value();
+    s.ExtractPitch = vocoder->ExtractPitch->isChecked();
+    s.ShiftOct = vocoder->ShiftOct->value();
+    for (int k = 0; k < kVocoderOperators; ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        s.OpFreq[i] = vocoder->op[i]->text().toStdString();
+        s.Bandwidth[i] = vocoder->b[i]->GetValue();
+    }
+    return s;
+}
+
+// ---- presets ---------------------------------------------------------------------
+
+void TfrmSFS::RefreshPresetList()
+{
+    Preset->clear();
+    for (const std::string& name : ReadPresetNames(PresetFilePath()))
+        Preset->addItem(QString::fromStdString(name));
+    Preset->setCurrentIndex(Preset->count() > 0 ? 0 : -1);
+}
+
+void TfrmSFS::LoadPreset(const std::string& name)
+{
+    const int chosen = Preset->currentIndex();
+    ImportSettings s = settings();
+    if (ReadPreset(PresetFilePath(), name, s)) {
+        MinFP->setValue(s.MinFP);
+        MaxFP->setValue(s.MaxFP);
+        MaxFF->setValue(s.MaxFF);
+        spPreAmp->setValue(s.PreAmp);
+        spLPA->setValue(s.LPA);
+        spLPF->setValue(s.LPF);
+        spSplitFreq->setValue(s.SplitFreq);
+        spVV->setValue(s.VV);
+        spVU->setValue(s.VU);
+        cmbFrameCount->setCurrentIndex(s.FrameCount < 0 || s.FrameCount > 3 ? 3 : s.FrameCount);
+        checkMethod(s.VUVMethod == VuvMethod::Yamaha ? Yamaha : s.VUVMethod == VuvMethod::Oderic ? Oderic : nullptr);
+    }
+    Preset->setCurrentIndex(chosen);
+}
+
+void TfrmSFS::SavePreset(const std::string& name)
+{
+    WritePreset(PresetFilePath(), name, settings());
+    RefreshPresetList();
+    Preset->setCurrentIndex(Preset->count() - 1);
+}
+
+void TfrmSFS::DeletePreset(const std::string& name)
+{
+    ErasePreset(PresetFilePath(), name);
+    RefreshPresetList();
+}
+
+void TfrmSFS::PresetChange() { LoadPreset(Preset->currentText().toStdString()); }
+
+void TfrmSFS::PresetAddClick()
+{
+    if (addPreset->exec() == QDialog::Accepted)
+        SavePreset(addPreset->NewName->text().toStdString());
+}
+
+void TfrmSFS::PresetDelClick()
+{
+    if (Preset->currentIndex() >= 0)
+        DeletePreset(Preset->currentText().toStdString());
+}
+
+// ---- settings ---------------------------------------------------------------------
+
+// Checking one method unchecks the other; null unchecks both.
+void TfrmSFS::checkMethod(QRadioButton* chosen)
+{
+    Yamaha->setChecked(chosen == Yamaha);
+    Oderic->setChecked(chosen == Oderic);
+    YamahaClick();
+}
+
+void TfrmSFS::YamahaClick()
+{
+    vvRow_->setVisible(Yamaha->isChecked());
+    splitRow_->setVisible(Oderic->isChecked());
+    Preset->setCurrentIndex(-1);
+}
+
+// Settings that differ from the chosen preset show no preset.
+void TfrmSFS::MinFPChange() { Preset->setCurrentIndex(-1); }
+
+void TfrmSFS::PageControl1Change()
+{
+    const bool vocoderPage = PageControl1->currentIndex() == kVocoderPage;
+    presetRow_->setVisible(!vocoderPage);
+    if (vocoderPage)
+        vocoder->TrackBar1Change();
+}
+
+}  // namespace vocalith

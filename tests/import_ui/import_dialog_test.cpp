@@ -1,0 +1,294 @@
+// The import dialog: its controls, help box, keys, pages and presets.
+
+#include "import/add_preset_dialog.h"
+#include "import/import_dialog.h"
+#include "import/presets.h"
+#include "import/value_label.h"
+#include "import/vocoder_page.h"
+#include "settings/int_spin_edit.h"
+#include "settings/settings_store.h"
+#include "test_support.h"
+#include "ui/messages.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace vocalith {
+namespace {
+
+class ImportDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetProgramDir(dir.path());
+        LoadGlobals();
+        SetAppMessages(&messages);
+    }
+    void TearDown() override
+    {
+        SetAppMessages(nullptr);
+        SetProgramDir({});
+        EXPECT_TRUE(messages.shown.empty()) << messages.lastText();
+    }
+    QStringList presetItems() const
+    {
+        QStringList items;
+        for (int i = 0; i < dlg.Preset->count(); ++i)
+            items << dlg.Preset->itemText(i);
+        return items;
+    }
+    // Answers the preset-name dialog once it is up.
+    void answerName(const QString& name, bool ok = true)
+    {
+        QTimer::singleShot(0, &dlg, [this, name, ok] {
+            QLineEdit* edit = dlg.addPreset->NewName;
+            edit->selectAll();
+            QTest::keyClicks(edit, name);
+            if (ok)
+                QTest::keyClick(edit, Qt::Key_Return);
+            else
+                dlg.addPreset->reject();
+        });
+    }
+
+    test::TempDir dir;
+    RecordingMessages messages;
+    TfrmSFS dlg;
+};
+
+TEST_F(ImportDialogTest, ControlsStartWithTheirRangesAndValues)
+{
+    struct Row {
+        const char* name;
+        int min, max, initial;
+    };
+    const Row rows[] = {
+        {"spPreAmp", 0, 200, 115},  {"spLPA", 1, 800, 50},          {"spLPF", 1, 800, 20},
+        {"MinFP", 0, 24000, 75},    {"MaxFP", 0, 24000, 500},       {"MaxFF", 0, 24000, 5000},
+        {"spSplitFreq", 1, 24000, 5500}, {"spVV", 0, 200, 100},     {"spVU", 0, 200, 0},
+        {"HighPass", 0, 10000, 3500}, {"ShiftOct", -8, 8, 0},
+    };
+    for (const Row& r : rows) {
+        auto* spin = dlg.findChild<IntSpinEdit*>(r.name);
+        ASSERT_NE(spin, nullptr) << r.name;
+        EXPECT_EQ(spin->minimum(), r.min) << r.name;
+        EXPECT_EQ(spin->maximum(), r.max) << r.name;
+        EXPECT_EQ(spin->value(), r.initial) << r.name;
+    }
+    EXPECT_EQ(dlg.windowTitle(), "Import sample");
+    EXPECT_EQ(dlg.cmbFrameCount->currentIndex(), 3);
+    EXPECT_EQ(dlg.cmbFrameCount->count(), 4);
+    EXPECT_TRUE(dlg.PostNormalise->isChecked());
+    EXPECT_TRUE(dlg.findChild<QCheckBox*>("ExtractPitch")->isChecked());
+    EXPECT_TRUE(dlg.Oderic->isChecked());
+    EXPECT_FALSE(dlg.Yamaha->isChecked());
+    EXPECT_EQ(dlg.PageControl1->currentIndex(), 1);
+    EXPECT_EQ(dlg.PageControl1->tabText(0), "Standard Settings");
+    EXPECT_EQ(dlg.PageControl1->tabText(2), "Vocoder");
+    auto* track = dlg.findChild<QSlider*>("TrackBar1");
+    EXPECT_EQ(track->minimum(), -3);
+    EXPECT_EQ(track->maximum(), 3);
+    EXPECT_EQ(presetItems(), QStringList({"Male", "Female", "Child"}));
+    for (int k = 1; k <= 72; ++k)
+        EXPECT_NE(dlg.findChild<TKeyPanel*>(QString("k%1").arg(k, 2, 10, QChar('0'))), nullptr) << k;
+    for (const char* name : {"b1", "b8", "op1", "Note8", "c6", "VocodeError", "MemoHelp", "btnImport", "btnCancel",
+                             "PresetAdd", "PresetDel", "Preset", "TabStandard", "TabFormant", "TabVocoder"})
+        EXPECT_NE(dlg.findChild<QWidget*>(name), nullptr) << name;
+
+    // The defaults of the engine's settings are the dialog's untouched values.
+    const ImportSettings mine = dlg.settings(), engine;
+    EXPECT_EQ(mine.OpFreq, engine.OpFreq);
+    EXPECT_EQ(mine.Bandwidth, engine.Bandwidth);
+    EXPECT_EQ(mine.MaxFP, engine.MaxFP);
+    EXPECT_EQ(mine.LPF, engine.LPF);
+    EXPECT_EQ(mine.VUVMethod, engine.VUVMethod);
+    EXPECT_EQ(mine.Road, ImportRoad::FormantDetection);
+}
+
+TEST_F(ImportDialogTest, MethodChoiceShowsItsSettings)
+{
+    dlg.show();
+    EXPECT_TRUE(dlg.spSplitFreq->isVisible());
+    EXPECT_FALSE(dlg.spVV->isVisible());
+    QTest::mouseClick(dlg.Yamaha, Qt::LeftButton);
+    EXPECT_TRUE(dlg.Yamaha->isChecked());
+    EXPECT_FALSE(dlg.Oderic->isChecked());
+    EXPECT_TRUE(dlg.spVV->isVisible());
+    EXPECT_TRUE(dlg.spVU->isVisible());
+    EXPECT_FALSE(dlg.spSplitFreq->isVisible());
+    // A second click on the chosen method keeps it chosen.
+    QTest::mouseClick(dlg.Yamaha, Qt::LeftButton);
+    EXPECT_TRUE(dlg.Yamaha->isChecked());
+    EXPECT_EQ(dlg.settings().VUVMethod, VuvMethod::Yamaha);
+}
+
+TEST_F(ImportDialogTest, HelpBoxShowsTheHintUnderThePointer)
+{
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    auto hover = [&](QWidget* w) {
+        QTest::mouseMove(w, QPoint(w->width() / 2, w->height() / 2));
+        return dlg.MemoHelp->toPlainText().toStdString();
+    };
+    EXPECT_EQ(hover(dlg.MinFP), "Minimum value for fundamental pitch to look for");
+    EXPECT_EQ(hover(dlg.Oderic), "Oderic's method");
+    // A caption label takes part without a hint of its own: the box empties.
+    EXPECT_EQ(hover(dlg.findChild<QWidget*>("grpFrequencies")->findChildren<QLabel*>().front()), "");
+    hover(dlg.MaxFF);
+    // Controls outside the help box leave it as it is.
+    EXPECT_EQ(hover(dlg.btnCancel), "Minimum frequency for formants to look for");
+    EXPECT_EQ(hover(dlg.Preset), "Minimum frequency for formants to look for");
+    EXPECT_EQ(hover(dlg.btnImport), "Import. Will start the import process");
+    // Focus on a frequency field shows its hint too.
+    dlg.MaxFP->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(dlg.MemoHelp->toPlainText(), "Maximum value for fundamental pitch to look for");
+
+    dlg.PageControl1->setCurrentIndex(2);
+    EXPECT_EQ(hover(dlg.findChild<QWidget*>("b3")), "Bandwidth. Defines how wide the analysed band will be");
+    EXPECT_EQ(hover(dlg.findChild<QWidget*>("k10")), "Bandwidth. Defines how wide the analysed band will be");
+    EXPECT_EQ(hover(dlg.findChild<QWidget*>("ShiftOct")), "Shift fundamental Pitch by octave up or down.");
+}
+
+TEST_F(ImportDialogTest, EnterImportsFromAnyControlAndEscapeCancels)
+{
+    for (const char* name : {"MinFP", "Preset", "PostNormalise", "TrackBar1", "cmbFrameCount"}) {
+        SCOPED_TRACE(name);
+        dlg.PageControl1->setCurrentIndex(std::string(name) == "TrackBar1" ? 2 : std::string(name) == "MinFP" ? 1 : 0);
+        dlg.show();
+        QWidget* w = dlg.findChild<QWidget*>(name);
+        w->setFocus();
+        dlg.setResult(-1);
+        QTest::keyClick(w, Qt::Key_Return);
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_FALSE(dlg.isVisible());
+        dlg.show();
+        QTest::keyClick(w, Qt::Key_Escape);
+        EXPECT_EQ(dlg.result(), QDialog::Rejected);
+        EXPECT_FALSE(dlg.isVisible());
+    }
+}
+
+TEST_F(ImportDialogTest, OpeningTakesTheFrameCountAndTheVocoderPageHidesThePresets)
+{
+    dlg.prepare("/tmp/a b/voice.wav", 1);
+    dlg.show();
+    EXPECT_EQ(dlg.windowTitle(), "Import /tmp/a b/voice.wav");
+    EXPECT_EQ(dlg.cmbFrameCount->currentIndex(), 1);
+    // No preset file: an empty list.
+    EXPECT_EQ(dlg.Preset->count(), 0);
+    EXPECT_EQ(dlg.Preset->currentIndex(), -1);
+
+    dlg.PageControl1->setCurrentIndex(2);
+    EXPECT_FALSE(dlg.Preset->isVisible());
+    EXPECT_EQ(dlg.settings().Road, ImportRoad::Vocoder);
+    dlg.PageControl1->setCurrentIndex(0);
+    EXPECT_TRUE(dlg.Preset->isVisible());
+    EXPECT_EQ(dlg.settings().Road, ImportRoad::FormantDetection);
+}
+
+TEST_F(ImportDialogTest, PresetsAreSavedLoadedAndDeleted)
+{
+    dlg.show();
+    // Save As... with a new name writes the current values and selects the last item.
+    dlg.MaxFF->setValue(8000);
+    QTest::mouseClick(dlg.Yamaha, Qt::LeftButton);
+    answerName("Child voice");
+    QTest::mouseClick(dlg.PresetAdd, Qt::LeftButton);
+    dlg.MinFP->setValue(100);
+    answerName("Male");
+    QTest::mouseClick(dlg.PresetAdd, Qt::LeftButton);
+    EXPECT_EQ(presetItems(), QStringList({"Child voice", "Male"}));
+    EXPECT_EQ(dlg.Preset->currentIndex(), 1);
+
+    // Changing a value clears the choice; spVV does not.
+    dlg.spVV->setValue(50);
+    EXPECT_EQ(dlg.Preset->currentIndex(), 1);
+    dlg.spLPA->setValue(7);
+    EXPECT_EQ(dlg.Preset->currentIndex(), -1);
+
+    // Picking a preset loads it and keeps it chosen.
+    dlg.MaxFF->setValue(3000);
+    QTest::mouseClick(dlg.Oderic, Qt::LeftButton);
+    dlg.Preset->setCurrentIndex(0);
+    emit dlg.Preset->activated(0);
+    EXPECT_EQ(dlg.MaxFF->value(), 8000);
+    EXPECT_EQ(dlg.MinFP->value(), 75);
+    EXPECT_EQ(dlg.spLPA->value(), 50);
+    EXPECT_TRUE(dlg.Yamaha->isChecked());
+    EXPECT_TRUE(dlg.spVV->isVisible());
+    EXPECT_EQ(dlg.Preset->currentIndex(), 0);
+
+    // Saving over an existing name rewrites it; the list selects its last item.
+    dlg.MaxFF->setValue(6000);
+    answerName("Child voice");
+    QTest::mouseClick(dlg.PresetAdd, Qt::LeftButton);
+    EXPECT_EQ(presetItems(), QStringList({"Child voice", "Male"}));
+    EXPECT_EQ(dlg.Preset->currentText(), "Male");
+    ImportSettings stored;
+    ASSERT_TRUE(ReadPreset(PresetFilePath(), "Child voice", stored));
+    EXPECT_EQ(stored.MaxFF, 6000);
+
+    // Cancelling the name dialog saves nothing.
+    answerName("Nobody", false);
+    QTest::mouseClick(dlg.PresetAdd, Qt::LeftButton);
+    EXPECT_EQ(presetItems(), QStringList({"Child voice", "Male"}));
+
+    // Delete erases the chosen one; with none chosen nothing happens.
+    QTest::mouseClick(dlg.PresetDel, Qt::LeftButton);
+    EXPECT_EQ(presetItems(), QStringList({"Child voice"}));
+    dlg.Preset->setCurrentIndex(-1);
+    QTest::mouseClick(dlg.PresetDel, Qt::LeftButton);
+    EXPECT_EQ(presetItems(), QStringList({"Child voice"}));
+}
+
+TEST_F(ImportDialogTest, PresetWithoutMethodUnchecksBothAndFillsDefaults)
+{
+    test::WriteText(PresetFilePath(), "[Odd]\nMinFP=abc\nVUVMethod=Both\nFrameCount=1\n");
+    dlg.show();
+    ASSERT_EQ(presetItems(), QStringList({"Odd"}));
+    // The list selects the first preset without loading it.
+    EXPECT_EQ(dlg.cmbFrameCount->currentIndex(), 3);
+    dlg.MinFP->setValue(999);
+    dlg.Preset->setCurrentIndex(0);
+    emit dlg.Preset->activated(0);
+    EXPECT_EQ(dlg.MinFP->value(), 75);
+    EXPECT_EQ(dlg.MaxFP->value(), 550);
+    EXPECT_EQ(dlg.spLPF->value(), 30);
+    EXPECT_EQ(dlg.spSplitFreq->value(), 3500);
+    EXPECT_EQ(dlg.cmbFrameCount->currentIndex(), 1);
+    EXPECT_FALSE(dlg.Yamaha->isChecked());
+    EXPECT_FALSE(dlg.Oderic->isChecked());
+    EXPECT_EQ(dlg.settings().VUVMethod, VuvMethod::None);
+    EXPECT_EQ(dlg.Preset->currentIndex(), 0);
+}
+
+TEST(AddPresetDialog, OkOnlyForANameThatIsNotBlank)
+{
+    TfrmAddPreset add;
+    EXPECT_EQ(add.windowTitle(), "New preset name");
+    add.show();
+    EXPECT_FALSE(add.btnOK->isEnabled());
+    QTest::keyClicks(add.NewName, "   ");
+    EXPECT_FALSE(add.btnOK->isEnabled());
+    QTest::keyClick(add.NewName, Qt::Key_Return);
+    EXPECT_TRUE(add.isVisible()) << "Enter does nothing while OK is disabled";
+    QTest::keyClicks(add.NewName, "x");
+    EXPECT_TRUE(add.btnOK->isEnabled());
+    QTest::keyClick(add.NewName, Qt::Key_Return);
+    EXPECT_FALSE(add.isVisible());
+    EXPECT_EQ(add.result(), QDialog::Accepted);
+    EXPECT_EQ(add.NewName->text(), "   x");
+}
+
+}  // namespace
+}  // namespace vocalith
