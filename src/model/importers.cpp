@@ -152,6 +152,7 @@ void FSeqImportModule(TFSeq& fseq, const std::filesystem::path& file)
                     " bytes long, too short for a tracker module (at least " + std::to_string(kModuleBlockSize) +
                     " bytes).");
 
+    TFSeq scratch = fseq;
     std::array<int, kModuleChannels> note{};
     std::array<int, kModuleChannels> level{};
     for (int row = 0; row < kModuleRows; ++row) {
@@ -172,12 +173,13 @@ void FSeqImportModule(TFSeq& fseq, const std::filesystem::path& file)
                 level[c] = ModLevel(127 - 2 * static_cast<long long>(cell[3]));
             const std::uint16_t freq = ModNoteToFreqValue(note[c]);
             for (int f = kFramesPerRow * row; f < kFramesPerRow * (row + 1); ++f) {
-                FSeqSetPitch(fseq, f, freq);
-                FSeqSetVFreq(fseq, f, c, freq);
-                FSeqSetVLevel(fseq, f, c, level[c]);
+                FSeqSetPitch(scratch, f, freq);
+                FSeqSetVFreq(scratch, f, c, freq);
+                FSeqSetVLevel(scratch, f, c, level[c]);
             }
         }
     }
+    fseq = std::move(scratch);
 }
 
 }  // namespace vocalith
