@@ -19,6 +19,7 @@
 #include "model/smf_writer.h"
 #include "model/sysex.h"
 #include "settings/settings_store.h"
+#include "synth/wav_file.h"
 #include "ui/hint.h"
 #include "ui/messages.h"
 
@@ -556,7 +557,7 @@ void TfrmMain::FileSave()
 void TfrmMain::FileSaveAs()
 {
     const QString file = chooser_({FileDialogRequest::Kind::Save, "Save As Raw Sysex File",
-                                   "FS1-R Native Sysex (*.syx *.fsq);;Midi Tracks (*.mid);;All Files (*)",
+                                   "FS1-R Native Sysex (*.syx *.fsq);;Midi Tracks (*.mid);;Wave Sound (*.wav);;All Files (*)",
                                    dialogFolder()});
     if (!file.isEmpty())
         saveAs(file.toStdString());
@@ -573,6 +574,8 @@ void TfrmMain::saveAs(const std::string& file)
     } else if (ext == ".mid") {
         MidiData midi;
         ExportMidiFile(state_.doc, file, midi);
+    } else if (ext == ".wav") {
+        FSeqSaveWav(state_.doc, file);
     }
     updateControls(actions_.FileSaveAs);
 }

@@ -8,6 +8,7 @@
 #include "model/praat_readers.h"
 #include "model/smf_writer.h"
 #include "model/sysex.h"
+#include "synth/wav_file.h"
 
 #include <charconv>
 #include <filesystem>
@@ -20,17 +21,20 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
-    "usage: vocalith-convert INPUT OUTPUT [--frames 128|256|384|512] [--name NAME]\n"
+    "usage: vocalith-convert INPUT OUTPUT [--frames 128|256|384|512] [--name NAME] [--rate 44100|48000]\n"
     "       vocalith-convert --info FILE.syx\n"
     "\n"
     "INPUT is read by its extension: .syx (FSeq bulk dump), .txt and .sy (text dump),\n"
-    ".mod (tracker module), .pra (formant analysis). OUTPUT ends in .syx (bulk dump)\n"
-    "or .mid (Standard MIDI File). -- ends the options, for a name that starts with -.\n";
+    ".mod (tracker module), .pra (formant analysis). OUTPUT ends in .syx (bulk dump),\n"
+    ".mid (Standard MIDI File) or .wav (the FSeq rendered as sound, 16-bit mono at\n"
+    "--rate samples per second, 48000 unless given). -- ends the options, for a name\n"
+    "that starts with -.\n";
 
 struct Options {
     fs::path input, output;
     std::optional<int> frameFormat;
     std::optional<std::string> name;
+    int sampleRate = 48000;
 };
 
 // A refusal arrives as two lines for a message box; one line here.
@@ -67,6 +71,11 @@ Options ParseOptions(const std::vector<std::string>& args)
             o.frameFormat = frames / 128 - 1;
         } else if (a == "--name") {
             o.name = value();
+        } else if (a == "--rate") {
+            const std::string& v = value();
+            const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), o.sampleRate);
+            if (ec != std::errc() || end != v.data() + v.size() || (o.sampleRate != 44100 && o.sampleRate != 48000))
+                throw Error("--rate takes 44100 or 48000, not " + Quoted(v));
         } else if (a == "--") {
             optionsEnded = true;
         } else if (a.size() > 1 && a[0] == '-') {
@@ -203,8 +212,8 @@ int Convert(const std::vector<std::string>& args, const fs::path& programDir)
 {
     const Options o = ParseOptions(args);
     const std::string outExt = LowerExtension(o.output);
-    if (outExt != ".syx" && outExt != ".mid")
-        throw Error(QuotedName(o.output) + ": unknown output type " + Quoted(outExt) + " (use .syx or .mid)");
+    if (outExt != ".syx" && outExt != ".mid" && outExt != ".wav")
+        throw Error(QuotedName(o.output) + ": unknown output type " + Quoted(outExt) + " (use .syx, .mid or .wav)");
 
     TFSeq doc = LoadTemplate(programDir);
     if (o.frameFormat)
@@ -219,6 +228,10 @@ int Convert(const std::vector<std::string>& args, const fs::path& programDir)
 
     if (outExt == ".syx") {
         FSeqSaveSysex(doc, o.output);
+    } else if (outExt == ".wav") {
+        RenderOptions render;
+        render.sampleRate = o.sampleRate;
+        FSeqSaveWav(doc, o.output, render);
     } else {
         MidiData midi;
         ExportMidiFile(doc, o.output, midi);

@@ -350,7 +350,7 @@ double SamplesPerFrame(const TFSeq& fseq, const RenderOptions& options)
 
 std::vector<float> RenderFSeq(const TFSeq& fseq, RenderOptions options)
 {
-    options.sampleRate = std::clamp(options.sampleRate, 8000, 192000);
+    options.sampleRate = std::clamp(options.sampleRate, kMinSampleRate, kMaxSampleRate);
     const std::vector<int> path = RenderFramePath(fseq, options);
     const double spf = SamplesPerFrame(fseq, options);
     const auto total = static_cast<std::size_t>(std::llround(path.size() * spf));

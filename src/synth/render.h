@@ -11,8 +11,11 @@
 
 namespace vocalith {
 
+constexpr int kMinSampleRate = 8000;
+constexpr int kMaxSampleRate = 192000;
+
 struct RenderOptions {
-    int sampleRate = 48000;
+    int sampleRate = 48000;   // kept within kMinSampleRate..kMaxSampleRate
     // Width of a voiced formant: the decay of each grain's window.
     double voicedBandwidthHz = 120.0;
     // Rise of each grain's window; a longer rise gives steeper formant skirts.

@@ -166,6 +166,9 @@ TEST_F(AppTest, SaveAsByExtension)
     main->saveAs((dir / "a.mid").string());
     EXPECT_TRUE(fs::exists(dir / "a.mid"));
     EXPECT_EQ(main->state().doc.FileName, syx) << ".mid leaves the file name";
+    main->saveAs((dir / "a.wav").string());
+    EXPECT_GT(fs::file_size(dir / "a.wav"), 44u);
+    EXPECT_EQ(main->state().doc.FileName, syx) << ".wav leaves the file name";
     main->saveAs((dir / "a.txt").string());
     EXPECT_FALSE(fs::exists(dir / "a.txt"));
     EXPECT_TRUE(messages.shown.empty());
