@@ -144,6 +144,10 @@ void TfrmMain::buildActions()
 
     // The edit commands behind these are wired in buildEditing.
     a.EditUndo = addAction("EditUndo", "&Undo", "Undo|Reverts the last action", QKeySequence("Ctrl+Z"), [this] { EditUndoExecute(); });
+    // One action serves menu, toolbar and context menu, so Ctrl+Z has one owner.
+    // The menu caption names the step; the toolbar button keeps its short text.
+    a.EditUndo->setIconText("Undo");
+    a.EditUndo->setEnabled(false);
     a.EditCut = addAction("EditCut", "Cu&t", "Cut|Cuts the selection and puts it on the Clipboard", QKeySequence("Ctrl+X"));
     a.EditCopy = addAction("EditCopy", "&Copy", "Copy|Copies the selection and puts it on the Clipboard", QKeySequence("Ctrl+C"));
     a.EditPaste = addAction("EditPaste", "&Paste", "Paste|Inserts Clipboard contents", QKeySequence("Ctrl+V"));
@@ -193,14 +197,7 @@ void TfrmMain::buildMenus()
     recentSeparator_ = fileMenu_->addSeparator();
 
     QMenu* edit = bar->addMenu("&Edit");
-    // The menu item carries the name of the action it undoes; the toolbar's stays "Undo".
-    undoMenuItem_ = new QAction("&Undo", this);
-    undoMenuItem_->setObjectName("Undo1");
-    undoMenuItem_->setEnabled(false);
-    undoMenuItem_->setShortcut(QKeySequence("Ctrl+Z"));
-    undoMenuItem_->setShortcutContext(Qt::WidgetShortcut);   // Ctrl+Z belongs to EditUndo
-    connect(undoMenuItem_, &QAction::triggered, this, [this] { Guarded([this] { EditUndoExecute(); }); });
-    edit->addAction(undoMenuItem_);
+    edit->addAction(a.EditUndo);
     edit->addActions({a.EditCut, a.EditCopy, a.EditPaste, a.EditDelete});
     edit->addSeparator();
     edit->addActions({a.EditSmooth, a.EditReverse, a.EditNormalise});
@@ -563,19 +560,31 @@ void TfrmMain::FileSaveAs()
         saveAs(file.toStdString());
 }
 
+// A bare name gets ".syx"; ".fsq" is the same bulk dump under another name.
+// Anything else is refused with a message, so nothing is dropped unseen.
 void TfrmMain::saveAs(const std::string& file)
 {
-    const std::string ext = LowerExtension(file);
+    std::string target = file;
+    std::string ext = LowerExtension(target);
+    if (ext.empty()) {
+        target += ".syx";
+        ext = ".syx";
+    }
+    if (ext != ".syx" && ext != ".fsq" && ext != ".mid" && ext != ".wav") {
+        AppMessages().information(QApplication::applicationName().toStdString(),
+                                  "Could not save " + target + "\r\nChoose a name ending in .syx, .fsq, .mid or .wav");
+        return;
+    }
     updateFSeq();
-    if (ext == ".syx") {
-        FSeqSaveSysex(state_.doc, file);
-        addRecent(file);
-        state_.doc.FileName = file;
-    } else if (ext == ".mid") {
+    if (ext == ".mid") {
         MidiData midi;
-        ExportMidiFile(state_.doc, file, midi);
+        ExportMidiFile(state_.doc, target, midi);
     } else if (ext == ".wav") {
-        FSeqSaveWav(state_.doc, file);
+        FSeqSaveWav(state_.doc, target);
+    } else {
+        FSeqSaveSysex(state_.doc, target);
+        addRecent(target);
+        state_.doc.FileName = target;
     }
     updateControls(actions_.FileSaveAs);
 }
@@ -635,8 +644,8 @@ void TfrmMain::DrawFSeq()
 void TfrmMain::StoreUndo(const std::string& name)
 {
     state_.StoreUndo(name);
-    undoMenuItem_->setEnabled(true);
-    undoMenuItem_->setText(Q("&Undo " + name));
+    actions_.EditUndo->setEnabled(true);
+    actions_.EditUndo->setText(Q("&Undo " + name));
 }
 
 void TfrmMain::RestoreUndo()
@@ -644,8 +653,8 @@ void TfrmMain::RestoreUndo()
     state_.RestoreUndo();
     SetControls();
     updateEdits();
-    undoMenuItem_->setEnabled(false);
-    undoMenuItem_->setText("&Undo");
+    actions_.EditUndo->setEnabled(false);
+    actions_.EditUndo->setText("&Undo");
 }
 
 void TfrmMain::EditUndoExecute()

@@ -192,7 +192,6 @@ private:
     std::unique_ptr<EditingController> editing_;
     std::unique_ptr<MidiController> midi_;
     std::unique_ptr<TransferController> transfer_;
-    QAction* undoMenuItem_ = nullptr;
     QMenu* fileMenu_ = nullptr;
     QMenu* viewMenu_ = nullptr;
     QMenu* curveMenu_ = nullptr;

@@ -33,8 +33,9 @@ std::unique_ptr<Vocalith> StartVocalith(const PortFactory& ports)
     app->splash = std::make_unique<TfrmSplash>();
     app->splash->showSplash();
 
+    // The name only: a display name would be appended to every window title
+    // by the desktop, and the caption already starts with it.
     QApplication::setApplicationName("Vocalith");
-    QApplication::setApplicationDisplayName("Vocalith");
 
     MidiPorts midi = ports ? ports() : MidiPorts{};
     app->main = std::make_unique<TfrmMain>(std::move(midi.in), std::move(midi.out));

@@ -144,7 +144,7 @@ protected:
         return found;
     }
     QAction* Action(const char* name) { return Find<QAction>(name); }
-    std::string UndoCaption() { return Find<QAction>("Undo1")->text().toStdString(); }
+    std::string UndoCaption() { return Find<QAction>("EditUndo")->text().toStdString(); }
     TFSeq& Doc() { return main->state().doc; }
 
     // Pointer positions inside the curve area for a frame and a row.

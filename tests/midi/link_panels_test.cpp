@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QDockWidget>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -203,7 +204,8 @@ TEST_F(LinkPanels, MonitorWindowToolsToggleTheirWindows)
     EXPECT_EQ(notice->palette().color(QPalette::WindowText), QColor(Qt::red));
     auto* memo = monitor->findChild<QPlainTextEdit*>("Memo1");
     EXPECT_TRUE(memo->toPlainText().isEmpty());
-    EXPECT_TRUE(QFontInfo(memo->font()).fixedPitch());
+    // What the program asks for, whatever fonts this machine has.
+    EXPECT_EQ(memo->font().family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
     QTest::mouseClick(monitor->findChild<QPushButton*>("btnClose"), Qt::LeftButton);
     EXPECT_FALSE(monitor->isVisible());
     EXPECT_TRUE(recorder->calls.empty());
