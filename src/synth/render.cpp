@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
+#include <memory>
 #include <numbers>
 
 namespace vocalith {
@@ -348,25 +350,72 @@ double SamplesPerFrame(const TFSeq& fseq, const RenderOptions& options)
     return FrameSeconds(FSeqGetHeader(fseq, HeaderField::SpeedAdjust)) * options.sampleRate;
 }
 
-std::vector<float> RenderFSeq(const TFSeq& fseq, RenderOptions options)
+struct FSeqRendering::State {
+    TFSeq fseq;
+    RenderOptions options;
+    std::vector<int> path;
+    double spf;
+    std::vector<float> out;
+    Renderer renderer;
+    std::size_t next = 0;   // path index of the next frame to render
+
+    State(const TFSeq& f, const RenderOptions& o)
+        : fseq(f),
+          options(o),
+          path(RenderFramePath(fseq, options)),
+          spf(SamplesPerFrame(fseq, options)),
+          out(static_cast<std::size_t>(std::llround(path.size() * spf)), 0.0f),
+          renderer(options)
+    {
+    }
+};
+
+FSeqRendering::FSeqRendering(const TFSeq& fseq, RenderOptions options)
 {
     options.sampleRate = std::clamp(options.sampleRate, kMinSampleRate, kMaxSampleRate);
-    const std::vector<int> path = RenderFramePath(fseq, options);
-    const double spf = SamplesPerFrame(fseq, options);
-    const auto total = static_cast<std::size_t>(std::llround(path.size() * spf));
-    std::vector<float> out(total, 0.0f);
-    Renderer renderer(options);
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        const std::int64_t begin = std::llround(i * spf);
-        const std::int64_t end = std::llround((i + 1) * spf);
+    state_ = std::make_unique<State>(fseq, options);
+}
+
+FSeqRendering::~FSeqRendering() = default;
+
+int FSeqRendering::sampleRate() const { return state_->options.sampleRate; }
+std::size_t FSeqRendering::size() const { return state_->out.size(); }
+const float* FSeqRendering::data() const { return state_->out.data(); }
+bool FSeqRendering::done() const { return state_->next >= state_->path.size(); }
+
+std::size_t FSeqRendering::renderFrames(int frames)
+{
+    State& st = *state_;
+    for (; frames > 0 && st.next < st.path.size(); --frames, ++st.next) {
+        const std::size_t i = st.next;
+        const std::int64_t begin = std::llround(i * st.spf);
+        const std::int64_t end = std::llround((i + 1) * st.spf);
         if (end <= begin)
             continue;
         // Each frame glides to the next one in the path; the last one holds.
-        const int to = i + 1 < path.size() ? path[i + 1] : path[i];
-        const Segment seg{FramePtr(fseq, path[i]), FramePtr(fseq, to), begin, end - begin};
-        renderer.render(seg, out.data() + begin);
+        const int to = i + 1 < st.path.size() ? st.path[i + 1] : st.path[i];
+        const Segment seg{FramePtr(st.fseq, st.path[i]), FramePtr(st.fseq, to), begin, end - begin};
+        st.renderer.render(seg, st.out.data() + begin);
     }
-    return out;
+    return done() ? st.out.size() : static_cast<std::size_t>(std::llround(st.next * st.spf));
+}
+
+int FSeqRendering::frameAt(std::size_t sample) const
+{
+    const State& st = *state_;
+    if (st.path.empty())
+        return -1;
+    const auto i = static_cast<std::size_t>(static_cast<double>(sample) / st.spf);
+    return st.path[std::min(i, st.path.size() - 1)];
+}
+
+std::vector<float> FSeqRendering::take() { return std::move(state_->out); }
+
+std::vector<float> RenderFSeq(const TFSeq& fseq, RenderOptions options)
+{
+    FSeqRendering rendering(fseq, options);
+    rendering.renderFrames(std::numeric_limits<int>::max());
+    return rendering.take();
 }
 
 }  // namespace vocalith

@@ -6,7 +6,9 @@
 
 #include "model/fseq.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace vocalith {
@@ -48,5 +50,32 @@ double SamplesPerFrame(const TFSeq& fseq, const RenderOptions& options);
 
 // Mono samples, nominally within -1..1 (not clipped).
 std::vector<float> RenderFSeq(const TFSeq& fseq, RenderOptions options = {});
+
+// The same rendering a few frames at a time into one buffer sized up front,
+// so playback can start on the first frames while a worker renders the rest.
+// It keeps its own copy of the FSeq. The buffer never moves: samples below the
+// count renderFrames returned are final and may be read from another thread.
+class FSeqRendering {
+public:
+    FSeqRendering(const TFSeq& fseq, RenderOptions options);
+    ~FSeqRendering();
+    FSeqRendering(const FSeqRendering&) = delete;
+    FSeqRendering& operator=(const FSeqRendering&) = delete;
+
+    int sampleRate() const;
+    std::size_t size() const;   // samples of the whole rendering
+    const float* data() const;
+    // Renders up to `frames` more frames; returns how many samples are final.
+    std::size_t renderFrames(int frames);
+    bool done() const;
+    // The FSeq frame sounding at a sample (-1 when the rendering is empty).
+    int frameAt(std::size_t sample) const;
+    // Moves the samples out; the rendering is spent.
+    std::vector<float> take();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace vocalith

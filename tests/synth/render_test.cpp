@@ -311,3 +311,35 @@ TEST(Render, LevelChangesGlideWithoutClicks)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Render, PiecewiseRenderingMatchesTheWholeAndTellsTheFrame)
+{
+    TFSeq busy = test::TemplateFSeq();
+    FSeqSetHeader(busy, HeaderField::FrameFormat, 3);
+    FSeqSetHeader(busy, HeaderField::EndPoint, 200);
+    test::FillWanderingCurves(busy, 3, true);
+    RenderOptions o;
+    o.firstFrame = 50;
+    o.lastFrame = 150;
+    const std::vector<float> whole = RenderFSeq(busy, o);
+
+    FSeqRendering pieces(busy, o);
+    EXPECT_EQ(pieces.size(), whole.size());
+    std::size_t ready = 0;
+    while (!pieces.done()) {
+        const std::size_t now = pieces.renderFrames(7);
+        EXPECT_GT(now, ready);
+        // What is final already equals the whole rendering.
+        EXPECT_TRUE(std::equal(pieces.data() + ready, pieces.data() + now, whole.begin() + ready));
+        ready = now;
+    }
+    EXPECT_EQ(ready, whole.size());
+    const double spf = SamplesPerFrame(busy, o);
+    EXPECT_EQ(pieces.frameAt(0), 50);
+    EXPECT_EQ(pieces.frameAt(static_cast<std::size_t>(10.5 * spf)), 60);
+    EXPECT_EQ(pieces.frameAt(whole.size() - 1), 150);
+}
+
+}  // namespace
