@@ -179,7 +179,7 @@ QWidget* VocoderPage::buildRows()
     grid->setSpacing(1);
 
     auto* heading = new QHBoxLayout;
-    const std::pair<const char*, int> headings[] = {{"", 34}, {"Note", 44}, {"Frequency", 120}, {"", 34}, {"Bandwidth", 80}};
+    const std::pair<const char*, int> headings[] = {{"", 34}, {"Note", 44}, {"Frequency", 140}, {"", 34}, {"Bandwidth", 80}};
     for (const auto& [text, width] : headings) {
         auto* h = new QLabel(text, group);
         h->setFixedWidth(width);
@@ -205,7 +205,7 @@ QWidget* VocoderPage::buildRows()
         auto* freq = new QLineEdit("0", row);
         freq->setObjectName(QString("op%1").arg(r + 1));
         freq->setReadOnly(true);
-        freq->setFixedWidth(120);
+        freq->setFixedWidth(140);
         SetHelp(freq, "Operator Frequency in Herz");
         auto* band = new TParLbl(row);
         band->setObjectName(QString("b%1").arg(r + 1));
