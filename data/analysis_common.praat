@@ -1,0 +1,152 @@
+# analysis_common.praat - procedures shared by tofseq.psc, tofseq2.psc and
+# vocoder.psc. Every level is in dB re 20 uPa, Praat's Intensity scale: a full
+# scale sine wave reads about 91 dB, digital silence 0 dB. Vocalith turns
+# dB into the synthesizer's level (0 loudest, 127 silent) as
+# level = 127 - dB * PreAmp / 100, so 0 dB is always silent.
+
+# Reads the sound, refuses what cannot be analysed, mixes stereo to mono.
+# Sets .sound, .samplePeriod and .timeStep, the frame step of every result:
+# 5 ms, finer for sounds under 2.56 s so that even a 512-frame FSeq gets a
+# frame of its own from every analysis frame.
+procedure readSound: .path$
+    if not fileReadable (.path$)
+        exitScript: "Cannot open the sound file " + .path$
+    endif
+    .object = nocheck Read from file: .path$
+    if .object = undefined or .object = 0
+        exitScript: "Praat cannot read " + .path$ + " as a sound"
+    endif
+    .type$ = selected$ ()
+    if not startsWith (.type$, "Sound ")
+        exitScript: .path$ + " holds no sound"
+    endif
+    # Both channels count: a voice panned to one side is kept whole.
+    .channels = Get number of channels
+    if .channels > 1
+        .sound = Convert to mono
+    else
+        .sound = .object
+    endif
+    .samplePeriod = Get sampling period
+    .duration = Get total duration
+    .peak = Get absolute extremum: 0, 0, "None"
+    if .peak = undefined or .peak = 0
+        exitScript: "The sound is silent: there is nothing to analyse"
+    endif
+    .timeStep = max (0.001, min (0.005, .duration / 512))
+endproc
+
+procedure checkPitchRange: .floor, .ceiling
+    if .floor <= 0 or .ceiling <= .floor
+        exitScript: "The pitch range " + string$ (.floor) + " to " + string$ (.ceiling) + " Hz is empty"
+    endif
+endproc
+
+# The pitch analysis needs three periods of the pitch floor in its window,
+# the formant analysis a 50 ms window.
+procedure checkDuration: .sound, .needed
+    .needed = max (0.1, .needed)
+    selectObject: .sound
+    .duration = Get total duration
+    if .duration < .needed
+        exitScript: "The sound is too short to analyse: it lasts " + fixed$ (.duration, 3) +
+        ... " s, at least " + fixed$ (.needed, 3) + " s are needed"
+    endif
+endproc
+
+# Zero-phase low-pass of a one-row Matrix (a contour over frames): a
+# one-pole filter run forward and then backward, so that nothing is delayed
+# and both ends keep their values instead of being pulled towards zero.
+# A cutoff at or above half the frame rate, or not positive, leaves the
+# contour as it is.
+procedure lowPass: .matrix, .cutoff
+    selectObject: .matrix
+    .dx = Get column distance
+    if .cutoff > 0 and .cutoff < 0.5 / .dx
+        .a = 1 - exp (-2 * pi * .cutoff * .dx)
+        .formula$ = "if col = 1 then self else self [col - 1] + " + fixed$ (.a, 12) +
+        ... " * (self - self [col - 1]) fi"
+        Formula: .formula$
+        .reversed = Copy: "reversed"
+        Formula: "object [" + string$ (.matrix) + ", 1, ncol + 1 - col]"
+        Formula: .formula$
+        selectObject: .matrix
+        Formula: "object [" + string$ (.reversed) + ", 1, ncol + 1 - col]"
+        removeObject: .reversed
+    endif
+endproc
+
+# Levels more than 60 dB below the loudest frame of the analysis are the
+# recording's noise floor, not the voice: they become silence (0 dB). The
+# matrices are level [1] .. level [.count].
+procedure gateLevels: .count
+    .loudest = 0
+    for .k to .count
+        selectObject: level [.k]
+        .max = Get maximum
+        .loudest = max (.loudest, .max)
+    endfor
+    .floor = .loudest - 60
+    for .k to .count
+        selectObject: level [.k]
+        Formula: "if self < " + fixed$ (.floor, 6) + " then 0 else self fi"
+    endfor
+endproc
+
+# Writes a one-row Matrix of dB values as an Intensity short text file.
+procedure saveLevels: .matrix, .path$
+    selectObject: .matrix
+    .intensity = To Intensity
+    Save as short text file: .path$
+    removeObject: .intensity
+endproc
+
+# Band level of the sound between .low and .high Hz, per frame of the grid
+# (.frames frames of .dx s from .x1), in dB, into a new Matrix .level.
+# The band is cut with a Hann-shaped edge of at most 100 Hz; the intensity
+# window follows the band width, so that narrow bands still settle.
+procedure bandLevel: .sound, .low, .high, .duration, .frames, .dx, .x1
+    selectObject: .sound
+    .edge = min (100, (.high - .low) / 4)
+    .band = Filter (pass Hann band): .low, .high, .edge
+    .intensity = To Intensity: 100, .dx, "no"
+    .first = Get time from frame number: 1
+    .count = Get number of frames
+    .last = Get time from frame number: .count
+    .level = Create Matrix: "band", 0, .duration, .frames, .dx, .x1, 1, 1, 1, 1, 1,
+    ... "max (0, object (" + string$ (.intensity) + ", max (" + fixed$ (.first, 9) + ", min (" +
+    ... fixed$ (.last, 9) + ", x))))"
+    removeObject: .band, .intensity
+endproc
+
+# A one-row Matrix of the grid holding nothing but silence.
+procedure silentLevel: .duration, .frames, .dx, .x1
+    .level = Create Matrix: "silent", 0, .duration, .frames, .dx, .x1, 1, 1, 1, 1, 1, "0"
+endproc
+
+# pitch.txt: the fundamental by autocorrelation between .floor and .ceiling
+# Hz. The FS1R plays a pitch in every frame, so unvoiced frames take the pitch
+# interpolated between their voiced neighbours (or the nearest one at either
+# end); a sound without any voiced frame gets the geometric middle of the
+# range. vuv.txt: the voiced and unvoiced stretches of the same analysis.
+procedure pitchAndVoicing: .sound, .floor, .ceiling, .folder$
+    selectObject: .sound
+    .duration = Get total duration
+    .pitch = To Pitch: 0, .floor, .ceiling
+    .tier = Down to PitchTier
+    .points = Get number of points
+    if .points = 0
+        Add point: .duration / 2, sqrt (.floor * .ceiling)
+    endif
+    .filled = To Pitch: readSound.timeStep, .floor, .ceiling
+    Save as short text file: .folder$ + "pitch.txt"
+    # The voicing map is read against the whole seconds of its duration, so
+    # its times are stretched to the next whole second: the stretches then
+    # keep their place relative to the sound.
+    selectObject: .pitch
+    .pulses = To PointProcess
+    .vuv = To TextGrid (vuv): 0.02, 0.01
+    Scale times to: 0, max (1, ceiling (.duration))
+    Save as short text file: .folder$ + "vuv.txt"
+    removeObject: .tier, .filled, .pulses, .vuv
+endproc

@@ -1,0 +1,94 @@
+# tofseq.psc - formant detection for a Formant Sequence (FSeq) of the FS1R.
+#
+# Run by Vocalith as
+#   praat --run --no-pref-files tofseq.psc SOUNDFOLDER SOUNDNAME RESULTFOLDER
+#         MINPITCH MAXPITCH MAXFORMANT AMPLOWPASS FORMANTLOWPASS
+# (folders end in "/", numbers are whole hertz). It leaves in RESULTFOLDER:
+#   formant.txt       Formant: the tracks of formants F1..F6, smoothed
+#   pitch.txt         Pitch: the fundamental, every frame voiced
+#   amp1.txt..amp6.txt  Intensity: how loud formant k is, in dB, per frame
+#   vuv.txt           TextGrid: voiced ("V") and unvoiced ("U") stretches
+# All files are Praat short text files on a common frame grid that spans the
+# whole sound. The FS1R's operator k plays formant k: its frequency follows
+# Fk and its level follows the loudness of the spectrum at Fk, so a silent
+# stretch comes out at 0 dB (the silent level 127 on the synthesizer).
+#
+# Any failure ends the script with one line on standard error, which
+# Vocalith shows to the user.
+
+form Formant detection
+    sentence soundFolder
+    sentence soundName
+    sentence resultFolder
+    real minimumPitch 75
+    real maximumPitch 500
+    real maximumFormant 5000
+    real amplitudeLowPass 50
+    real formantLowPass 20
+endform
+
+include analysis_common.praat
+
+@checkPitchRange: minimumPitch, maximumPitch
+@readSound: soundFolder$ + soundName$
+sound = readSound.sound
+@checkDuration: sound, 3 / minimumPitch + 0.02
+duration = readSound.duration
+dt = readSound.timeStep
+
+# ---- Formants -------------------------------------------------------------
+# Burg's LPC method, five formants below the formant ceiling (the usual rule:
+# 5000 Hz for a man, 5500 Hz for a woman); the sixth operator gets the
+# formant that one more LPC pole pair finds in the next 20 per cent above it.
+# A 25 ms window and the usual +6 dB/octave pre-emphasis above 50 Hz.
+selectObject: sound
+burg = To Formant (burg): dt, 6, maximumFormant * 1.2, 0.025, 50
+# Through a FormantGrid the tracks are interpolated over frames where a
+# formant was not found and extended to both ends of the sound, so that every
+# frame holds six formants and the grid covers the sound from start to end.
+grid = Down to FormantGrid
+formant = To Formant: dt, 0.1
+nFrames = Get number of frames
+x1 = Get time from frame number: 1
+formantCount = 6
+for k to formantCount
+    selectObject: formant
+    track[k] = To Matrix: k
+    # Fast formant jumps are artefacts of the tracking more often than
+    # articulation: a low-pass of formantLowPass Hz over each track.
+    @lowPass: track[k], formantLowPass
+endfor
+frequencies$ = "self"
+for k to formantCount
+    frequencies$ = "if row = " + string$ (k) + " then object [" + string$ (track[k]) + ", 1, col] else " +
+    ... frequencies$ + " fi"
+endfor
+selectObject: formant
+Formula (frequencies): frequencies$
+Save as short text file: resultFolder$ + "formant.txt"
+
+# ---- Formant levels -------------------------------------------------------
+# A broad-band spectrogram (5 ms Gaussian window, about 260 Hz analysis
+# bandwidth) smooths away the harmonics and leaves the spectral envelope. The
+# level of formant k in a frame is the envelope's power density at Fk, so it
+# rises and falls with that formant's own loudness. It is scaled so that a
+# pure tone reads its own intensity: a full-scale sine at 1000 Hz has density
+# 19.69 Pa2/Hz in this spectrogram and 91 dB re 20 uPa, so dB = 10 log10
+# (density / (4e-10 * 39.37)) - the harmonics within the analysis band of
+# Fk count as the formant's power.
+selectObject: sound
+nyquist = 0.5 / readSound.samplePeriod
+sg = To Spectrogram: 0.005, min(nyquist, maximumFormant * 1.2 + 1000), 0.002, 20, "Gaussian"
+for k to formantCount
+    level[k] = Create Matrix: "level" + string$ (k), 0, duration, nFrames, dt, x1, 1, 1, 1, 1, 1,
+    ... "max (0, 10 * log10 (max (1e-30, object (" + string$ (sg) + ", x, object [" +
+    ... string$ (track[k]) + ", 1, col])) / 1.575e-8))"
+endfor
+@gateLevels: formantCount
+for k to formantCount
+    @lowPass: level[k], amplitudeLowPass
+    @saveLevels: level[k], resultFolder$ + "amp" + string$(k) + ".txt"
+endfor
+
+# ---- Pitch and voicing ----------------------------------------------------
+@pitchAndVoicing: sound, minimumPitch, maximumPitch, resultFolder$
