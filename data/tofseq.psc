@@ -44,8 +44,8 @@ dt = readSound.timeStep
 selectObject: sound
 burg = To Formant (burg): dt, 6, maximumFormant * 1.2, 0.025, 50
 # Through a FormantGrid the tracks are interpolated over frames where a
-# formant was not found and extended to both ends of the sound, so that every
-# frame holds six formants and the grid covers the sound from start to end.
+# formant was not found and extended to both ends of the sound, so that the
+# grid covers the sound from start to end.
 grid = Down to FormantGrid
 formant = To Formant: dt, 0.1
 nFrames = Get number of frames
@@ -54,16 +54,23 @@ formantCount = 6
 for k to formantCount
     selectObject: formant
     track[k] = To Matrix: k
+    # A formant the analysis never found takes its place in a neutral vocal
+    # tract (a uniform tube: 500, 1500, 2500 ... Hz below a 5000 Hz ceiling).
+    Formula: "if self = undefined or self <= 0 then " + fixed$ ((k - 0.5) * maximumFormant / 5, 3) +
+    ... " else self fi"
     # Fast formant jumps are artefacts of the tracking more often than
     # articulation: a low-pass of formantLowPass Hz over each track.
     @lowPass: track[k], formantLowPass
 endfor
+# The result holds all six formants in every frame: a Formant object of the
+# same grid from a FormantGrid of six, its frequencies set from the tracks.
+out = Create FormantGrid: "formant", 0, duration, formantCount, 550, 1100, 60, 50
+result = To Formant: dt, 0.1
 frequencies$ = "self"
 for k to formantCount
     frequencies$ = "if row = " + string$ (k) + " then object [" + string$ (track[k]) + ", 1, col] else " +
     ... frequencies$ + " fi"
 endfor
-selectObject: formant
 Formula (frequencies): frequencies$
 Save as short text file: resultFolder$ + "formant.txt"
 

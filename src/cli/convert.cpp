@@ -1,5 +1,7 @@
 #include "cli/convert.h"
 
+#include "import/import_dispatch.h"
+#include "import/presets.h"
 #include "model/error.h"
 #include "model/file_io.h"
 #include "model/importers.h"
@@ -9,7 +11,9 @@
 #include "model/smf_writer.h"
 #include "model/sysex.h"
 #include "synth/wav_file.h"
+#include "settings/settings_store.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <optional>
@@ -22,20 +26,122 @@ namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
     "usage: vocalith-convert INPUT OUTPUT [--frames 128|256|384|512] [--name NAME] [--rate 44100|48000]\n"
+    "                        [--preset NAME] [--set KEY=VALUE]... [--no-normalise]\n"
+    "                        [--vocoder NOTE,NOTE,... [--no-pitch] [--shift-oct N]]\n"
     "       vocalith-convert --info FILE.syx\n"
     "\n"
     "INPUT is read by its extension: .syx (FSeq bulk dump), .txt and .sy (text dump),\n"
-    ".mod (tracker module), .pra (formant analysis). OUTPUT ends in .syx (bulk dump),\n"
-    ".mid (Standard MIDI File) or .wav (the FSeq rendered as sound, 16-bit mono at\n"
-    "--rate samples per second, 48000 unless given). -- ends the options, for a name\n"
-    "that starts with -.\n";
+    ".mod (tracker module), .pra (formant analysis), or a sound (.wav .aif .au .snd\n"
+    ".flac .mp3 .pcm .iff .voc .ils .htk .clx), analysed by Praat. OUTPUT ends in .syx\n"
+    "(bulk dump), .mid (Standard MIDI File) or .wav (the FSeq rendered as sound, 16-bit\n"
+    "mono at --rate samples per second, 48000 unless given). -- ends the options, for\n"
+    "a name that starts with -.\n"
+    "\n"
+    "Sound options (defaults as in the editor's import dialog):\n"
+    "  --preset NAME      the settings of a preset of PRESET.ini\n"
+    "  --set KEY=VALUE    one setting, after the preset: MinFP, MaxFP, MaxFF, PreAmp,\n"
+    "                     LPA, LPF, SplitFreq, VV, VU, FrameCount, HighPass (integers)\n"
+    "                     or VUVMethod=Yamaha|Oderic\n"
+    "  --vocoder NOTES    the vocoder with up to eight keys, MIDI note numbers\n"
+    "                     (69 = A4 = 440 Hz), e.g. --vocoder 69,76,81\n"
+    "  --no-pitch         vocoder: pitch from the lowest key instead of the sound\n"
+    "  --shift-oct N      vocoder: pitch shifted by N octaves, -8..8\n"
+    "  --no-normalise     keep the levels as analysed\n";
 
 struct Options {
     fs::path input, output;
     std::optional<int> frameFormat;
     std::optional<std::string> name;
     int sampleRate = 48000;
+    // Sound analysis: the preset, then the single settings over it.
+    std::optional<std::string> preset;
+    std::vector<std::pair<std::string, std::string>> sets;
+    std::optional<std::vector<int>> vocoderNotes;
+    bool noPitch = false;
+    std::optional<int> shiftOct;
+    bool noNormalise = false;
+    bool AnySoundOption() const
+    {
+        return preset || !sets.empty() || vocoderNotes || noPitch || shiftOct || noNormalise;
+    }
 };
+
+std::optional<int> ParseInt(const std::string& v)
+{
+    int n = 0;
+    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+    if (v.empty() || ec != std::errc() || end != v.data() + v.size())
+        return std::nullopt;
+    return n;
+}
+
+// The settings --set takes, with the ranges of the dialog's fields.
+struct SettingField {
+    const char* key;
+    int ImportSettings::*field;
+    int min, max;
+};
+constexpr SettingField kSettingFields[] = {
+    {"MinFP", &ImportSettings::MinFP, 0, 24000},       {"MaxFP", &ImportSettings::MaxFP, 0, 24000},
+    {"MaxFF", &ImportSettings::MaxFF, 0, 24000},       {"PreAmp", &ImportSettings::PreAmp, 0, 200},
+    {"LPA", &ImportSettings::LPA, 1, 800},             {"LPF", &ImportSettings::LPF, 1, 800},
+    {"SplitFreq", &ImportSettings::SplitFreq, 1, 24000}, {"VV", &ImportSettings::VV, 0, 200},
+    {"VU", &ImportSettings::VU, 0, 200},               {"FrameCount", &ImportSettings::FrameCount, 0, 3},
+    {"HighPass", &ImportSettings::HighPass, 0, 10000},
+};
+
+bool SameKey(const std::string& a, const char* b)
+{
+    const std::string bs(b);
+    return a.size() == bs.size() && std::equal(a.begin(), a.end(), bs.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+void ApplySet(ImportSettings& s, const std::string& key, const std::string& value)
+{
+    if (SameKey(key, "VUVMethod")) {
+        if (value != "Yamaha" && value != "Oderic")
+            throw Error("--set VUVMethod takes Yamaha or Oderic, not " + Quoted(value));
+        s.VUVMethod = VuvMethodFromText(value);
+        return;
+    }
+    for (const SettingField& f : kSettingFields) {
+        if (!SameKey(key, f.key))
+            continue;
+        const auto v = ParseInt(value);
+        if (!v || *v < f.min || *v > f.max)
+            throw Error("--set " + std::string(f.key) + " takes an integer from " + std::to_string(f.min) + " to " +
+                        std::to_string(f.max) + ", not " + Quoted(value));
+        s.*f.field = *v;
+        return;
+    }
+    throw Error("--set: unknown setting " + Quoted(key));
+}
+
+// MIDI note numbers, comma-separated, up to eight; the keyboard's order
+// (lowest first) whatever the order given.
+std::vector<int> ParseNotes(const std::string& text)
+{
+    std::vector<int> notes;
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t comma = text.find(',', from);
+        const std::string item = text.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+        const auto n = ParseInt(item);
+        if (!n || *n < 0 || *n > 127)
+            throw Error("--vocoder takes MIDI note numbers 0 to 127, not " + Quoted(item));
+        notes.push_back(*n);
+        if (comma == std::string::npos)
+            break;
+        from = comma + 1;
+    }
+    std::sort(notes.begin(), notes.end());
+    notes.erase(std::unique(notes.begin(), notes.end()), notes.end());
+    if (notes.size() > kVocoderOperators)
+        throw Error("--vocoder takes up to eight notes, not " + std::to_string(notes.size()));
+    return notes;
+}
 
 // A refusal arrives as two lines for a message box; one line here.
 std::string OneLine(std::string text)
@@ -76,6 +182,26 @@ Options ParseOptions(const std::vector<std::string>& args)
             const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), o.sampleRate);
             if (ec != std::errc() || end != v.data() + v.size() || (o.sampleRate != 44100 && o.sampleRate != 48000))
                 throw Error("--rate takes 44100 or 48000, not " + Quoted(v));
+        } else if (a == "--preset") {
+            o.preset = value();
+        } else if (a == "--set") {
+            const std::string& v = value();
+            const auto eq = v.find('=');
+            if (eq == std::string::npos || eq == 0)
+                throw Error("--set takes KEY=VALUE, not " + Quoted(v));
+            o.sets.emplace_back(v.substr(0, eq), v.substr(eq + 1));
+        } else if (a == "--vocoder") {
+            o.vocoderNotes = ParseNotes(value());
+        } else if (a == "--no-pitch") {
+            o.noPitch = true;
+        } else if (a == "--shift-oct") {
+            const std::string& v = value();
+            const auto n = ParseInt(v);
+            if (!n || *n < -8 || *n > 8)
+                throw Error("--shift-oct takes an integer from -8 to 8, not " + Quoted(v));
+            o.shiftOct = *n;
+        } else if (a == "--no-normalise") {
+            o.noNormalise = true;
         } else if (a == "--") {
             optionsEnded = true;
         } else if (a.size() > 1 && a[0] == '-') {
@@ -88,7 +214,37 @@ Options ParseOptions(const std::vector<std::string>& args)
         throw Error("expected INPUT and OUTPUT");
     o.input = positional[0];
     o.output = positional[1];
+    if ((o.noPitch || o.shiftOct) && !o.vocoderNotes)
+        throw Error("--no-pitch and --shift-oct go with --vocoder");
     return o;
+}
+
+// The settings of a sound import: the dialog's initial values, the preset,
+// the single settings, then the other options.
+ImportSettings SoundSettings(const Options& o)
+{
+    ImportSettings s;
+    if (o.preset) {
+        const fs::path file = PresetFilePath();
+        if (!ReadPreset(file, *o.preset, s))
+            throw Error("no preset " + Quoted(*o.preset) + " in " + QuotedName(file));
+    }
+    for (const auto& [key, value] : o.sets)
+        ApplySet(s, key, value);
+    if (o.frameFormat)
+        s.FrameCount = *o.frameFormat;
+    if (o.vocoderNotes) {
+        s.Road = ImportRoad::Vocoder;
+        // The keyboard counts notes an octave lower than MIDI does (57 is A4).
+        std::vector<int> programNotes;
+        for (int n : *o.vocoderNotes)
+            programNotes.push_back(n - 12);
+        SetVocoderNotes(s, programNotes.data(), static_cast<int>(programNotes.size()));
+        s.ExtractPitch = !o.noPitch;
+        s.ShiftOct = o.shiftOct.value_or(0);
+    }
+    s.PostNormalise = !o.noNormalise;
+    return s;
 }
 
 TFSeq LoadTemplate(const fs::path& programDir)
@@ -113,29 +269,28 @@ void CheckInput(const fs::path& input)
     CheckRegularFile(input);
 }
 
-void ReadInput(TFSeq& doc, const fs::path& input)
+void ReadInput(TFSeq& doc, const Options& o)
 {
+    const fs::path& input = o.input;
     CheckInput(input);
-    switch (OpenKindFor(input)) {
-    case OpenKind::Sysex:
-        if (auto result = FSeqLoadSysex(doc, input); !result)
-            throw Error(OneLine(result.refusal));
-        return;
-    case OpenKind::Text:
-        FSeqImportText(doc, input);
-        break;
-    case OpenKind::Module:
-        FSeqImportModule(doc, input);
-        break;
-    case OpenKind::Formant:
-        FSeqReadFormantFile(doc, input, true, true);
-        break;
-    case OpenKind::Sound:
-        throw Error(QuotedName(input) + ": sound files are analysed in the editor; give the converter a .pra formant file");
-    case OpenKind::Unknown:
+    const OpenKind kind = OpenKindFor(input);
+    if (kind == OpenKind::Unknown)
         throw Error(QuotedName(input) + ": unknown input type " + Quoted(LowerExtension(input)));
+    if (kind != OpenKind::Sound && o.AnySoundOption())
+        throw Error(QuotedName(input) + ": --preset, --set, --vocoder, --no-pitch, --shift-oct and --no-normalise "
+                                        "apply to sound input only");
+    const ImportSettings settings = kind == OpenKind::Sound ? SoundSettings(o) : ImportSettings{};
+    try {
+        ImportFile(doc, input, settings);
+    } catch (const Error& e) {
+        // Every message names the file, as the other roads' do.
+        const std::string text = OneLine(e.what());
+        if (text.find(QuotedName(input)) == std::string::npos && text.find(input.string()) == std::string::npos)
+            throw Error(QuotedName(input) + ": " + text);
+        throw Error(text);
     }
-    FSeqFinishImport(doc, input);
+    if (kind != OpenKind::Sysex)
+        FSeqFinishImport(doc, input);
 }
 
 std::string JsonString(const std::string& s)
@@ -211,6 +366,9 @@ int Info(const std::vector<std::string>& args, std::string& out)
 int Convert(const std::vector<std::string>& args, const fs::path& programDir)
 {
     const Options o = ParseOptions(args);
+    // Presets, analysis scripts and the Analyzer setting live beside the program.
+    SetProgramDir(programDir);
+    LoadGlobals();
     const std::string outExt = LowerExtension(o.output);
     if (outExt != ".syx" && outExt != ".mid" && outExt != ".wav")
         throw Error(QuotedName(o.output) + ": unknown output type " + Quoted(outExt) + " (use .syx, .mid or .wav)");
@@ -219,7 +377,7 @@ int Convert(const std::vector<std::string>& args, const fs::path& programDir)
     if (o.frameFormat)
         FSeqSetHeader(doc, HeaderField::FrameFormat, *o.frameFormat);
     try {
-        ReadInput(doc, o.input);
+        ReadInput(doc, o);
     } catch (const std::bad_alloc&) {
         throw Error(QuotedName(o.input) + ": not enough memory to read it");
     }

@@ -22,7 +22,9 @@ std::string LowerExtension(const std::filesystem::path& file)
 OpenKind OpenKindFor(const std::filesystem::path& file)
 {
     static constexpr const char* kSounds[] = {".wav", ".pcm", ".iff", ".voc", ".au",
-                                              ".snd", ".aif", ".ils", ".htk", ".clx"};
+                                              ".snd", ".aif", ".ils", ".htk", ".clx",
+                                              // Praat reads these two as well.
+                                              ".flac", ".mp3"};
     const std::string ext = LowerExtension(file);
     if (ext == ".syx")
         return OpenKind::Sysex;

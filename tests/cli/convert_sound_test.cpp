@@ -1,0 +1,129 @@
+// The converter on sounds: the same analysis as the editor, headless, with
+// the real praat. The converter is copied into a program folder of its own
+// where a test needs its own settings file.
+
+#include "model/fseq.h"
+#include "model/praat_readers.h"
+#include "model/sysex.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace vocalith {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ConvertSound : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!test::HaveProgram("praat") || !test::HaveProgram("espeak-ng"))
+            GTEST_SKIP() << "praat and espeak-ng are needed";
+        const auto r = test::RunProgram({"espeak-ng", "-v", "en", "-w", (dir / "a.wav").string(), "aaaaaa"});
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+
+    // A program folder holding the converter, its data and a settings file.
+    fs::path OwnProgram(const std::string& ini)
+    {
+        const fs::path bin = dir / "program";
+        fs::create_directory(bin);
+        for (const char* f : {"vocalith-convert", "EMPTY.SYX", "PRESET.ini", "tofseq.psc", "tofseq2.psc",
+                              "vocoder.psc", "analysis_common.praat"})
+            fs::copy_file(test::BinDir() / f, bin / f);
+        test::WriteText(bin / "Vocalith.ini", ini);
+        return bin / "vocalith-convert";
+    }
+
+    static std::string Convert() { return (test::BinDir() / "vocalith-convert").string(); }
+
+    static TFSeq Load(const fs::path& file)
+    {
+        TFSeq f;
+        EXPECT_TRUE(FSeqLoadSysex(f, file)) << file;
+        return f;
+    }
+
+    test::TempDir dir;
+};
+
+TEST_F(ConvertSound, PathWithSpaceQuoteAmpersandDollarAndAccentImports)
+{
+    const fs::path odd = dir / "take 1 'n\" & $HOME été";
+    fs::create_directory(odd);
+    const fs::path wav = odd / "v\"o'i & $x ç.wav";
+    fs::copy_file(dir / "a.wav", wav);
+    const fs::path out = odd / "out $1 & é.syx";
+    const auto r = test::RunProgram({Convert(), wav.string(), out.string(), "--name", "Vowel"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.err.empty()) << r.err;
+    const TFSeq f = Load(out);
+    EXPECT_EQ(FSeqGetName(f), "Vowel   ");
+    EXPECT_EQ(FSeqFrameCount(f), 512);
+    EXPECT_EQ(FSeqGetHeader(f, HeaderField::EndPoint), 511);
+    // The vowel sounds: operator 1 is loud in the middle.
+    EXPECT_LT(FSeqGetVLevel(f, 256, 0), 60);
+}
+
+TEST_F(ConvertSound, OptionsReachTheAnalysis)
+{
+    const fs::path out = dir / "v.syx";
+    auto r = test::RunProgram({Convert(), (dir / "a.wav").string(), out.string(), "--vocoder", "81,69", "--no-pitch",
+                               "--shift-oct", "2", "--frames", "256", "--no-normalise"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    TFSeq f = Load(out);
+    EXPECT_EQ(FSeqFrameCount(f), 256);
+    // Keys in keyboard order whatever the order given; pitch from the lowest
+    // (A4 = 440 Hz) two octaves up.
+    EXPECT_EQ(FSeqGetVFreq(f, 100, 0), HzToFreqValue("440"));
+    EXPECT_EQ(FSeqGetVFreq(f, 100, 1), HzToFreqValue("880"));
+    EXPECT_EQ(FSeqGetVFreq(f, 100, 2), 16128);
+    EXPECT_EQ(FSeqGetPitch(f, 100), HzToFreqValue("440") + 1024);
+
+    r = test::RunProgram({Convert(), (dir / "a.wav").string(), out.string(), "--preset", "Child", "--set",
+                          "MaxFP=600", "--set", "vuvmethod=Yamaha"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    f = Load(out);
+    // Yamaha: the unvoiced frequencies copy the voiced ones.
+    EXPECT_EQ(FSeqGetUFreq(f, 256, 1), FSeqGetVFreq(f, 256, 1));
+}
+
+TEST_F(ConvertSound, RefusalsAreOneLineAndWriteNothing)
+{
+    const fs::path out = dir / "keep.syx";
+    test::WriteText(out, "old contents");
+    const std::string wav = (dir / "a.wav").string();
+    const fs::path noAnalyzer = OwnProgram("[Import]\nAnalyzer=/nonexistent/praat-7\n");
+    test::WriteText(dir / "noise.wav", "no sound here");
+    struct Case {
+        std::vector<std::string> args;
+        std::string shown;
+    } cases[] = {
+        {{noAnalyzer.string(), wav, out.string()}, "/nonexistent/praat-7"},
+        {{Convert(), (dir / "noise.wav").string(), out.string()}, "noise.wav"},
+        {{Convert(), wav, out.string(), "--preset", "Nobody"}, "Nobody"},
+        {{Convert(), wav, out.string(), "--set", "MinFP=-3"}, "MinFP"},
+        {{Convert(), wav, out.string(), "--set", "Colour=3"}, "Colour"},
+        {{Convert(), wav, out.string(), "--set", "VUVMethod=Both"}, "Both"},
+        {{Convert(), wav, out.string(), "--vocoder", "1,2,3,4,5,6,7,8,9"}, "eight"},
+        {{Convert(), wav, out.string(), "--vocoder", "60,x"}, "\"x\""},
+        {{Convert(), wav, out.string(), "--shift-oct", "9", "--vocoder", "60"}, "--shift-oct"},
+        {{Convert(), wav, out.string(), "--no-pitch"}, "--vocoder"},
+        {{Convert(), (test::FixturePath("") / "..").string() + "/nothing.syx", out.string(), "--preset", "Male"},
+         "nothing.syx"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[1] + " " + c.shown);
+        const auto r = test::RunProgram(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_NE(r.err.find(c.shown), std::string::npos) << r.err;
+        EXPECT_EQ(test::ReadText(out), "old contents");
+    }
+}
+
+}  // namespace
+}  // namespace vocalith

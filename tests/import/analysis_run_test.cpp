@@ -1,0 +1,444 @@
+// The analysis run against the real Debian praat, on speech made by
+// espeak-ng and sounds made by Praat itself. Expected values come from
+// Praat's own plain analyses of the same sounds, read by a separate script,
+// not from the import's output.
+
+#include "import/analysis_run.h"
+
+#include "import/import_dispatch.h"
+#include "model/error.h"
+#include "model/praat_readers.h"
+#include "settings/settings_store.h"
+#include "test_support.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace vocalith {
+namespace {
+
+namespace fs = std::filesystem;
+
+void EnsureApp()
+{
+    static int argc = 1;
+    static char name[] = "import_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QCoreApplication(argc, argv);
+}
+
+// A program folder of its own: the analysis scripts, and a settings file
+// when a test names another analyzer.
+class Analysis : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!test::HaveProgram("praat") || !test::HaveProgram("espeak-ng"))
+            GTEST_SKIP() << "praat and espeak-ng are needed";
+        EnsureApp();
+        for (const char* f : {"tofseq.psc", "tofseq2.psc", "vocoder.psc", "analysis_common.praat"})
+            fs::copy_file(test::BinDir() / f, program.path() / f);
+        SetProgramDir(program.path());
+        LoadGlobals();
+    }
+
+    // Runs a Praat script given as text, with arguments; returns its output.
+    std::string Praat(const std::string& script, std::vector<std::string> args = {})
+    {
+        const fs::path file = work / ("s" + std::to_string(++scripts) + ".praat");
+        test::WriteText(file, script);
+        args.insert(args.begin(), {"praat", "--run", "--no-pref-files", file.string()});
+        const auto r = test::RunProgram(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return r.out;
+    }
+
+    fs::path Speak(const std::string& name, const std::string& text)
+    {
+        const fs::path file = work / name;
+        const auto r = test::RunProgram({"espeak-ng", "-v", "en", "-w", file.string(), text});
+        EXPECT_EQ(r.status, 0) << r.err;
+        return file;
+    }
+
+    // Median of a curve over the middle half of the frames, where a held
+    // sound is steady.
+    static int MiddleMedian(const TFSeq& f, int (*get)(const TFSeq&, int, int), int op)
+    {
+        const int n = FSeqFrameCount(f);
+        std::vector<int> v;
+        for (int b = n / 4; b < 3 * n / 4; ++b)
+            v.push_back(get(f, b, op));
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    }
+    static int VFreq(const TFSeq& f, int b, int op) { return FSeqGetVFreq(f, b, op); }
+    static int VLevel(const TFSeq& f, int b, int op) { return FSeqGetVLevel(f, b, op); }
+    static int ULevel(const TFSeq& f, int b, int op) { return FSeqGetULevel(f, b, op); }
+    static int Pitch(const TFSeq& f, int b, int) { return FSeqGetPitch(f, b); }
+
+    TFSeq Import(const fs::path& sound, const ImportSettings& settings = {})
+    {
+        return AnalysisRun::RunBlocking(sound, settings, test::TemplateFSeq());
+    }
+
+    // Runs asynchronously as the editor does; returns ok and the message,
+    // and the names of the passes seen.
+    struct Outcome {
+        bool ok = false;
+        QString message;
+        QStringList passes;
+        TFSeq result;
+    };
+    Outcome RunAsync(const fs::path& sound, const ImportSettings& settings, int cancelAfterMs = -1)
+    {
+        AnalysisRun run;
+        Outcome o;
+        QEventLoop loop;
+        QObject::connect(&run, &AnalysisRun::passStarted, [&](const QString& name) { o.passes << name; });
+        QObject::connect(&run, &AnalysisRun::finished, [&](bool ok, const QString& message) {
+            o.ok = ok;
+            o.message = message;
+            loop.quit();
+        });
+        run.start(sound, settings, test::TemplateFSeq());
+        if (cancelAfterMs >= 0)
+            QTimer::singleShot(cancelAfterMs, &run, &AnalysisRun::cancel);
+        loop.exec();
+        EXPECT_FALSE(run.running());
+        o.result = run.result();
+        return o;
+    }
+
+    test::TempDir program;
+    test::TempDir work;
+    int scripts = 0;
+};
+
+// Independent reading: Praat's standard formant analysis (five formants
+// below the ceiling) and pitch, averaged over the middle half of the sound.
+struct PraatReading {
+    double f1, f2, pitch;
+};
+
+constexpr const char* kReadingScript = R"P(form Reading
+    sentence file
+    real ceiling 5000
+endform
+s = Read from file: file$
+d = Get total duration
+f = To Formant (burg): 0, 5, ceiling, 0.025, 50
+f1 = Get quantile: 1, d / 4, 3 * d / 4, "hertz", 0.5
+f2 = Get quantile: 2, d / 4, 3 * d / 4, "hertz", 0.5
+selectObject: s
+p = To Pitch: 0, 75, 500
+p0 = Get quantile: d / 4, 3 * d / 4, 0.5, "Hertz"
+writeInfoLine: fixed$ (f1, 3), " ", fixed$ (f2, 3), " ", fixed$ (p0, 3)
+)P";
+
+TEST_F(Analysis, VowelsGiveTheirFormantsPitchAndOrdering)
+{
+    std::map<std::string, PraatReading> reading;
+    std::map<std::string, TFSeq> fseq;
+    for (const auto& [vowel, text] : {std::pair{"a", "aaaaaaaa"}, {"i", "eeeeeeee"}}) {
+        const fs::path wav = Speak(std::string(vowel) + ".wav", text);
+        std::istringstream in(Praat(kReadingScript, {wav.string(), "5000"}));
+        PraatReading r{};
+        in >> r.f1 >> r.f2 >> r.pitch;
+        reading[vowel] = r;
+        fseq[vowel] = Import(wav);
+    }
+    // The praat reading itself shows the vowels apart.
+    ASSERT_GT(reading["a"].f1, reading["i"].f1 + 200);
+    ASSERT_GT(reading["i"].f2, reading["a"].f2 + 500);
+
+    for (const char* vowel : {"a", "i"}) {
+        SCOPED_TRACE(vowel);
+        const TFSeq& f = fseq[vowel];
+        const PraatReading& r = reading[vowel];
+        // Within three semitones (128 units; 512 to the octave) of Praat's reading.
+        EXPECT_NEAR(MiddleMedian(f, VFreq, 0), HzToFreqValue(std::to_string(r.f1)), 128);
+        EXPECT_NEAR(MiddleMedian(f, VFreq, 1), HzToFreqValue(std::to_string(r.f2)), 128);
+        // Pitch within 10 per cent (1660 log10 1.1 = 69 units).
+        EXPECT_NEAR(MiddleMedian(f, Pitch, 0), HzToPitchValue(std::to_string(r.pitch)), 69);
+        // A held vowel sounds: its first formant is loud, and normalising
+        // brought the loudest level to 0.
+        EXPECT_LT(MiddleMedian(f, VLevel, 0), 40);
+        int loudest = 127;
+        for (int b = 0; b < FSeqFrameCount(f); ++b)
+            for (int op = 0; op < 8; ++op)
+                loudest = std::min({loudest, FSeqGetVLevel(f, b, op), FSeqGetULevel(f, b, op)});
+        EXPECT_EQ(loudest, 0);
+    }
+    EXPECT_GT(MiddleMedian(fseq["a"], VFreq, 0), MiddleMedian(fseq["i"], VFreq, 0));
+    EXPECT_GT(MiddleMedian(fseq["i"], VFreq, 1), MiddleMedian(fseq["a"], VFreq, 1));
+}
+
+TEST_F(Analysis, SilenceIsLevel127AndAnSIsLouderUnvoiced)
+{
+    // /a/, 0.8 s of digital silence, /a/ again.
+    const fs::path a = Speak("a.wav", "aaaaaaaa");
+    const fs::path gap = work / "gap.wav";
+    Praat(R"P(form Gap
+    sentence in
+    sentence out
+endform
+a = Read from file: in$
+sr = Get sampling frequency
+b = Create Sound from formula: "gap", 1, 0, 0.8, sr, "0"
+selectObject: a
+c = Copy: "again"
+selectObject: a, b, c
+d = Concatenate
+Save as WAV file: out$
+)P",
+          {a.string(), gap.string()});
+    const TFSeq f = Import(gap);
+    // The gap covers frames from about a third to two thirds; the middle of
+    // it is silent on every operator.
+    const int n = FSeqFrameCount(f);
+    for (int b = n / 2 - 20; b <= n / 2 + 20; ++b)
+        for (int op = 0; op < 8; ++op) {
+            ASSERT_EQ(FSeqGetVLevel(f, b, op), 127) << b << " " << op;
+            ASSERT_EQ(FSeqGetULevel(f, b, op), 127) << b << " " << op;
+        }
+
+    // /s/: noise with the spectrum of a sibilant, 4 to 10 kHz (espeak-ng's
+    // spoken "s" is mostly its vowel). The unvoiced operators carry more of
+    // it than the voiced ones.
+    const fs::path sWav = work / "s.wav";
+    Praat(R"P(form S
+    sentence out
+endform
+Create Sound from formula: "s", 1, 0, 1, 22050, "randomGauss (0, 0.1)"
+Filter (pass Hann band): 4000, 10000, 500
+Save as WAV file: out$
+)P",
+          {sWav.string()});
+    const TFSeq s = Import(sWav);
+    int voiced = 0, unvoiced = 0;
+    for (int op = 0; op < 6; ++op) {
+        voiced += 127 - MiddleMedian(s, VLevel, op);
+        unvoiced += 127 - MiddleMedian(s, ULevel, op);
+    }
+    EXPECT_GT(unvoiced, voiced);
+    // The unvoiced operators sit above the split frequency (5500 Hz).
+    EXPECT_GT(FSeqGetUFreq(s, n / 2, 0), HzToFreqValue(std::uint16_t{5500}));
+}
+
+TEST_F(Analysis, StereoAndSampleRatesFrom8To96kHz)
+{
+    const fs::path a = Speak("a.wav", "aaaaaaaa");
+    std::istringstream in(Praat(kReadingScript, {a.string(), "5000"}));
+    PraatReading r{};
+    in >> r.f1 >> r.f2 >> r.pitch;
+    struct Case {
+        const char* name;
+        const char* make;
+    } cases[] = {
+        {"8k.wav", "Resample: 8000, 50"},
+        {"96k.wav", "Resample: 96000, 50"},
+        // One channel the voice, the other silent: the mix keeps the voice.
+        {"stereo.wav", "Combine to stereo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path out = work / c.name;
+        Praat(std::string("form M\n sentence in\n sentence out\nendform\ns = Read from file: in$\n") +
+                  (std::string(c.make) == "Combine to stereo"
+                       ? "sr = Get sampling frequency\nd = Get total duration\nz = Create Sound from formula: \"z\", 1, 0, d, sr, \"0\"\nplusObject: s\nCombine to stereo\n"
+                       : std::string(c.make) + "\n") +
+                  "Save as WAV file: out$\n",
+              {a.string(), out.string()});
+        const TFSeq f = Import(out);
+        EXPECT_NEAR(MiddleMedian(f, VFreq, 0), HzToFreqValue(std::to_string(r.f1)), 128);
+        EXPECT_NEAR(MiddleMedian(f, Pitch, 0), HzToPitchValue(std::to_string(r.pitch)), 69);
+    }
+}
+
+TEST_F(Analysis, VocoderFillsKeysPitchAndShift)
+{
+    const fs::path a = Speak("a.wav", "aaaaaaaa");
+    ImportSettings s;
+    s.Road = ImportRoad::Vocoder;
+    const int notes[] = {57, 64, 69};   // A4, E5, A5
+    SetVocoderNotes(s, notes, 3);
+    s.ExtractPitch = false;
+    s.ShiftOct = -1;
+    const Outcome o = RunAsync(a, s);
+    ASSERT_TRUE(o.ok) << o.message.toStdString();
+    EXPECT_EQ(o.passes, (QStringList{kPassVocoder, kPassUnvoiced}));
+    const TFSeq& f = o.result;
+    for (int b : {0, 200, 511}) {
+        EXPECT_EQ(FSeqGetPitch(f, b), HzToFreqValue("440") - 512);
+        EXPECT_EQ(FSeqGetVFreq(f, b, 0), HzToFreqValue("440"));
+        EXPECT_EQ(FSeqGetVFreq(f, b, 1), HzToFreqValue(s.OpFreq[1]));
+        EXPECT_EQ(FSeqGetVFreq(f, b, 7), 16128);   // no key
+    }
+    // The band at A4 holds the vowel's first harmonics region; the keyless
+    // operators stay silent.
+    EXPECT_LT(MiddleMedian(f, VLevel, 0), 127);
+    EXPECT_EQ(MiddleMedian(f, VLevel, 5), 127);
+}
+
+TEST_F(Analysis, PassesFollowTheVoicingMethod)
+{
+    const fs::path a = Speak("a.wav", "aaaa");
+    ImportSettings s;
+    s.VUVMethod = VuvMethod::Yamaha;
+    s.VU = 50;
+    const Outcome o = RunAsync(a, s);
+    ASSERT_TRUE(o.ok) << o.message.toStdString();
+    EXPECT_EQ(o.passes, (QStringList{kPassFormants}));
+    // The unvoiced operators copy the voiced frequencies.
+    const int mid = FSeqFrameCount(o.result) / 2;
+    EXPECT_EQ(FSeqGetUFreq(o.result, mid, 1), FSeqGetVFreq(o.result, mid, 1));
+
+    s.VUVMethod = VuvMethod::Oderic;
+    EXPECT_EQ(RunAsync(a, s).passes, (QStringList{kPassFormants, kPassUnvoiced}));
+}
+
+// ---- failure roads: one message, nothing half-done --------------------------
+
+class FailingAnalysis : public Analysis {
+protected:
+    // A stand-in analyzer: a shell script named in Vocalith.ini.
+    void UseAnalyzer(const std::string& body)
+    {
+        const fs::path fake = work / "fake analyzer";
+        test::WriteText(fake, "#!/bin/sh\n" + body + "\n");
+        fs::permissions(fake, fs::perms::owner_all);
+        WriteIniString(kAnalyzerSection, kAnalyzerKey, fake.string());
+    }
+};
+
+TEST_F(FailingAnalysis, EachFailureGivesOneMessage)
+{
+    const fs::path a = Speak("a.wav", "aaaa");
+    test::WriteText(work / "noise.wav", "this is no sound at all");
+    struct Case {
+        const char* what;
+        std::string analyzer;   // empty: the real praat
+        fs::path sound;
+        std::string shown;
+    } cases[] = {
+        {"missing analyzer", "", a, ""},
+        {"failing analyzer", "echo 'Error: the analyzer broke down' >&2; echo more >&2; exit 3", a,
+         "the analyzer broke down\nmore"},
+        {"no result written", "exit 0", a, "formant.txt"},
+        {"crashing analyzer", "kill -SEGV $$", a, "stopped unexpectedly"},
+        {"unreadable sound", "", work / "noise.wav", "noise.wav"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (std::string(c.what) == "missing analyzer")
+            WriteIniString(kAnalyzerSection, kAnalyzerKey, (work / "no-such-praat").string());
+        else if (!c.analyzer.empty())
+            UseAnalyzer(c.analyzer);
+        else
+            DeleteIniKey(kAnalyzerSection, kAnalyzerKey);
+        const Outcome o = RunAsync(c.sound, ImportSettings{});
+        EXPECT_FALSE(o.ok);
+        const std::string message = o.message.toStdString();
+        if (std::string(c.what) == "missing analyzer") {
+            EXPECT_NE(message.find("no-such-praat"), std::string::npos) << message;
+            EXPECT_NE(message.find("apt install praat"), std::string::npos) << message;
+        } else {
+            EXPECT_NE(message.find(c.shown), std::string::npos) << message;
+        }
+        EXPECT_EQ(message.find("Script line"), std::string::npos) << message;
+    }
+}
+
+TEST_F(FailingAnalysis, TooShortAndSilentSoundsAreRefused)
+{
+    const fs::path shortWav = work / "short.wav";
+    const fs::path silentWav = work / "silent.wav";
+    Praat(R"P(form M
+    sentence a
+    sentence b
+endform
+Create Sound from formula: "s", 1, 0, 0.03, 22050, "0.5 * sin(2 * pi * 200 * x)"
+Save as WAV file: a$
+Create Sound from formula: "z", 1, 0, 1, 22050, "0"
+Save as WAV file: b$
+)P",
+          {shortWav.string(), silentWav.string()});
+    const Outcome tooShort = RunAsync(shortWav, ImportSettings{});
+    EXPECT_FALSE(tooShort.ok);
+    EXPECT_NE(tooShort.message.indexOf("too short"), -1) << tooShort.message.toStdString();
+    const Outcome silent = RunAsync(silentWav, ImportSettings{});
+    EXPECT_FALSE(silent.ok);
+    EXPECT_NE(silent.message.indexOf("silent"), -1) << silent.message.toStdString();
+}
+
+TEST_F(FailingAnalysis, CancelEndsTheProgramAndOneRunAtATime)
+{
+    UseAnalyzer("exec sleep 30");
+    const fs::path a = work / "a.wav";
+    test::WriteText(a, "any");
+    AnalysisRun first;
+    first.start(a, ImportSettings{}, test::TemplateFSeq());
+    EXPECT_TRUE(first.running());
+    AnalysisRun second;
+    EXPECT_THROW(second.start(a, ImportSettings{}, test::TemplateFSeq()), Error);
+    EXPECT_THROW(AnalysisRun::RunBlocking(a, ImportSettings{}, test::TemplateFSeq()), Error);
+    first.cancel();
+    QEventLoop loop;
+    bool ok = true;
+    QString message;
+    QObject::connect(&first, &AnalysisRun::finished, [&](bool success, const QString& text) {
+        ok = success;
+        message = text;
+        loop.quit();
+    });
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(message, kCancelledText);
+    EXPECT_FALSE(first.running());
+    // The next analysis may start.
+    DeleteIniKey(kAnalyzerSection, kAnalyzerKey);
+    EXPECT_NO_THROW(second.start(Speak("b.wav", "aa"), ImportSettings{}, test::TemplateFSeq()));
+    second.cancel();
+    QObject::connect(&second, &AnalysisRun::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+TEST_F(FailingAnalysis, MissingSoundIsRefusedBeforeAnythingRuns)
+{
+    AnalysisRun run;
+    EXPECT_THROW(run.start(work / "nothing.wav", ImportSettings{}, test::TemplateFSeq()), Error);
+    EXPECT_FALSE(run.running());
+}
+
+// ---- the dispatch -------------------------------------------------------------
+
+TEST_F(Analysis, DispatchPicksTheRoadByExtension)
+{
+    const fs::path a = Speak("a.wav", "aaaa");
+    const fs::path upper = work / "VOICE.WAV";
+    fs::copy_file(a, upper);
+    TFSeq f = test::TemplateFSeq();
+    EXPECT_EQ(ImportFile(f, upper, ImportSettings{}), OpenKind::Sound);
+    EXPECT_NE(f, test::TemplateFSeq());
+
+    test::WriteText(work / "mod.song", "x");
+    TFSeq g = test::TemplateFSeq();
+    EXPECT_EQ(ImportFile(g, work / "mod.song", ImportSettings{}), OpenKind::Unknown);
+    EXPECT_EQ(g, test::TemplateFSeq());
+    EXPECT_EQ(OpenKindFor("take.FLAC"), OpenKind::Sound);
+    EXPECT_EQ(OpenKindFor("take.mp3"), OpenKind::Sound);
+}
+
+}  // namespace
+}  // namespace vocalith
