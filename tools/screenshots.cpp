@@ -1,7 +1,7 @@
 // Starts the editor in-process on a scratch program folder and saves PNGs of
 // what a user sees: the main window with High Quality Display on and off,
 // the configuration dialog, the about window, the keyboard and monitor
-// windows and the Part Parameters panel.
+// windows, the tracker and the Part Parameters panel.
 // Usage: vocalith-screenshots OUTPUT_FOLDER   (run under Xvfb: tools/screenshots.sh)
 
 #include "app/main_window.h"
@@ -10,11 +10,14 @@
 #include "editor/curve_select_panel.h"
 #include "settings/config_dialog.h"
 #include "settings/settings_store.h"
+#include "tracker/tracker_grid.h"
+#include "tracker/tracker_window.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QDockWidget>
+#include <QSpinBox>
 #include <QTimer>
 
 #include <cmath>
@@ -115,6 +118,17 @@ int main(int argc, char** argv)
                 ok &= Save(w, out / (w->objectName().toStdString() + ".png"));
                 w->hide();
             }
+        }
+        // The tracker on pattern 2, a block selected, and its band in the curve display.
+        main.findChild<QAction*>("ToolTracker")->trigger();
+        if (TfrmTracker* tracker = main.tracker()) {
+            tracker->findChild<QSpinBox*>("spPattern")->setValue(2);
+            tracker->grid()->selectCell(5, 3);
+            tracker->grid()->extendSelection(11, 9);
+            qapp.processEvents();
+            ok &= Save(tracker, out / "frmTracker.png");
+            ok &= Save(&main, out / "main_tracker.png");
+            main.findChild<QAction*>("ToolTracker")->trigger();
         }
         auto* part = main.findChild<QDockWidget*>("dPnlPartParameters");
         part->setFloating(true);

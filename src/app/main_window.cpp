@@ -20,6 +20,7 @@
 #include "model/sysex.h"
 #include "settings/settings_store.h"
 #include "synth/wav_file.h"
+#include "tracker/tracker_window.h"
 #include "ui/hint.h"
 #include "ui/messages.h"
 
@@ -100,6 +101,7 @@ TfrmMain::TfrmMain(std::unique_ptr<MidiIn> midiIn, std::unique_ptr<MidiOut> midi
     openConfiguredPorts();
     buildEditing();
     buildMidi();
+    buildTracker();
     // The panel strip takes its full height; the curve area the rest.
     QList<QDockWidget*> strip;
     for (const auto& [key, dock] : docks_)
@@ -161,7 +163,7 @@ void TfrmMain::buildActions()
                                     QKeySequence(Qt::Key_F4), [this] { emit configurationRequested(); });
     // Send and the two MIDI windows are wired in buildMidi.
     a.MidiSend = addAction("MidiSend", "&Send", "Send|Sends the FSeq to the FS1R", QKeySequence(Qt::Key_F10));
-    a.ToolsTracker = addAction("ToolsTracker", "Trac&ker", "Tracker|Edits the FSeq as note patterns", QKeySequence(Qt::Key_F2));
+    a.ToolsTracker = addAction("ToolTracker", "Trac&ker", "Show/Hide the Amazing FSeq Tracker ", QKeySequence(Qt::Key_F2));
     a.ToolsMidiKeyboard = addAction("ToolsMidiKeyboard", "Midi &Keyboard", "Show/Hide the onscreen midi keyboard", QKeySequence(Qt::Key_F3));
     a.ToolsMidiMonitor = addAction("ToolsMidiMonitor", "Midi &Monitor...", "Midi Monitor|Shows incoming MIDI", QKeySequence(Qt::Key_F7));
 
@@ -425,6 +427,26 @@ void TfrmMain::buildMidi()
     connect(actions_.ToolsMidiMonitor, &QAction::triggered, this, [this] { Guarded([this] { midi_->toggleMonitor(); }); });
 }
 
+// The tracker works on the document through the same undo snapshot and
+// redraw as the edit commands; F2 shows and hides it from either window.
+void TfrmMain::buildTracker()
+{
+    tracker_ = new TfrmTracker({[this]() -> TFSeq& { return state_.doc; },
+                                [this](const std::string& name) { StoreUndo(name); }, [this] { DrawFSeq(); }},
+                               this);
+    tracker_->hide();
+    tracker_->addAction(actions_.ToolsTracker);
+    connect(actions_.ToolsTracker, &QAction::triggered, this, [this] {
+        Guarded([this] {
+            tracker_->setVisible(!tracker_->isVisible());
+            if (tracker_->isVisible())
+                tracker_->raise();
+            tracker_->btnOpenClick();
+            DrawFSeq();
+        });
+    });
+}
+
 ParameterPanel* TfrmMain::parameterPanel() const { return editing_ ? editing_->parameterPanel() : nullptr; }
 EditCommands* TfrmMain::editCommands() const { return editing_ ? &editing_->commands() : nullptr; }
 PointerTools* TfrmMain::pointerTools() const { return editing_ ? &editing_->tools() : nullptr; }
@@ -636,6 +658,7 @@ void TfrmMain::DrawFSeq()
     if (!curveView_)
         return;
     curveView_->setHighQualityDisplay(Globals().HighQualityDisplay);
+    curveView_->setTrackerPattern(tracker_ && tracker_->isVisible() ? std::optional<int>(tracker_->pattern()) : std::nullopt);
     curveView_->DrawFSeq();
 }
 

@@ -35,6 +35,7 @@ class MidiIn;
 class MidiOut;
 class MidiLink;
 class TransferController;
+class TfrmTracker;
 
 // What a file dialog is asked; tests answer it without a modal dialog.
 struct FileDialogRequest {
@@ -104,6 +105,7 @@ public:
     EditingController& editing() const { return *editing_; }
     MidiController& midi() const { return *midi_; }
     TransferController& transfer() const { return *transfer_; }
+    TfrmTracker* tracker() const { return tracker_; }
     // The transfer timer's pace, in milliseconds between blocks.
     void setDumpInterval(int ms);
     QTimer* sysexTimer() const;
@@ -179,6 +181,7 @@ private:
     // The feature controllers, their panels in the docks, their actions wired.
     void buildEditing();
     void buildMidi();
+    void buildTracker();
 
     std::unique_ptr<MidiIn> MidiInput1;
     std::unique_ptr<MidiOut> MidiOutput1;
@@ -192,6 +195,7 @@ private:
     std::unique_ptr<EditingController> editing_;
     std::unique_ptr<MidiController> midi_;
     std::unique_ptr<TransferController> transfer_;
+    TfrmTracker* tracker_ = nullptr;
     QMenu* fileMenu_ = nullptr;
     QMenu* viewMenu_ = nullptr;
     QMenu* curveMenu_ = nullptr;

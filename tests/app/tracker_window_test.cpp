@@ -1,0 +1,286 @@
+// The tracker window as the user reaches it: Tools > Tracker, keys typed
+// into the grid, its buttons and shortcuts, and the main window's Undo.
+
+#include "editing_fixture.h"
+
+#include "model/note_text.h"
+#include "tracker/tracker_grid.h"
+#include "tracker/tracker_window.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+namespace vocalith::test {
+namespace {
+
+class TrackerWindowTest : public EditingTest {
+protected:
+    // Starts the program on a marked FSeq and shows the tracker through its menu item.
+    void StartTracker(int voicedLevel = 10)
+    {
+        Start();
+        Doc() = MarkedFSeq(3, voicedLevel, 20);
+        Action("ToolTracker")->trigger();
+        tracker = main->tracker();
+        ASSERT_TRUE(tracker);
+        ASSERT_TRUE(tracker->isVisible());
+        grid = tracker->grid();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(tracker));
+    }
+    // The tracker active, so that its shortcuts reach it.
+    void Activate(QWidget* window = nullptr)
+    {
+        window = window ? window : tracker;
+        // The platform may still be activating the window shown before it.
+        for (int i = 0; i < 20 && QApplication::activeWindow() != window; ++i) {
+            window->activateWindow();
+            QTest::qWaitForWindowActive(window);
+            QTest::qWait(20);
+        }
+        ASSERT_EQ(QApplication::activeWindow(), window);
+        if (window == tracker)
+            grid->setFocus();
+    }
+    std::string Cell(int col, int row) { return tracker->cells().cell(col, row); }
+    int VLevel(int frame, int op = 0) { return FSeqGetVLevel(Doc(), static_cast<std::uint16_t>(frame), static_cast<std::uint8_t>(op)); }
+
+    TfrmTracker* tracker = nullptr;
+    TrackerGrid* grid = nullptr;
+};
+
+TEST_F(TrackerWindowTest, ToolsTrackerShowsHidesAndMarksThePattern)
+{
+    StartTracker();
+    QAction* item = Action("ToolTracker");
+    EXPECT_EQ(item->text(), "Trac&ker");
+    EXPECT_EQ(item->shortcut(), QKeySequence(Qt::Key_F2));
+    EXPECT_EQ(item->statusTip(), "Show/Hide the Amazing FSeq Tracker ");
+    EXPECT_EQ(tracker->windowTitle(), "The Amazing FSEQ Tracker");
+    EXPECT_EQ(tracker->findChild<QPushButton*>("btnOpen")->text(), "&Open From FSeq");
+    EXPECT_EQ(tracker->findChild<QPushButton*>("btnSave")->text(), "&Save To FSeq");
+    EXPECT_EQ(tracker->findChild<QPushButton*>("btnClear")->text(), "C&lear Pattern");
+    EXPECT_EQ(Find<QSpinBox>("StepSize")->value(), 4);
+
+    // Shown: the grid holds the FSeq and the curve display marks pattern 1.
+    EXPECT_EQ(Cell(5, 1), "117");
+    EXPECT_EQ(view->trackerPattern(), std::optional<int>(1));
+
+    // Another pattern reloads the grid and moves the band.
+    FSeqSetVLevel(Doc(), 128, 0, 100);
+    Find<QSpinBox>("spPattern")->setValue(3);
+    EXPECT_EQ(Cell(5, 1), "27");
+    EXPECT_EQ(view->trackerPattern(), std::optional<int>(3));
+
+    // F2 hides it again; the band goes.
+    item->trigger();
+    EXPECT_FALSE(tracker->isVisible());
+    EXPECT_EQ(view->trackerPattern(), std::nullopt);
+    item->trigger();
+    EXPECT_TRUE(tracker->isVisible());
+    tracker->close();
+    EXPECT_EQ(view->trackerPattern(), std::nullopt);
+}
+
+TEST_F(TrackerWindowTest, KeysTypeNotesOctavesAndLevels)
+{
+    StartTracker();
+    // Q in operator 1's voiced note column, StepSize 4: "C ", "1", row 5.
+    grid->selectCell(3, 1);
+    QTest::keyClick(grid, Qt::Key_Q);
+    EXPECT_EQ(Cell(3, 1), "C ");
+    EXPECT_EQ(Cell(4, 1), "1");
+    EXPECT_EQ(grid->currentRow(), 5);
+    // StepSize 2 steps two rows.
+    Find<QSpinBox>("StepSize")->setValue(2);
+    QTest::keyClick(grid, Qt::Key_P);
+    EXPECT_EQ(Cell(3, 5), "E ");
+    EXPECT_EQ(Cell(4, 5), "2");
+    EXPECT_EQ(grid->currentRow(), 7);
+    // The pitch column stays on its row.
+    grid->selectCell(1, 9);
+    QTest::keyClick(grid, Qt::Key_2);
+    EXPECT_EQ(Cell(1, 9), "C#");
+    EXPECT_EQ(grid->currentRow(), 9);
+
+    // A digit in an octave column writes it and moves 4 rows; + and - step.
+    grid->selectCell(2, 1);
+    QTest::keyClick(grid, Qt::Key_7);
+    EXPECT_EQ(Cell(2, 1), "7");
+    EXPECT_EQ(grid->currentRow(), 5);
+    QTest::keyClick(grid, Qt::Key_Plus, Qt::KeypadModifier);
+    QTest::keyClick(grid, Qt::Key_Equal);
+    EXPECT_EQ(Cell(2, 5), "2");
+    QTest::keyClick(grid, Qt::Key_Minus);
+    EXPECT_EQ(Cell(2, 5), "1");
+    EXPECT_EQ(grid->currentRow(), 5);
+
+    // A level is typed in place and kept with Return; Escape gives the old text back.
+    grid->selectCell(5, 3);
+    QTest::keyClicks(grid, "64");
+    EXPECT_TRUE(grid->editing());
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_FALSE(grid->editing());
+    EXPECT_EQ(Cell(5, 3), "64");
+    QTest::keyClicks(grid, "9");
+    EXPECT_EQ(Cell(5, 3), "9");
+    QTest::keyClick(grid, Qt::Key_Escape);
+    EXPECT_EQ(Cell(5, 3), "64");
+    // Note keys in a level column are text, not notes.
+    grid->selectCell(5, 4);
+    QTest::keyClick(grid, Qt::Key_Q);
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(Cell(5, 4), "q");
+    EXPECT_EQ(grid->currentRow(), 5);
+
+    // Tab moves to the next cell, at the end of a row to the next row.
+    grid->selectCell(49, 2);
+    QTest::keyClick(grid, Qt::Key_Tab);
+    EXPECT_EQ(grid->currentCol(), 50);
+    QTest::keyClick(grid, Qt::Key_Tab);
+    EXPECT_EQ(grid->currentCol(), 1);
+    EXPECT_EQ(grid->currentRow(), 3);
+    QTest::keyClick(grid, Qt::Key_Backtab);
+    EXPECT_EQ(grid->currentCol(), 50);
+
+    // The current row sits in the middle of the visible rows.
+    grid->selectCell(1, 40);
+    EXPECT_EQ(grid->topRow(), std::max(1, 40 - grid->visibleRows() / 2));
+    grid->selectCell(1, 2);
+    EXPECT_EQ(grid->topRow(), 1);
+    EXPECT_EQ(Doc(), MarkedFSeq(3, 10, 20)) << "typing stores nothing";
+}
+
+TEST_F(TrackerWindowTest, SaveStoresThePatternAndUndoBringsItBack)
+{
+    StartTracker();
+    const TFSeq before = Doc();
+    grid->selectCell(5, 3);
+    QTest::keyClicks(grid, "64");
+    QTest::keyClick(grid, Qt::Key_Return);
+    Click(tracker->findChild<QPushButton*>("btnSave"));
+    EXPECT_EQ(VLevel(1), 10);
+    EXPECT_EQ(VLevel(2), 63);
+    EXPECT_EQ(VLevel(63), 63);
+    EXPECT_EQ(VLevel(64), 10);
+    EXPECT_EQ(UndoCaption(), "&Undo Tracker");
+
+    Action("EditUndo")->trigger();
+    EXPECT_EQ(Doc(), before);
+
+    // Clear keeps row 1's notes and silences the pattern.
+    Click(tracker->findChild<QPushButton*>("btnClear"));
+    EXPECT_EQ(VLevel(0), 127);
+    EXPECT_EQ(VLevel(63, 7), 127);
+    EXPECT_EQ(FSeqGetVFreq(Doc(), 63, 0), NoteTextToFreq(FreqToNoteText(2222)));
+    EXPECT_EQ(VLevel(64), 10);
+    Action("EditUndo")->trigger();
+    EXPECT_EQ(Doc(), before);
+}
+
+TEST_F(TrackerWindowTest, ABadCellStoresNothingAndIsSelected)
+{
+    StartTracker();
+    const TFSeq before = Doc();
+    grid->selectCell(1, 1);
+    QTest::keyClick(grid, Qt::Key_Z);   // would change every frame's pitch
+    grid->selectCell(8, 20);
+    QTest::keyClicks(grid, "abc");
+    QTest::keyClick(grid, Qt::Key_Return);
+    grid->selectCell(1, 1);
+    Click(tracker->findChild<QPushButton*>("btnSave"));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.lastText(), "'abc' is not a valid integer value");
+    messages.shown.clear();
+    EXPECT_EQ(Doc(), before);
+    EXPECT_EQ(UndoCaption(), "&Undo");
+    EXPECT_EQ(grid->currentCol(), 8);
+    EXPECT_EQ(grid->currentRow(), 20);
+    EXPECT_EQ(Cell(8, 20), "abc");
+}
+
+TEST_F(TrackerWindowTest, CutCopyPasteAndDeleteThroughTheShortcuts)
+{
+    Start();
+    Doc() = MarkedFSeq(3, 10, 20);
+    FSeqSetVLevel(Doc(), 4, 0, 50);   // row 5 of pattern 1 shows "77"
+    Action("ToolTracker")->trigger();
+    tracker = main->tracker();
+    grid = tracker->grid();
+    Activate();
+    ASSERT_EQ(Cell(5, 5), "77");
+    ASSERT_EQ(Cell(5, 6), "117");
+
+    // Copy row 5's level, paste it two rows down: frames 6.. follow it.
+    grid->selectCell(5, 5);
+    QTest::keySequence(grid, QKeySequence("Ctrl+C"));
+    EXPECT_EQ(tracker->clipBoard().LastCol, 0);
+    grid->selectCell(5, 7);
+    QTest::keySequence(grid, QKeySequence("Ctrl+V"));
+    EXPECT_EQ(Cell(5, 7), "77");
+    EXPECT_EQ(VLevel(5), 10);
+    EXPECT_EQ(VLevel(6), 50);
+    EXPECT_EQ(VLevel(63), 50);
+    EXPECT_EQ(UndoCaption(), "&Undo Tracker");
+
+    // Cut row 5's cell: it takes row 4's value from above.
+    Action("EditUndo")->trigger();
+    grid->selectCell(5, 5);
+    QTest::keySequence(grid, QKeySequence("Ctrl+X"));
+    EXPECT_EQ(Cell(5, 5), "");
+    EXPECT_EQ(VLevel(4), 10);
+    EXPECT_EQ(UndoCaption(), "&Undo Tracker");
+
+    // A block with Shift+arrows, deleted with Del.
+    grid->selectCell(3, 1);
+    QTest::keyClick(grid, Qt::Key_Q);   // operator 1 note, now at row 5
+    grid->selectCell(4, 2);
+    QTest::keyClick(grid, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(grid, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(grid->selection().bottom, 3);
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_EQ(FSeqGetVFreq(Doc(), 0, 0), NoteTextToFreq("C 1"));
+
+    // Deleting row 1's level leaves nothing to fill from: reported, nothing stored.
+    const TFSeq before = Doc();
+    grid->selectCell(5, 1);
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_EQ(messages.lastText(), "'' is not a valid integer value");
+    messages.shown.clear();
+    EXPECT_EQ(Doc(), before);
+}
+
+TEST_F(TrackerWindowTest, PatternsBeyondTheFrameCountAreMarked)
+{
+    Start();
+    Doc() = MarkedFSeq(0, 10, 20);   // 128 frames
+    Action("ToolTracker")->trigger();
+    tracker = main->tracker();
+    auto* beyond = Find<QLabel>("lblBeyond");
+    EXPECT_TRUE(beyond->text().isEmpty());
+    Find<QSpinBox>("spPattern")->setValue(3);
+    EXPECT_FALSE(beyond->text().isEmpty());
+    EXPECT_EQ(Cell(5, 1), "127");
+    const TFSeq before = Doc();
+    Click(tracker->findChild<QPushButton*>("btnSave"));
+    EXPECT_EQ(Doc(), before);
+}
+
+TEST_F(TrackerWindowTest, BecomingActiveReloadsTheGrid)
+{
+    StartTracker();
+    Activate();
+    grid->selectCell(5, 3);
+    QTest::keyClicks(grid, "64");
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(Cell(5, 3), "64");
+    Activate(main);
+    FSeqSetVLevel(Doc(), 5, 0, 0);
+    Activate();
+    EXPECT_EQ(Cell(5, 3), "");
+    EXPECT_EQ(Cell(5, 6), "127");
+}
+
+}  // namespace
+}  // namespace vocalith::test
