@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
 
 #include <map>
 
@@ -36,15 +37,21 @@ std::vector<QAction*> AllActions()
     return all;
 }
 
+// A shortcut fires in the window its action sits in, so each window may
+// give a key to one action only (the tracker has its own Cut and Paste).
 TEST_F(DesktopTest, EveryShortcutHasOneOwner)
 {
     Start();
-    std::map<QString, QStringList> owners;
+    std::map<std::pair<QWidget*, QString>, QSet<QString>> owners;
     for (QAction* a : AllActions())
-        for (const QKeySequence& key : a->shortcuts())
-            owners[key.toString()] << a->objectName();
-    for (const auto& [key, names] : owners)
-        EXPECT_EQ(names.size(), 1) << key.toStdString() << " is owned by " << names.join(", ").toStdString();
+        for (QObject* o : a->associatedObjects())
+            if (auto* w = qobject_cast<QWidget*>(o))
+                for (const QKeySequence& key : a->shortcuts())
+                    owners[{w->window(), key.toString()}] << a->objectName();
+    for (const auto& [where, names] : owners)
+        EXPECT_EQ(names.size(), 1) << where.second.toStdString() << " is owned by "
+                                   << QStringList(names.values()).join(", ").toStdString() << " in "
+                                   << where.first->objectName().toStdString();
 }
 
 TEST_F(DesktopTest, CtrlZUndoesAfterAMenuClosedWithEscape)
