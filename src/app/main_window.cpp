@@ -49,6 +49,8 @@ namespace {
 
 constexpr const char* kHintStart = "Hint will appear here if you move the cursor over a control";
 constexpr int kPanelStripHeight = 243;
+// The status-bar panel that tells a configured output that is not there.
+constexpr int kMidiStatusPanel = 6;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -356,13 +358,29 @@ void TfrmMain::buildDisplay()
 }
 
 // Settings count ports from 1; 0 means none. A port that is gone or busy
-// stays closed and start-up goes on.
+// stays closed and start-up goes on. A busy output is told once here; after
+// that nothing is sent to it until a port is chosen again.
 void TfrmMain::openConfiguredPorts()
 {
     if (MidiInput1)
         Guarded([this] { OpenConfiguredInput(*MidiInput1, Globals().midiinport); });
     if (MidiOutput1)
-        Guarded([this] { OpenConfiguredOutput(*MidiOutput1, Globals().midioutport); });
+        Guarded([this] {
+            if (!OpenConfiguredOutput(*MidiOutput1, Globals().midioutport) && Globals().midioutport > 0) {
+                std::string text = "The MIDI output \"" + MidiOutput1->productName() + "\" could not be opened.";
+                if (!MidiOutput1->lastError().empty())
+                    text += "\r\n" + MidiOutput1->lastError();
+                text += "\r\nNothing is sent until a port is chosen in Midi > Configuration.";
+                AppMessages().error(QApplication::applicationName().toStdString(), text);
+            }
+        });
+    showMidiOutputState();
+}
+
+void TfrmMain::showMidiOutputState()
+{
+    const bool unavailable = link_->outputUnavailable() || (MidiOutput1 && Globals().midioutport > 0 && MidiOutput1->selectedDevice() < 0);
+    showStatus(kMidiStatusPanel, unavailable ? "Midi Out unavailable" : QString());
 }
 
 // ---- feature controllers -----------------------------------------------------

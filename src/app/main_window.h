@@ -143,6 +143,8 @@ public:
     // The seven status-bar panels.
     QLabel* statusPanel(int index) const { return statusPanels_[index]; }
     void showStatus(int panel, const QString& text) override;
+    // Marks a configured MIDI output that is not open in the status bar.
+    void showMidiOutputState();
 
     // The body of a dock panel ("FSeq", "Part", "Selection", "Midi", "Help"),
     // where the panel's controls go; it has a box layout.

@@ -47,7 +47,10 @@ std::unique_ptr<Vocalith> StartVocalith(const PortFactory& ports)
     TfrmMain* main = app->main.get();
     app->config = std::make_unique<TfrmConfig>(main->midiInput(), main->midiOutput(),
                                                [main](int interval) { main->setDumpInterval(interval); }, main);
-    QObject::connect(main, &TfrmMain::configurationRequested, main, [config = app->config.get()] { config->exec(); });
+    QObject::connect(main, &TfrmMain::configurationRequested, main, [main, config = app->config.get()] {
+        config->exec();
+        main->showMidiOutputState();
+    });
     QObject::connect(main, &TfrmMain::aboutRequested, main, [splash = app->splash.get()] { splash->showAbout(); });
     main->show();
 
@@ -61,8 +64,10 @@ std::unique_ptr<Vocalith> StartVocalith(const PortFactory& ports)
 
 void ShowFirstRunConfiguration(Vocalith& app)
 {
-    if (app.firstRun)
+    if (app.firstRun) {
         app.config->exec();
+        app.main->showMidiOutputState();
+    }
 }
 
 }  // namespace vocalith

@@ -1,8 +1,10 @@
 #include "app/transfer_controller.h"
 
+#include "midi/midi_link.h"
 #include "midi/midi_panel.h"
 #include "midi/midi_port.h"
 #include "midi/send_dialog.h"
+#include "model/error.h"
 #include "model/sysex.h"
 #include "settings/settings_store.h"
 #include "ui/messages.h"
@@ -21,7 +23,7 @@ constexpr const char* kSendingStatus = "Sending Midi Data... Please wait";
 
 TransferController::TransferController(EditorState& state, MidiLink& link, MidiIn* input, StatusLine& status,
                                        std::function<void()> updateFSeq, QWidget* owner)
-    : state_(state), input_(input), status_(status), updateFSeq_(std::move(updateFSeq)), transfer_(link)
+    : state_(state), input_(input), status_(status), updateFSeq_(std::move(updateFSeq)), link_(link), transfer_(link)
 {
     setObjectName("TransferController");
     SysexTimer = new QTimer(this);
@@ -46,6 +48,10 @@ void TransferController::setInterval(int ms) { SysexTimer->setInterval(ms < 1 ? 
 
 void TransferController::send(int storeIn)
 {
+    // A dump to a port that could not be opened would run to the end and
+    // deliver nothing; the user asked for it, so say so once.
+    if (link_.outputUnavailable())
+        throw Error(kOutputNotOpen);
     TFSeq& doc = state_.doc;
     const auto address = StoreInAddress(storeIn);
     FSeqSetAddress(doc, address[0], address[1], address[2]);

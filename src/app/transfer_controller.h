@@ -58,6 +58,7 @@ private:
     MidiIn* input_;
     StatusLine& status_;
     std::function<void()> updateFSeq_;
+    MidiLink& link_;
     BulkTransfer transfer_;
     QTimer* SysexTimer;
     TfrmSend* send_;

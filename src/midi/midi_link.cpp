@@ -11,7 +11,13 @@ MidiLink::MidiLink(MidiOut* out, std::function<bool()> outputConfigured)
 {
 }
 
-bool MidiLink::outputConfigured() const { return out_ && outputConfigured_ && outputConfigured_(); }
+// A port that is configured but could not be opened counts as absent: every
+// send to it would fail, and each failure would reach the user as a box.
+bool MidiLink::outputConfigured() const { return outputOpen() && outputConfigured_ && outputConfigured_(); }
+
+bool MidiLink::outputOpen() const { return out_ && out_->isOpen(); }
+
+bool MidiLink::outputUnavailable() const { return out_ && outputConfigured_ && outputConfigured_() && !out_->isOpen(); }
 
 void MidiLink::deliverShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2)
 {
@@ -45,13 +51,13 @@ void MidiLink::sendLong(std::span<const std::uint8_t> bytes)
 
 void MidiLink::sendShortAlways(std::uint8_t status, std::uint8_t data1, std::uint8_t data2)
 {
-    if (out_)
+    if (out_ && !outputUnavailable())
         deliverShort(status, data1, data2);
 }
 
 void MidiLink::sendLongAlways(std::span<const std::uint8_t> bytes)
 {
-    if (out_)
+    if (out_ && !outputUnavailable())
         deliverLong(bytes);
 }
 
@@ -78,6 +84,8 @@ void MidiLink::sendTransferBlock(std::span<const std::uint8_t> bytes)
 void MidiLink::endTransfer()
 {
     holding_ = false;
+    if (outputUnavailable())
+        held_.clear();
     std::optional<Error> first;
     while (!held_.empty()) {
         const Held message = std::move(held_.front());

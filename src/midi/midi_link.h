@@ -21,7 +21,10 @@ public:
     // outputConfigured tells whether the settings name an output port.
     MidiLink(MidiOut* out, std::function<bool()> outputConfigured);
 
+    // The settings name an output port and it is open.
     bool outputConfigured() const;
+    // The settings name an output port but it is closed (gone or busy).
+    bool outputUnavailable() const;
     MidiOut* output() const { return out_; }
 
     // Messages that are sent only with a configured output.
@@ -49,6 +52,7 @@ public:
     std::size_t heldCount() const { return held_.size(); }
 
 private:
+    bool outputOpen() const;
     struct Held {
         std::vector<std::uint8_t> bytes;
         bool isShort = false;

@@ -8,6 +8,7 @@
 #include "app/startup.h"
 #include "editor/curve_view.h"
 #include "midi/midi_port.h"
+#include "model/error.h"
 #include "settings/settings_store.h"
 #include "test_support.h"
 #include "ui/messages.h"
@@ -39,6 +40,7 @@ inline Message ParameterChange(std::uint8_t high, std::uint8_t mid, std::uint8_t
 }
 
 // One device; every message sent is kept whole, short ones by their status byte's length.
+// Like the real backend it refuses sends while closed.
 class RecordingMidiOut : public MidiOut {
 public:
     int deviceCount() override { return 1; }
@@ -51,15 +53,28 @@ public:
     bool isOpen() const override { return open_; }
     void sendShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) override
     {
+        refuseWhileClosed();
         const std::uint8_t bytes[] = {status, data1, data2};
         sent.emplace_back(bytes, bytes + ShortMessageLength(status));
     }
-    void sendLong(const std::uint8_t* data, std::size_t size) override { sent.emplace_back(data, data + size); }
+    void sendLong(const std::uint8_t* data, std::size_t size) override
+    {
+        refuseWhileClosed();
+        sent.emplace_back(data, data + size);
+    }
     std::string lastError() const override { return {}; }
 
     std::vector<Message> sent;
+    int refused = 0;   // sends tried while closed
 
 private:
+    void refuseWhileClosed()
+    {
+        if (!open_) {
+            ++refused;
+            throw Error(kOutputNotOpen);
+        }
+    }
     int selected_ = -1;
     bool open_ = false;
 };

@@ -268,14 +268,16 @@ TEST_F(LinkJack, TransferWithoutAnOutputPortRunsItsTicksAndSaysNothing)
     EXPECT_TRUE(rig().received().empty());
 }
 
-TEST_F(LinkJack, TransferStopsAtABlockTheOutputRefusesAndSaysSoOnce)
+// The configured output closed under the program: Send says so once and
+// starts no transfer.
+TEST_F(LinkJack, TransferToAClosedOutputSaysSoOnce)
 {
     Start(true, false, 256, 1);
     app.main->midiOutput()->close();
     Click("BtnSend");
     ASSERT_TRUE(TransferOver());
     test::Spin(30);
-    EXPECT_EQ(ticks->count(), 1);
+    EXPECT_EQ(ticks->count(), 0);
     EXPECT_FALSE(app.main->sysexTimer()->isActive());
     ASSERT_EQ(app.messages.shown.size(), 1u);
     EXPECT_EQ(app.messages.lastText(), "MIDI Output device not open");

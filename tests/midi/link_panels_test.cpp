@@ -115,7 +115,9 @@ TEST_F(LinkPanels, WithoutAnOutputPortThePanelAndEffectsOffSendNothingAndSayNoth
     EXPECT_TRUE(recorder->calls.empty());
     EXPECT_TRUE(app.messages.shown.empty()) << app.messages.lastText();
 
-    // The keyboards and the keyboard window's program, bank and dumps do not ask.
+    // The keyboards and the keyboard window's program, bank and dumps do not
+    // ask the settings: they reach a port that is open although none is named.
+    app.main->midiOutput()->open();
     QTest::mouseClick(app.find<QPushButton>("btnDefaultPerformance"), Qt::LeftButton);
     app.find<QSpinBox>("FlatSpinEditInteger1")->setValue(2);
     EXPECT_EQ(recorder->calls.size(), 2u);

@@ -47,11 +47,12 @@ public:
 
     std::vector<Bytes> calls;
     bool refuse = false;   // every send fails as on a device that is not open
+                           // (as they do while it is closed)
 
 private:
     void check() const
     {
-        if (refuse)
+        if (refuse || !open_)
             throw Error(kOutputNotOpen);
     }
     bool open_ = true;

@@ -60,11 +60,22 @@ protected:
     bool open_ = false;
 };
 
+// Refuses sends while closed, as the real backend does.
 class FakeMidiOut : public FakePortBase<MidiOut> {
 public:
     using FakePortBase::FakePortBase;
-    void sendShort(std::uint8_t, std::uint8_t, std::uint8_t) override {}
-    void sendLong(const std::uint8_t*, std::size_t) override {}
+    void sendShort(std::uint8_t, std::uint8_t, std::uint8_t) override { refuseWhileClosed(); }
+    void sendLong(const std::uint8_t*, std::size_t) override { refuseWhileClosed(); }
+    int refused = 0;   // sends tried while closed
+
+private:
+    void refuseWhileClosed()
+    {
+        if (!open_) {
+            ++refused;
+            throw Error(kOutputNotOpen);
+        }
+    }
 };
 
 class FakeMidiIn : public FakePortBase<MidiIn> {
