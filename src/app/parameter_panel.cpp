@@ -271,8 +271,8 @@ void ParameterPanel::sendField(HeaderField field, int value, const Send& send) c
     const HeaderFieldInfo& info = FieldInfo(field);
     const auto v = static_cast<std::uint16_t>(value);
     send(kFSeqBlock, 0, static_cast<std::uint8_t>(info.offset), v);
-    if (info.performance >= 0)
-        send(kPerformanceBlock, 0, static_cast<std::uint8_t>(info.performance), v);
+    if (info.performance != kNoPerformance)
+        send(kPerformanceBlock, kPerformanceCommon, static_cast<std::uint8_t>(info.performance), v);
 }
 
 bool ParameterPanel::updateControls(QObject* sender, TFSeq& doc, const Send& send)

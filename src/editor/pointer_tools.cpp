@@ -3,6 +3,7 @@
 #include "editor/curve_render.h"
 #include "editor/curve_view.h"
 #include "editor/edit_commands.h"
+#include "model/fs1r_addresses.h"
 #include "model/note_text.h"
 #include "model/parameter_change.h"
 #include "model/rounding.h"
@@ -13,12 +14,6 @@
 namespace vocalith {
 
 namespace {
-
-// Low address bytes of the performance settings the tool buttons touch.
-constexpr std::uint8_t kPartFSeqMode = 0x21;   // the part's "Mode": 1 scratch, 2 FSeq
-constexpr std::uint8_t kScratchSetup1 = 0x30;
-constexpr std::uint8_t kScratchSetup2 = 0x40;
-constexpr std::uint8_t kScratchSetup3 = 0x48;
 
 constexpr std::uint8_t kNoteOff = 0x80;
 constexpr std::uint8_t kNoteOn = 0x90;
@@ -48,16 +43,23 @@ Tool ToolFromName(const std::string& name)
     return Tool::Select;
 }
 
+// The Scratch tool sets controller 1 of the performance to move the FSeq
+// position, then puts the FSeq mode to 1; every other tool puts it to 2 (the
+// two value sets of that address: model/fs1r_addresses.h).
 std::vector<ToolMessage> ToolParameterChanges(Tool tool)
 {
+    using S = PerformanceSetting;
+    const auto change = [](S setting, std::uint16_t value) {
+        return ToolMessage{kPerformanceBlock, kPerformanceCommon, PerformanceAddress(setting), value};
+    };
     if (tool != Tool::Scratch)
-        return {{kPerformanceBlock, 0, kPartFSeqMode, 2}};
+        return {change(S::FSeqMode, 2)};
     return {
-        {kPerformanceBlock, 0, kScratchSetup1, 4106},
-        {kPerformanceBlock, 0, kScratchSetup2, 47},
-        {kPerformanceBlock, 0, kScratchSetup2, 88},
-        {kPerformanceBlock, 0, kScratchSetup3, 95},
-        {kPerformanceBlock, 0, kPartFSeqMode, 1},
+        change(S::Ctrl1SourceSwitch, 4106),
+        change(S::Ctrl1Destination, 47),
+        change(S::Ctrl1Destination, 88),
+        change(S::Ctrl1Depth, 95),
+        change(S::FSeqMode, 1),
     };
 }
 

@@ -2,6 +2,7 @@
 
 #include "midi/midi_link.h"
 #include "midi/piano_keyboard.h"
+#include "model/fs1r_addresses.h"
 #include "model/parameter_change.h"
 #include "model/stored_dumps.h"
 #include "ui/hint.h"
@@ -16,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <utility>
 
 namespace vocalith {
 
@@ -117,18 +119,19 @@ void TfrmMidiKeyboard::BankChange()
 // Reverb, variation and insertion types set to "No Effect" / "Thru".
 void TfrmMidiKeyboard::btnEffectsOffClick()
 {
-    link_.SendParameterChange(kPerformanceBlock, 0x01, 0x2F, 0);
-    link_.SendParameterChange(kPerformanceBlock, 0x01, 0x28, 0);
-    link_.SendParameterChange(kPerformanceBlock, 0x01, 0x2B, 0);
+    for (const std::uint8_t type : kEffectTypeAddresses)
+        link_.SendParameterChange(kPerformanceBlock, kPerformanceEffect, type, 0);
 }
 
 // Controller 1 of the performance made to move the FSeq position: the
 // pointer tool's Scratch then plays the FSeq from the modulation wheel.
 void TfrmMidiKeyboard::btnScratchClick()
 {
-    link_.SendParameterChange(kPerformanceBlock, 0x00, 0x30, 17);
-    link_.SendParameterChange(kPerformanceBlock, 0x00, 0x40, 47);
-    link_.SendParameterChange(kPerformanceBlock, 0x00, 0x48, 76);
+    using S = PerformanceSetting;
+    for (const auto& [setting, value] : {std::pair{S::Ctrl1SourceSwitch, 17}, std::pair{S::Ctrl1Destination, 47},
+                                         std::pair{S::Ctrl1Depth, 76}})
+        link_.SendParameterChange(kPerformanceBlock, kPerformanceCommon, PerformanceAddress(setting),
+                                  static_cast<std::uint16_t>(value));
 }
 
 void TfrmMidiKeyboard::btnRobotVoiceClick() { link_.sendLongAlways(RobotVoiceDump()); }

@@ -51,16 +51,26 @@ std::span<const PartParameter> PartParameters()
         return views;
     }();
     using K = PartControlKind;
+    using S = PerformanceSetting;
+    // A list sends its item index, a gauge its position, to the setting's address.
+    const auto list = [](const char* name, const char* label, S s, int initial) {
+        return PartParameter{name, label, K::List, SettingInfo(s).items, 0, initial, 0, 0, 0, PerformanceTag(s), nullptr};
+    };
+    const auto gauge = [](const char* name, const char* label, S s, int initial, int largeStep, const char* readout) {
+        const PerformanceSettingInfo& info = SettingInfo(s);
+        return PartParameter{name, label, K::Gauge, {}, 0, initial, info.minValue, info.maxValue, largeStep,
+                             PerformanceTag(s), readout};
+    };
     static const std::array<PartParameter, 9> parameters{{
-        {"FSeqPart", "Part", K::List, kPartItems, 0, 1, 0, 0, 0, PerformanceTag(0x15), nullptr},
-        {"FlatComboBox1", "Bank", K::List, kBankItems, 0, 0, 0, 0, 0, PerformanceTag(0x16), nullptr},
-        {"cmbFSeq", "Num", K::List, presetItems, 20, 0, 0, 0, 0, PerformanceTag(0x17), nullptr},
-        {"FlatComboBox2", "Mode", K::List, kModeItems, 0, 1, 0, 0, 0, PerformanceTag(0x21), nullptr},
-        {"FlatComboBox3", "Key On Trigger", K::List, kTriggerItems, 0, 0, 0, 0, 0, PerformanceTag(0x24), nullptr},
-        {"FSeqSpeed", "Speed", K::Gauge, {}, 0, 1000, 0, 5000, 10, PerformanceTag(0x18), "edFseqSpeed"},
-        {"VelToSpeed", "Velocity to Speed", K::Gauge, {}, 0, 0, 0, 7, 1, PerformanceTag(0x22), "edVelToSpeed"},
-        {"VelToLevel", "Velocity to Level", K::Gauge, {}, 0, 0, 0, 7, 1, PerformanceTag(0x27), "edVelToLevel"},
-        {"FlatComboBox4", "Pitch", K::List, kPitchItems, 0, 0, 0, 0, 0, PerformanceTag(0x23), nullptr},
+        list("FSeqPart", "Part", S::FSeqPart, 1),
+        list("FlatComboBox1", "Bank", S::FSeqBank, 0),
+        {"cmbFSeq", "Num", K::List, presetItems, 20, 0, 0, 0, 0, PerformanceTag(S::FSeqNumber), nullptr},
+        list("FlatComboBox2", "Mode", S::FSeqMode, 1),
+        list("FlatComboBox3", "Key On Trigger", S::KeyOnTrigger, 0),
+        gauge("FSeqSpeed", "Speed", S::FSeqSpeed, 1000, 10, "edFseqSpeed"),
+        gauge("VelToSpeed", "Velocity to Speed", S::VelToSpeed, 0, 1, "edVelToSpeed"),
+        gauge("VelToLevel", "Velocity to Level", S::VelToLevel, 0, 1, "edVelToLevel"),
+        list("FlatComboBox4", "Pitch", S::PitchMode, 0),
     }};
     return parameters;
 }

@@ -5,6 +5,8 @@
 // each described once here. The note names live with the note routines
 // (model/note_text.h), which the tracker's note columns read as well.
 
+#include "model/fs1r_addresses.h"
+
 #include <array>
 #include <cstdint>
 #include <span>
@@ -41,17 +43,9 @@ struct PartParameter {
     const char* readout; // gauges: the read-out beside it
 };
 
-// Address 0x10 0x00 nn: the performance's FSeq settings.
-constexpr std::int32_t PerformanceTag(std::uint8_t parameter) { return 0x100000 | parameter; }
-
-inline constexpr std::array<std::string_view, 5> kPartItems{"Off", "1", "2", "3", "4"};
-inline constexpr std::array<std::string_view, 2> kBankItems{"Internal", "Preset"};
-inline constexpr std::array<std::string_view, 2> kModeItems{"Scratch", "FSeq"};
-inline constexpr std::array<std::string_view, 2> kTriggerItems{"First", "All"};
-inline constexpr std::array<std::string_view, 2> kPitchItems{"FSeq", "Fixed"};
-
-// The nine controls in panel order; the preset list (cmbFSeq) holds the
-// padded preset names.
+// The nine controls in panel order, each sending to one performance setting
+// (model/fs1r_addresses.h) whose item names and gauge range it shows; the
+// preset list (cmbFSeq) holds the padded preset names.
 std::span<const PartParameter> PartParameters();
 
 }  // namespace vocalith

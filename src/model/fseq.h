@@ -3,6 +3,8 @@
 // The FSeq document: one Formant Sequence kept exactly as the FS1R's bulk-dump
 // message lays it out, with constant-time accessors on the flat image.
 
+#include "model/fs1r_addresses.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -64,22 +66,24 @@ struct HeaderFieldInfo {
     int offset;             // header byte number (= parameter number)
     int width;              // bytes: 1, or 2 for a 14-bit value; 8 for the name
     int maxValue;           // largest storable value (-1: frame count - 1)
-    int performance;        // low address byte of the matching performance setting, -1 if none
+    int performance;        // low address byte of the matching performance setting, kNoPerformance if none
 };
 
+constexpr int kNoPerformance = -1;
+
 inline constexpr std::array<HeaderFieldInfo, 12> kHeaderFields{{
-    {HeaderField::Name,        "name",        0,  8, 127, -1},
-    {HeaderField::LoopStart,   "loopStart",   16, 2, -1,  0x1C},
-    {HeaderField::LoopEnd,     "loopEnd",     18, 2, -1,  0x1E},
-    {HeaderField::LoopMode,    "loopMode",    20, 1, 1,   0x20},
-    {HeaderField::SpeedAdjust, "speedAdjust", 21, 1, 127, -1},
-    {HeaderField::VelToSpeed,  "velToSpeed",  22, 1, 7,   0x22},
-    {HeaderField::PitchMode,   "pitchMode",   23, 1, 1,   0x23},
-    {HeaderField::NoteAssign,  "noteAssign",  24, 1, 127, -1},
-    {HeaderField::Tune,        "tune",        25, 1, 126, -1},
-    {HeaderField::Delay,       "delay",       26, 1, 127, 0x1A},
-    {HeaderField::FrameFormat, "frameFormat", 27, 1, 3,   -1},
-    {HeaderField::EndPoint,    "endPoint",    30, 2, -1,  -1},
+    {HeaderField::Name,        "name",        0,  8, 127, kNoPerformance},
+    {HeaderField::LoopStart,   "loopStart",   16, 2, -1,  PerformanceAddress(PerformanceSetting::LoopStart)},
+    {HeaderField::LoopEnd,     "loopEnd",     18, 2, -1,  PerformanceAddress(PerformanceSetting::LoopEnd)},
+    {HeaderField::LoopMode,    "loopMode",    20, 1, 1,   PerformanceAddress(PerformanceSetting::LoopMode)},
+    {HeaderField::SpeedAdjust, "speedAdjust", 21, 1, 127, kNoPerformance},
+    {HeaderField::VelToSpeed,  "velToSpeed",  22, 1, 7,   PerformanceAddress(PerformanceSetting::VelToSpeed)},
+    {HeaderField::PitchMode,   "pitchMode",   23, 1, 1,   PerformanceAddress(PerformanceSetting::PitchMode)},
+    {HeaderField::NoteAssign,  "noteAssign",  24, 1, 127, kNoPerformance},
+    {HeaderField::Tune,        "tune",        25, 1, 126, kNoPerformance},
+    {HeaderField::Delay,       "delay",       26, 1, 127, PerformanceAddress(PerformanceSetting::Delay)},
+    {HeaderField::FrameFormat, "frameFormat", 27, 1, 3,   kNoPerformance},
+    {HeaderField::EndPoint,    "endPoint",    30, 2, -1,  kNoPerformance},
 }};
 
 constexpr bool FieldTableInEnumOrder()

@@ -3,16 +3,14 @@
 // The FS1R parameter-change message: F0 43 10 5E, a three-byte address, the
 // value as two 7-bit bytes (high first), F7.
 
+#include "model/fs1r_addresses.h"
+
 #include <array>
 #include <cstdint>
 
 namespace vocalith {
 
 using ParameterMessage = std::array<std::uint8_t, 10>;
-
-// Address blocks: performance settings, "Effects Off", FSeq header bytes.
-constexpr std::uint8_t kPerformanceBlock = 0x10;
-constexpr std::uint8_t kFSeqBlock = 0x70;
 
 inline ParameterMessage BuildParameterChange(std::uint8_t high, std::uint8_t mid, std::uint8_t low, std::uint16_t value)
 {

@@ -1,5 +1,6 @@
 #include "model/stored_dumps.h"
 
+#include "model/fs1r_addresses.h"
 #include "model/sysex.h"
 
 #include <array>
@@ -108,94 +109,56 @@ Data RobotVoiceData()
 
 // ---- performance ------------------------------------------------------------
 
-constexpr std::size_t kPerfCommonSize = 80;
-constexpr std::size_t kEffectSize = 112;
-constexpr std::size_t kPartSize = 52;
-
-// Performance common; the FSeq settings sit at the addresses the part
-// parameters panel sends to (0x10 0x00 nn is common byte nn).
-constexpr std::size_t kPcVolume = 0x10;
-constexpr std::size_t kPcPan = 0x11;              // 64 = centre
-constexpr std::size_t kPcNoteShift = 0x12;        // 24 = no shift
-constexpr std::size_t kPcFseqPart = 0x15;
-constexpr std::size_t kPcFseqBank = 0x16;
-constexpr std::size_t kPcFseqNumber = 0x17;
-constexpr std::size_t kPcFseqSpeed = 0x18;        // two bytes
-constexpr std::size_t kPcFseqLoopEnd = 0x1E;      // two bytes
-constexpr std::size_t kPcFseqMode = 0x21;         // 1 = fseq
-constexpr std::size_t kPcFseqPitch = 0x23;        // 0 = the FSeq's own pitch
-constexpr std::size_t kPcFseqTrigger = 0x24;      // 0 = first
-
-// The effect block holds the reverb, variation and insertion types at the
-// addresses "Effects Off" writes (0x10 0x01 nn is effect byte nn); type 0 is
-// "No Effect" / "Thru". The whole block stays 0.
-
-// A part.
-constexpr std::size_t kPtNoteReserve = 0x00;
-constexpr std::size_t kPtBank = 0x01;             // 1 = internal
-constexpr std::size_t kPtReceiveChannelMax = 0x03;
-constexpr std::size_t kPtReceiveChannel = 0x04;   // 0..15 = channel 1..16, 0x7F = off
-constexpr std::size_t kPtPolyMode = 0x05;         // 1 = poly
-constexpr std::size_t kPtNoteShift = 0x08;        // 24 = no shift
-constexpr std::size_t kPtOffsetsFirst = 0x09;     // detune .. balance, 64 = no change
-constexpr std::size_t kPtVolume = 0x0B;
-constexpr std::size_t kPtVelocityDepth = 0x0C;
-constexpr std::size_t kPtVelocityOffset = 0x0D;
-constexpr std::size_t kPtPan = 0x0E;
-constexpr std::size_t kPtNoteLimitHigh = 0x10;
-constexpr std::size_t kPtDryLevel = 0x11;
-constexpr std::size_t kPtOffsetsFrom = 0x15;      // LFO, filter, EG, formant, FM, pitch EG offsets
-constexpr std::size_t kPtOffsetsTo = 0x23;        // inclusive; 64 = no change
-constexpr std::size_t kPtBendHigh = 0x26;
-constexpr std::size_t kPtBendLow = 0x27;
-constexpr std::size_t kPtVelocityLimitLow = 0x2A;
-constexpr std::size_t kPtVelocityLimitHigh = 0x2B;
-constexpr std::size_t kPtSustainSwitch = 0x2D;
+// The performance's layout and addresses are described in model/fs1r_addresses.h.
+std::size_t CommonByte(PerformanceSetting s) { return PerformanceAddress(s); }
 
 Data DefaultPerformanceData()
 {
     Data data(kPerformanceDataSize, 0);
     PutName(data, 0, kDefaultPerformanceName);
-    data[kPcVolume] = 100;
-    data[kPcPan] = 64;
-    data[kPcNoteShift] = 24;
+    using S = PerformanceSetting;
+    data[CommonByte(S::Volume)] = 100;
+    data[CommonByte(S::Pan)] = 64;
+    data[CommonByte(S::NoteShift)] = 24;
     // Part 1 plays the first internal FSeq at 100% (1000 tenths), in FSeq
     // mode with the FSeq's own pitch, started by the first key.
-    data[kPcFseqPart] = 1;
-    data[kPcFseqBank] = 0;
-    data[kPcFseqNumber] = 0;
-    Put14(data, kPcFseqSpeed, 1000);
-    Put14(data, kPcFseqLoopEnd, 511);
-    data[kPcFseqMode] = 1;
-    data[kPcFseqPitch] = 0;
-    data[kPcFseqTrigger] = 0;
+    data[CommonByte(S::FSeqPart)] = 1;
+    data[CommonByte(S::FSeqBank)] = 0;
+    data[CommonByte(S::FSeqNumber)] = 0;
+    Put14(data, CommonByte(S::FSeqSpeed), 1000);
+    Put14(data, CommonByte(S::LoopEnd), 511);
+    data[CommonByte(S::FSeqMode)] = 1;
+    data[CommonByte(S::PitchMode)] = 0;
+    data[CommonByte(S::KeyOnTrigger)] = 0;
+
+    // The effect block stays 0: every effect type is "No Effect" / "Thru".
 
     // Part 1 receives channel 1 and holds all the voices; parts 2 to 4 are
     // off so that only the FSeq part sounds.
-    for (std::size_t part = 0; part < 4; ++part) {
-        const std::size_t at = kPerfCommonSize + kEffectSize + part * kPartSize;
-        const bool first = part == 0;
-        data[at + kPtNoteReserve] = first ? 32 : 0;
-        data[at + kPtBank] = first ? 1 : 0;
-        data[at + kPtReceiveChannelMax] = 0x0F;
-        data[at + kPtReceiveChannel] = first ? 0x00 : 0x7F;
-        data[at + kPtPolyMode] = 1;
-        data[at + kPtNoteShift] = 24;
-        data[at + kPtOffsetsFirst] = 64;
-        data[at + kPtOffsetsFirst + 1] = 64;
-        data[at + kPtVolume] = first ? 100 : 0;
-        data[at + kPtVelocityDepth] = 64;
-        data[at + kPtVelocityOffset] = 64;
-        data[at + kPtPan] = 64;
-        data[at + kPtNoteLimitHigh] = 127;
-        data[at + kPtDryLevel] = 127;
-        for (std::size_t i = kPtOffsetsFrom; i <= kPtOffsetsTo; ++i)
+    for (std::size_t p = 0; p < 4; ++p) {
+        const std::size_t at = kPerformanceCommonSize + kPerformanceEffectSize + p * kPerformancePartSize;
+        const bool first = p == 0;
+        data[at + part::kNoteReserve] = first ? 32 : 0;
+        data[at + part::kBank] = first ? 1 : 0;
+        data[at + part::kReceiveChannelMax] = 0x0F;
+        data[at + part::kReceiveChannel] = first ? 0x00 : 0x7F;
+        data[at + part::kPolyMode] = 1;
+        data[at + part::kNoteShift] = 24;
+        data[at + part::kOffsetsFirst] = 64;
+        data[at + part::kOffsetsFirst + 1] = 64;
+        data[at + part::kVolume] = first ? 100 : 0;
+        data[at + part::kVelocityDepth] = 64;
+        data[at + part::kVelocityOffset] = 64;
+        data[at + part::kPan] = 64;
+        data[at + part::kNoteLimitHigh] = 127;
+        data[at + part::kDryLevel] = 127;
+        for (std::size_t i = part::kOffsetsFrom; i <= part::kOffsetsTo; ++i)
             data[at + i] = 64;
-        data[at + kPtBendHigh] = 66;   // +2 semitones
-        data[at + kPtBendLow] = 62;    // -2 semitones
-        data[at + kPtVelocityLimitLow] = 1;
-        data[at + kPtVelocityLimitHigh] = 127;
-        data[at + kPtSustainSwitch] = 1;
+        data[at + part::kBendHigh] = 66;   // +2 semitones
+        data[at + part::kBendLow] = 62;    // -2 semitones
+        data[at + part::kVelocityLimitLow] = 1;
+        data[at + part::kVelocityLimitHigh] = 127;
+        data[at + part::kSustainSwitch] = 1;
     }
     return data;
 }
@@ -204,13 +167,13 @@ Data DefaultPerformanceData()
 
 const std::vector<std::uint8_t>& RobotVoiceDump()
 {
-    static const std::vector<std::uint8_t> dump = BuildBulkDump(0x40, 0x00, 0x00, RobotVoiceData());
+    static const std::vector<std::uint8_t> dump = BuildBulkDump(kVoiceBlock, 0x00, 0x00, RobotVoiceData());
     return dump;
 }
 
 const std::vector<std::uint8_t>& DefaultPerformanceDump()
 {
-    static const std::vector<std::uint8_t> dump = BuildBulkDump(0x10, 0x00, 0x00, DefaultPerformanceData());
+    static const std::vector<std::uint8_t> dump = BuildBulkDump(kPerformanceBlock, kPerformanceCommon, 0x00, DefaultPerformanceData());
     return dump;
 }
 

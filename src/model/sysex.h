@@ -3,6 +3,7 @@
 // The FS1R FSeq bulk-dump message: built from the record, written to and read
 // from .syx files. A .syx file holds exactly one such message.
 
+#include "model/fs1r_addresses.h"
 #include "model/fseq.h"
 
 #include <cstdint>
@@ -10,10 +11,6 @@
 #include <string>
 
 namespace vocalith {
-
-// Destination addresses: the edit buffer, or internal FSeq memories 1..6.
-constexpr std::uint8_t kAddressEditBuffer = 0x60;
-constexpr std::uint8_t kAddressInternal = 0x61;
 
 // Message length for n frames: 50 n + 43.
 inline int SysexLength(int frames) { return kFrameSize * frames + 43; }

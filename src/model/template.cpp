@@ -15,7 +15,7 @@ TFSeq MakeTemplateFSeq()
     constexpr int kByteCount = (kFrameSize * kMaxFrames + kFSeqHeaderSize) & 0x3FFF;
     d[kPosByteCountHigh] = kByteCount / 128;
     d[kPosByteCountHigh + 1] = kByteCount % 128;
-    d[kPosAddressHigh] = 0x60;
+    d[kPosAddressHigh] = kAddressEditBuffer;
 
     FSeqSetHeader(fseq, HeaderField::FrameFormat, 3);
     FSeqSetName(fseq, "untitled");
