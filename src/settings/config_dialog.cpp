@@ -1,5 +1,6 @@
 #include "settings/config_dialog.h"
 
+#include "midi/bulk_transfer.h"
 #include "midi/midi_port.h"
 #include "settings/int_spin_edit.h"
 #include "settings/settings_store.h"
@@ -20,8 +21,6 @@ namespace vocalith {
 namespace {
 
 constexpr const char* kNone = "None";
-constexpr int kBlockSizeMin = 1, kBlockSizeMax = 65536;
-constexpr int kDumpIntervalMin = 1, kDumpIntervalMax = 10000;
 
 // A port that cannot be reached stays closed; the dialog carries on without a word.
 template <class F>
@@ -98,12 +97,12 @@ TfrmConfig::TfrmConfig(MidiIn* midiInput, MidiOut* midiOutput, std::function<voi
     auto* buffer = new QGroupBox("Sysex buffer settings", this);
     BlockSize = new IntSpinEdit(buffer);
     BlockSize->setObjectName("BlockSize");
-    BlockSize->setRange(kBlockSizeMin, kBlockSizeMax);
+    BlockSize->setRange(kMinBlockSize, kMaxBlockSize);
     SetHint(BlockSize, "Size of each block of Sysex bytes that gets to the midi output. If you experience buffer "
                        "overflows somewhere in your setup, decrease this value.");
     DumpInterval = new IntSpinEdit(buffer);
     DumpInterval->setObjectName("DumpInterval");
-    DumpInterval->setRange(kDumpIntervalMin, kDumpIntervalMax);
+    DumpInterval->setRange(kMinDumpInterval, kMaxDumpInterval);
     SetHint(DumpInterval, "Interval at wich each block gets sent. Lower values makes sending faster. If you "
                           "experience buffer overflows somewhere in your setup, increase this value.");
     auto* bufferLayout = new QGridLayout(buffer);
