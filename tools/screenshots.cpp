@@ -1,13 +1,16 @@
 // Starts the editor in-process on a scratch program folder and saves PNGs of
 // what a user sees: the main window with High Quality Display on and off,
 // the configuration dialog, the about window, the keyboard and monitor
-// windows, the tracker and the Part Parameters panel.
+// windows, the tracker, the Part Parameters panel and the three pages of
+// the import dialog.
 // Usage: vocalith-screenshots OUTPUT_FOLDER   (run under Xvfb: tools/screenshots.sh)
 
 #include "app/main_window.h"
 #include "app/splash_window.h"
 #include "app/startup.h"
+#include "app/import_controller.h"
 #include "editor/curve_select_panel.h"
+#include "import/import_dialog.h"
 #include "settings/config_dialog.h"
 #include "settings/settings_store.h"
 #include "tracker/tracker_grid.h"
@@ -18,6 +21,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <cmath>
@@ -73,6 +77,8 @@ int main(int argc, char** argv)
     const fs::path scratch = fs::temp_directory_path() / ("vocalith-shots-" + std::to_string(::getpid()));
     fs::create_directories(scratch);
     fs::copy_file(bin / "EMPTY.SYX", scratch / "EMPTY.SYX", fs::copy_options::overwrite_existing);
+    if (fs::exists(bin / "PRESET.ini"))
+        fs::copy_file(bin / "PRESET.ini", scratch / "PRESET.ini", fs::copy_options::overwrite_existing);
     SetProgramDir(scratch);
     WriteIniInteger("midi", "BlockSize", 256);
     WriteIniInteger("midi", "DumpInterval", 10);
@@ -136,6 +142,19 @@ int main(int argc, char** argv)
         part->resize(part->sizeHint().expandedTo(QSize(360, 240)));
         qapp.processEvents();
         ok &= Save(part, out / "part_parameters.png");
+
+        // The import dialog, each of its pages, with the shipped presets.
+        TfrmSFS* sfs = main.importer().dialog();
+        sfs->prepare((scratch / "voice.wav").string(), 3);
+        sfs->show();
+        const char* pages[] = {"import_standard.png", "import_formant.png", "import_vocoder.png"};
+        for (int page = 0; page < 3; ++page) {
+            sfs->PageControl1->setCurrentIndex(page);
+            qapp.processEvents();
+            ok &= Save(sfs, out / pages[page]);
+        }
+        sfs->PageControl1->setCurrentIndex(1);
+        sfs->hide();
         qapp.quit();
     };
     QTimer::singleShot(300, shoot);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Saves PNGs of the main window (High Quality Display on and off, some curves
 # selected), the configuration dialog, the about window, the keyboard and
-# monitor windows, the tracker (with its band in the main window) and the
-# Part Parameters panel.
+# monitor windows, the tracker (with its band in the main window), the
+# Part Parameters panel and the pages of the import dialog.
 # Usage: tools/screenshots.sh [OUTPUT_FOLDER]   (default: build/screenshots)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)

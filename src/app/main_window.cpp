@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/editing_controller.h"
+#include "app/import_controller.h"
 #include "app/midi_controller.h"
 #include "app/parameter_panel.h"
 #include "app/transfer_controller.h"
@@ -104,6 +105,7 @@ TfrmMain::TfrmMain(std::unique_ptr<MidiIn> midiIn, std::unique_ptr<MidiOut> midi
     buildEditing();
     buildMidi();
     buildTracker();
+    buildImport();
     // The panel strip takes its full height; the curve area the rest.
     QList<QDockWidget*> strip;
     for (const auto& [key, dock] : docks_)
@@ -465,6 +467,16 @@ void TfrmMain::buildTracker()
     });
 }
 
+void TfrmMain::buildImport()
+{
+    ImportWindow window;
+    window.addRecent = [this](const std::string& file) { addRecent(file); };
+    window.SetControls = [this] { SetControls(); };
+    window.edNameExit = [this] { edNameExit(); };
+    window.selectAllCurves = [this] { curvePanel_->btnAllOscClick(); };
+    import_ = std::make_unique<ImportController>(state_, *this, std::move(window), this);
+}
+
 ParameterPanel* TfrmMain::parameterPanel() const { return editing_ ? editing_->parameterPanel() : nullptr; }
 EditCommands* TfrmMain::editCommands() const { return editing_ ? &editing_->commands() : nullptr; }
 PointerTools* TfrmMain::pointerTools() const { return editing_ ? &editing_->tools() : nullptr; }
@@ -568,17 +580,8 @@ void TfrmMain::FileOpen()
 
 void TfrmMain::doImport(const std::string& file)
 {
-    switch (OpenKindFor(file)) {
-    case OpenKind::Sysex:
-        addRecent(file);
-        // A loaded dump keeps its own header; Save then writes back to it.
-        state_.doc.FileName = file;
-        LoadFSeq(file);
-        updateEdits();
-        break;
-    default:
-        break;
-    }
+    if (import_)
+        import_->doImport(file);
 }
 
 void TfrmMain::FileSave()

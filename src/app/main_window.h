@@ -28,6 +28,7 @@ class RulerView;
 class CurveSelectPanel;
 class EditCommands;
 class EditingController;
+class ImportController;
 class MidiController;
 class ParameterPanel;
 class PointerTools;
@@ -106,6 +107,7 @@ public:
     MidiController& midi() const { return *midi_; }
     TransferController& transfer() const { return *transfer_; }
     TfrmTracker* tracker() const { return tracker_; }
+    ImportController& importer() const { return *import_; }
     // The transfer timer's pace, in milliseconds between blocks.
     void setDumpInterval(int ms);
     QTimer* sysexTimer() const;
@@ -117,7 +119,7 @@ public:
     void FileSave();
     void FileSaveAs();
     void saveAs(const std::string& file);
-    // Opens a file by its extension; the import roads come with the importer.
+    // Opens a file by its extension through the import controller.
     void doImport(const std::string& file);
 
     // Header and panel (the editing controller's parameter panel).
@@ -184,6 +186,7 @@ private:
     void buildEditing();
     void buildMidi();
     void buildTracker();
+    void buildImport();
 
     std::unique_ptr<MidiIn> MidiInput1;
     std::unique_ptr<MidiOut> MidiOutput1;
@@ -198,6 +201,7 @@ private:
     std::unique_ptr<MidiController> midi_;
     std::unique_ptr<TransferController> transfer_;
     TfrmTracker* tracker_ = nullptr;
+    std::unique_ptr<ImportController> import_;
     QMenu* fileMenu_ = nullptr;
     QMenu* viewMenu_ = nullptr;
     QMenu* curveMenu_ = nullptr;

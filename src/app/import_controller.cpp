@@ -1,0 +1,146 @@
+#include "app/import_controller.h"
+
+#include "app/document_view.h"
+#include "import/analysis_progress_dialog.h"
+#include "import/analysis_run.h"
+#include "import/import_dialog.h"
+#include "import/import_dispatch.h"
+#include "model/open_file.h"
+#include "model/sysex.h"
+#include "ui/messages.h"
+
+#include <QApplication>
+
+namespace vocalith {
+namespace {
+
+constexpr const char* kImportTitle = "Import";
+
+}  // namespace
+
+ImportController::ImportController(EditorState& state, DocumentView& document, ImportWindow window, QWidget* owner)
+    : state_(state), document_(document), window_(std::move(window)), dialog_(new TfrmSFS(owner)),
+      progress_(new TfrmImportProgress(owner)), run_(std::make_unique<AnalysisRun>())
+{
+    setObjectName("ImportController");
+    dialog_->hide();
+    progress_->hide();
+}
+
+ImportController::~ImportController() = default;
+
+void ImportController::doImport(const std::string& file)
+{
+    switch (OpenKindFor(file)) {
+    case OpenKind::Sysex:
+        importSysex(file);
+        break;
+    case OpenKind::Sound:
+        importSound(file);
+        break;
+    case OpenKind::Text:
+    case OpenKind::Formant:
+    case OpenKind::Module:
+        importDirect(file);
+        break;
+    case OpenKind::Unknown:
+        break;
+    }
+}
+
+// A refused dump is told and changes nothing, not even the file name, so
+// Save can never write over a foreign file.
+void ImportController::importSysex(const std::string& file)
+{
+    TFSeq scratch = state_.doc;
+    const SysexLoadResult loaded = FSeqLoadSysex(scratch, file);
+    if (!loaded) {
+        AppMessages().information(QApplication::applicationName().toStdString(), loaded.refusal);
+        return;
+    }
+    commit(std::move(scratch), file, true);
+}
+
+void ImportController::importSound(const std::string& file)
+{
+    if (!dialog_->run(file, FSeqGetHeader(state_.doc, HeaderField::FrameFormat)))
+        return;
+    TFSeq result;
+    if (analyse(file, dialog_->settings(), result))
+        commit(std::move(result), file, false);
+}
+
+void ImportController::importDirect(const std::string& file)
+{
+    TFSeq scratch = state_.doc;
+    ImportFile(scratch, file, dialog_->settings());
+    commit(std::move(scratch), file, false);
+}
+
+// The progress window's own event loop keeps the main window painting while
+// the analysis runs; it closes when the run reports its end.
+bool ImportController::analyse(const std::string& file, const ImportSettings& settings, TFSeq& result)
+{
+    bool ended = false, ok = false;
+    QString message;
+    const QMetaObject::Connection links[] = {
+        connect(run_.get(), &AnalysisRun::passStarted, progress_, &TfrmImportProgress::setPass),
+        connect(run_.get(), &AnalysisRun::finished, this,
+                [&](bool success, const QString& text) {
+                    ended = true;
+                    ok = success;
+                    message = text;
+                    progress_->finish();
+                }),
+        connect(progress_, &TfrmImportProgress::cancelRequested, run_.get(), &AnalysisRun::cancel),
+    };
+    auto unlink = [&] {
+        for (const auto& link : links)
+            disconnect(link);
+    };
+    progress_->begin(QString::fromStdString(file));
+    try {
+        run_->start(file, settings, state_.doc);
+        if (!ended)
+            progress_->exec();
+    } catch (...) {
+        unlink();
+        progress_->finish();
+        throw;
+    }
+    unlink();
+    if (!ok) {
+        AppMessages().error(kImportTitle, message.toStdString());
+        return false;
+    }
+    result = run_->result();
+    return true;
+}
+
+// The final step: recently-used list, file name and FSeq name, delay 0, end
+// point and loop end on the last frame, the name through the name box, all
+// curves chosen, a redraw. An import leaves no file name, so Save asks for
+// one and never writes a dump over the imported file; a loaded dump keeps
+// its file and its header.
+void ImportController::commit(TFSeq scratch, const std::string& file, bool bulkDump)
+{
+    if (!bulkDump)
+        document_.StoreUndo(kImportTitle);
+    state_.doc = std::move(scratch);
+    state_.doc.FileName = bulkDump ? file : std::string();
+    if (window_.addRecent)
+        window_.addRecent(file);
+    // A loaded dump is shown as the file holds it: its loop, end point and
+    // delay are the user's and opening it must not change them.
+    if (!bulkDump)
+        FSeqFinishImport(state_.doc, file);
+    if (window_.SetControls)
+        window_.SetControls();
+    if (window_.edNameExit)
+        window_.edNameExit();
+    if (window_.selectAllCurves)
+        window_.selectAllCurves();
+    document_.DrawFSeq();
+}
+
+}  // namespace vocalith

@@ -1,0 +1,67 @@
+#pragma once
+
+// Opening a file of any kind: the road is picked by the extension. A bulk
+// dump is loaded as it is; a sound goes through the import dialog and the
+// analysis, whose progress window keeps the program live and can cancel it;
+// text dumps, Formant files and tracker modules are read straight into frames.
+// Every road works on a scratch copy of the document: only a complete success
+// replaces it (after an undo snapshot "Import" for the imports), and a refusal,
+// a failure or a cancel leaves it byte for byte as it was, with one message.
+
+#include "editor/editor_state.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QWidget;
+
+namespace vocalith {
+
+class AnalysisRun;
+class DocumentView;
+class TfrmImportProgress;
+class TfrmSFS;
+struct ImportSettings;
+
+// What the import asks of the window around the document.
+struct ImportWindow {
+    std::function<void(const std::string&)> addRecent;   // the recently-used list
+    std::function<void()> SetControls;                   // header to panel
+    std::function<void()> edNameExit;                    // name box to header, sent, caption
+    std::function<void()> selectAllCurves;               // as the curve list's "All" button
+};
+
+class ImportController : public QObject {
+    Q_OBJECT
+public:
+    ImportController(EditorState& state, DocumentView& document, ImportWindow window, QWidget* owner);
+    ~ImportController() override;
+
+    // The window's single entry for opening a file; unknown kinds do nothing.
+    void doImport(const std::string& file);
+
+    TfrmSFS* dialog() const { return dialog_; }
+    TfrmImportProgress* progress() const { return progress_; }
+    AnalysisRun& run() const { return *run_; }
+
+private:
+    void importSysex(const std::string& file);
+    void importSound(const std::string& file);
+    void importDirect(const std::string& file);
+    // Runs the analysis behind the progress window; false after a message.
+    bool analyse(const std::string& file, const ImportSettings& settings, TFSeq& result);
+    // The document becomes the scratch record, then the final step.
+    void commit(TFSeq scratch, const std::string& file, bool bulkDump);
+
+    EditorState& state_;
+    DocumentView& document_;
+    ImportWindow window_;
+    TfrmSFS* dialog_;
+    TfrmImportProgress* progress_;
+    std::unique_ptr<AnalysisRun> run_;
+};
+
+}  // namespace vocalith

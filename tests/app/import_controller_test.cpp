@@ -1,0 +1,334 @@
+// Opening files of every kind through the main window: the roads by
+// extension, the final step, the file name afterwards, and the failure roads,
+// which leave the document byte for byte as it was with one message.
+
+#include "editing_fixture.h"
+
+#include "app/import_controller.h"
+#include "editor/curve_select_panel.h"
+#include "import/analysis_progress_dialog.h"
+#include "import/analysis_run.h"
+#include "import/import_dialog.h"
+#include "model/importers.h"
+#include "model/sysex.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include <sys/stat.h>
+
+namespace vocalith::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Three frames of a text dump: heading, then 60 columns and CR LF each.
+std::string TextDump()
+{
+    const std::string heading = std::string(" F0   F1   A1   F2   A2   F3   A3   F4   A4        V") + std::string(8, ' ') + "\r\n";
+    const std::string record = "  110  500 40.0 1500 30.0 2500 20.0 3500 10.0         0     \r\n";
+    return heading + record + record + record;
+}
+
+// One note (period 428) on channel 1 of the first row.
+std::string Module(std::size_t size = kModuleBlockSize)
+{
+    std::string m(size, '\0');
+    if (size > kModuleHeaderSize + 2) {
+        m[kModuleHeaderSize] = 0x01;
+        m[kModuleHeaderSize + 1] = static_cast<char>(0xAC);
+    }
+    return m;
+}
+
+// A Formant file of two frames with two formants each.
+std::string FormantFile()
+{
+    std::string s = "File type = \"ooTextFile short\"\n\"Formant 2\"\n\n0\n0.02\n2\n0.01\n0.005\n5\n";
+    for (int f = 0; f < 2; ++f)
+        s += "1e-3\n2\n700\n80\n1200\n90\n";
+    return s;
+}
+
+void WriteScript(const fs::path& file, const std::string& body)
+{
+    WriteText(file, "#!/bin/sh\n" + body + "\n");
+    ::chmod(file.c_str(), 0755);
+}
+
+class ImportTest : public EditingTest {
+protected:
+    void SetUp() override
+    {
+        EditingTest::SetUp();
+        // The analysis scripts sit beside the program.
+        for (const auto& entry : fs::directory_iterator(BinDir()))
+            if (entry.path().extension() == ".psc" || entry.path().extension() == ".praat")
+                fs::copy_file(entry.path(), dir / entry.path().filename());
+        Start();
+        // A document that differs from the template everywhere an import could write.
+        main->state().doc = MarkedFSeq(1, 44, 55);
+        main->state().doc.FileName = "/somewhere/mine.syx";
+        FSeqSetHeader(main->state().doc, HeaderField::Delay, 7);
+        main->SetControls();
+    }
+
+    // Answers the import dialog (Import or Cancel) once it is shown.
+    void answerDialog(bool import)
+    {
+        QTimer::singleShot(0, main, [this, import] {
+            TfrmSFS* dlg = main->importer().dialog();
+            ASSERT_TRUE(dlg->isVisible());
+            QTest::mouseClick(import ? dlg->btnImport : dlg->btnCancel, Qt::LeftButton);
+        });
+    }
+
+    void useAnalyzer(const fs::path& program) { WriteIniString("Import", "Analyzer", program.string()); }
+
+    // The document as it was, every byte and the file name.
+    void expectUntouched(const TFSeq& before)
+    {
+        EXPECT_EQ(main->state().doc.Dump, before.Dump);
+        EXPECT_EQ(main->state().doc.FileName, before.FileName);
+        EXPECT_FALSE(main->state().undo.Valid);
+    }
+};
+
+TEST_F(ImportTest, DirectImportsReplaceTheDocumentAfterAnUndoSnapshot)
+{
+    struct Case {
+        const char* file;
+        std::string content;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"Long voice name.txt", TextDump(), "Long voi"},
+        {"dump.SY", TextDump(), "dump"},
+        {"song.MOD", Module(), "song"},
+        {"vowel.pra", FormantFile(), "vowel"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        main->state().doc = MarkedFSeq(1, 44, 55);
+        main->state().doc.FileName = "/somewhere/mine.syx";
+        main->state().undo.Valid = false;
+        main->state().curves.reset();
+        main->SetControls();
+        const TFSeq before = main->state().doc;
+        const fs::path file = dir / c.file;
+        WriteText(file, c.content);
+
+        main->doImport(file.string());
+        const TFSeq& doc = main->state().doc;
+        EXPECT_NE(doc.Dump, before.Dump);
+        // No file name: Save asks for one and cannot write a dump over the import.
+        EXPECT_TRUE(doc.FileName.empty());
+        EXPECT_EQ(FSeqDisplayName(doc), c.name);
+        EXPECT_EQ(main->findChild<QLineEdit*>("edName")->text().trimmed().toStdString(), c.name);
+        EXPECT_EQ(FSeqGetHeader(doc, HeaderField::Delay), 0);
+        EXPECT_EQ(FSeqGetHeader(doc, HeaderField::EndPoint), 255);
+        EXPECT_EQ(FSeqGetHeader(doc, HeaderField::LoopEnd), 255);
+        EXPECT_TRUE(main->state().curves.all());
+        EXPECT_TRUE(main->curvePanel()->curveBox(32)->isChecked());
+        EXPECT_EQ(main->recentFiles().files().front(), file.string());
+        EXPECT_EQ(main->windowTitle().toStdString(), std::string("Vocalith -  (") + c.name + ")");
+        ASSERT_TRUE(main->state().undo.Valid);
+        EXPECT_EQ(main->state().undo.ActionName, "Import");
+        main->EditUndoExecute();
+        EXPECT_EQ(main->state().doc.Dump, before.Dump);
+    }
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+// The whole road with the real Praat on a spoken vowel, in a folder whose
+// name holds what a shell or a lower-casing would break.
+TEST_F(ImportTest, SoundImportReplacesTheDocumentAfterAnUndoSnapshot)
+{
+    if (!HaveProgram("praat") || !HaveProgram("espeak-ng"))
+        GTEST_SKIP() << "needs praat and espeak-ng";
+    const fs::path folder = dir / "It's a & $ Müller dir";
+    fs::create_directories(folder);
+    const fs::path sound = folder / "Sustained Vowel.wav";
+    ASSERT_EQ(RunProgram({"espeak-ng", "-v", "en", "-s", "80", "-w", sound.string(), "aaaaah"}).status, 0);
+    main->state().curves.reset();
+    const TFSeq before = main->state().doc;
+
+    TfrmSFS* dlg = main->importer().dialog();
+    QStringList passes;
+    QObject::connect(&main->importer().run(), &AnalysisRun::passStarted, main, [&](const QString& p) { passes << p; });
+    QTimer::singleShot(0, main, [&] {
+        dlg->cmbFrameCount->setCurrentIndex(2);
+        QTest::mouseClick(dlg->btnImport, Qt::LeftButton);
+    });
+    main->doImport(sound.string());
+    ASSERT_TRUE(messages.shown.empty()) << messages.lastText();
+    EXPECT_EQ(passes, QStringList({"Formant detection", "Unvoiced pass"}));
+
+    const TFSeq& doc = main->state().doc;
+    EXPECT_EQ(FSeqFrameCount(doc), 384);
+    EXPECT_TRUE(doc.FileName.empty());
+    EXPECT_EQ(FSeqDisplayName(doc), "Sustaine");
+    EXPECT_EQ(FSeqGetHeader(doc, HeaderField::EndPoint), 383);
+    EXPECT_EQ(FSeqGetHeader(doc, HeaderField::LoopEnd), 383);
+    EXPECT_EQ(FSeqGetHeader(doc, HeaderField::Delay), 0);
+    EXPECT_TRUE(main->state().curves.all());
+    EXPECT_EQ(main->windowTitle().toStdString(), "Vocalith -  (Sustaine)");
+    // Something was heard: some voiced level of operator 1 is louder than silence.
+    int loudest = 127;
+    for (int f = 0; f < 384; ++f)
+        loudest = std::min(loudest, FSeqGetVLevel(doc, f, 0));
+    EXPECT_LT(loudest, 100);
+    EXPECT_FALSE(main->importer().progress()->isVisible());
+
+    ASSERT_TRUE(main->state().undo.Valid);
+    EXPECT_EQ(main->state().undo.ActionName, "Import");
+    main->EditUndoExecute();
+    EXPECT_EQ(main->state().doc.Dump, before.Dump);
+    EXPECT_EQ(main->state().doc.FileName, before.FileName);
+}
+
+TEST_F(ImportTest, UnknownKindsDoNothing)
+{
+    const TFSeq before = main->state().doc;
+    for (const char* name : {"mod.song", "voice.wav.bak", "noextension", "sheet.ods"}) {
+        WriteText(dir / name, TextDump());
+        main->doImport((dir / name).string());
+    }
+    expectUntouched(before);
+    EXPECT_TRUE(main->recentFiles().files().empty());
+}
+
+TEST_F(ImportTest, BrokenFilesLeaveTheDocumentWithOneMessage)
+{
+    struct Case {
+        const char* file;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"short.mod", Module(2000)},
+        {"bad.txt", TextDump().replace(70, 3, "x1y")},
+        {"bad.pra", "File type = \"ooTextFile short\"\n\"Formant 2\"\n\n0\n0.02\nlots\n"},
+        {"missing.txt", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const TFSeq before = main->state().doc;
+        messages.shown.clear();
+        if (!c.content.empty())
+            WriteText(dir / c.file, c.content);
+        // The window's actions run through the guard, which reports the error.
+        Guarded([&] { main->doImport((dir / c.file).string()); });
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_NE(messages.lastText().find(c.file), std::string::npos) << messages.lastText();
+        expectUntouched(before);
+    }
+    messages.shown.clear();
+}
+
+TEST_F(ImportTest, BulkDumpKeepsItsFileAndHeaderAndARefusedOneIsNeverTheFileName)
+{
+    TFSeq dump = MarkedFSeq(2, 10, 20);
+    FSeqSetName(dump, "MyDump");
+    FSeqSetHeader(dump, HeaderField::LoopEnd, 100);
+    FSeqSetHeader(dump, HeaderField::Delay, 3);
+    const fs::path good = dir / "good.syx";
+    FSeqSaveSysex(dump, good);
+    main->doImport(good.string());
+    EXPECT_EQ(main->state().doc.FileName, good.string());
+    EXPECT_EQ(FSeqDisplayName(main->state().doc), "MyDump");
+    EXPECT_EQ(FSeqGetHeader(main->state().doc, HeaderField::LoopEnd), 100);
+    EXPECT_EQ(FSeqGetHeader(main->state().doc, HeaderField::Delay), 3);
+    EXPECT_TRUE(main->state().curves.all());
+    EXPECT_EQ(main->recentFiles().files().front(), good.string());
+
+    // A foreign file: told once, nothing changes, Save still writes to good.syx.
+    const TFSeq before = main->state().doc;
+    TFSeq foreign = TemplateFSeq();
+    FSeqSaveSysex(foreign, dir / "foreign.syx");
+    std::string bytes = ReadText(dir / "foreign.syx");
+    bytes[6] = 0x40;   // another kind of bulk dump
+    WriteText(dir / "foreign.syx", bytes);
+    main->doImport((dir / "foreign.syx").string());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.lastText().find("It's probably not an FSeq File"), std::string::npos);
+    EXPECT_EQ(main->state().doc.Dump, before.Dump);
+    EXPECT_EQ(main->state().doc.FileName, good.string());
+    EXPECT_EQ(main->recentFiles().files().front(), good.string());
+    messages.shown.clear();
+}
+
+TEST_F(ImportTest, CancellingTheDialogChangesNothing)
+{
+    const TFSeq before = main->state().doc;
+    WriteText(dir / "voice.WAV", "not looked at");
+    answerDialog(false);
+    main->doImport((dir / "voice.WAV").string());
+    EXPECT_EQ(main->importer().dialog()->windowTitle().toStdString(), "Import " + (dir / "voice.WAV").string());
+    // The dialog opened on the document's frame count.
+    EXPECT_EQ(main->importer().dialog()->cmbFrameCount->currentIndex(), 1);
+    expectUntouched(before);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(ImportTest, AnalyzerFailuresLeaveTheDocumentWithOneMessage)
+{
+    WriteText(dir / "voice.flac", "not looked at");
+    WriteScript(dir / "failing", "echo 'Error: the sound cannot be read.' >&2\necho 'second line' >&2\nexit 3");
+    WriteScript(dir / "silent", "exit 0");
+    struct Case {
+        fs::path analyzer;
+        const char* says;
+    };
+    const Case cases[] = {
+        {dir / "no such praat", "no such praat"},
+        {dir / "failing", "the sound cannot be read"},
+        {dir / "silent", ""},   // no result files written
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.analyzer);
+        const TFSeq before = main->state().doc;
+        messages.shown.clear();
+        useAnalyzer(c.analyzer);
+        answerDialog(true);
+        main->doImport((dir / "voice.flac").string());
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].kind, "error");
+        EXPECT_NE(messages.lastText().find(c.says), std::string::npos) << messages.lastText();
+        expectUntouched(before);
+        EXPECT_FALSE(main->importer().progress()->isVisible());
+    }
+    messages.shown.clear();
+}
+
+TEST_F(ImportTest, CancellingTheProgressEndsTheAnalyzerAndChangesNothing)
+{
+    WriteText(dir / "voice.wav", "not looked at");
+    WriteScript(dir / "slow", "exec sleep 30");
+    useAnalyzer(dir / "slow");
+    const TFSeq before = main->state().doc;
+    TfrmImportProgress* progress = main->importer().progress();
+    QString pass;
+    answerDialog(true);
+    QTimer::singleShot(400, main, [&] {
+        pass = progress->lblPass->text();
+        ASSERT_TRUE(progress->isVisible());
+        QTest::mouseClick(progress->btnCancel, Qt::LeftButton);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    main->doImport((dir / "voice.wav").string());
+    EXPECT_LT(clock.elapsed(), 20000) << "the analyzer was not ended";
+    EXPECT_FALSE(pass.isEmpty());
+    EXPECT_FALSE(progress->isVisible());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    expectUntouched(before);
+    messages.shown.clear();
+}
+
+}  // namespace
+}  // namespace vocalith::test
