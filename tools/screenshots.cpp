@@ -5,10 +5,10 @@
 // the import dialog.
 // Usage: vocalith-screenshots OUTPUT_FOLDER   (run under Xvfb: tools/screenshots.sh)
 
+#include "app/import_controller.h"
 #include "app/main_window.h"
 #include "app/splash_window.h"
 #include "app/startup.h"
-#include "app/import_controller.h"
 #include "editor/curve_select_panel.h"
 #include "import/import_dialog.h"
 #include "settings/config_dialog.h"
