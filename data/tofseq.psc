@@ -30,6 +30,9 @@ endform
 include analysis_common.praat
 
 @checkPitchRange: minimumPitch, maximumPitch
+if maximumFormant < 500
+    exitScript: "The maximum formant frequency " + string$ (maximumFormant) + " Hz is too low to find formants"
+endif
 @readSound: soundFolder$ + soundName$
 sound = readSound.sound
 @checkDuration: sound, 3 / minimumPitch + 0.02

@@ -235,7 +235,7 @@ Save as WAV file: out$
     EXPECT_GT(FSeqGetUFreq(s, n / 2, 0), HzToFreqValue(std::uint16_t{5500}));
 }
 
-TEST_F(Analysis, StereoAndSampleRatesFrom8To96kHz)
+TEST_F(Analysis, StereoFlacAndSampleRatesFrom8To96kHz)
 {
     const fs::path a = Speak("a.wav", "aaaaaaaa");
     std::istringstream in(Praat(kReadingScript, {a.string(), "5000"}));
@@ -249,15 +249,17 @@ TEST_F(Analysis, StereoAndSampleRatesFrom8To96kHz)
         {"96k.wav", "Resample: 96000, 50"},
         // One channel the voice, the other silent: the mix keeps the voice.
         {"stereo.wav", "Combine to stereo"},
+        {"a.flac", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path out = work / c.name;
+        const std::string make = c.make;
         Praat(std::string("form M\n sentence in\n sentence out\nendform\ns = Read from file: in$\n") +
-                  (std::string(c.make) == "Combine to stereo"
+                  (make == "Combine to stereo"
                        ? "sr = Get sampling frequency\nd = Get total duration\nz = Create Sound from formula: \"z\", 1, 0, d, sr, \"0\"\nplusObject: s\nCombine to stereo\n"
-                       : std::string(c.make) + "\n") +
-                  "Save as WAV file: out$\n",
+                       : make + "\n") +
+                  (out.extension() == ".flac" ? "Save as FLAC file: out$\n" : "Save as WAV file: out$\n"),
               {a.string(), out.string()});
         const TFSeq f = Import(out);
         EXPECT_NEAR(MiddleMedian(f, VFreq, 0), HzToFreqValue(std::to_string(r.f1)), 128);
