@@ -10,6 +10,7 @@
 #include "editor/curve_view.h"
 #include "editor/edit_commands.h"
 #include "editor/effects_panel.h"
+#include "editor/pointer_tools.h"
 #include "midi/midi_link.h"
 #include "midi/midi_panel.h"
 #include "midi/midi_port.h"
@@ -673,9 +674,14 @@ void TfrmMain::edNameExit()
         updateEdits();
 }
 
+// Every change of the selection ends here, so the status bar shows it too.
 void TfrmMain::DrawFSeq()
 {
     state_.ClampSelection();
+    if (statusPanels_[4]) {
+        showStatus(4, SelStartText(state_.SelStart));
+        showStatus(5, SelEndText(state_.SelEnd));
+    }
     if (!curveView_)
         return;
     curveView_->setHighQualityDisplay(Globals().HighQualityDisplay);

@@ -7,6 +7,7 @@
 #include <QButtonGroup>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <vector>
@@ -63,6 +65,17 @@ QString ReadoutText(HeaderField f, int value)
     case HeaderField::NoteAssign: return QString::fromStdString(NoteName(value));
     case HeaderField::Tune: return QString::number(value - kTuneCentre);
     default: return QString::number(value);
+    }
+}
+
+bool MovesAGauge(int key)
+{
+    switch (key) {
+    case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down:
+    case Qt::Key_PageUp: case Qt::Key_PageDown: case Qt::Key_Home: case Qt::Key_End:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -188,6 +201,10 @@ QScrollBar* ParameterPanel::addGaugeRow(int row, HeaderField field)
     g->setRange(0, FollowsFrameCount(field) || field == HeaderField::Delay ? kInitialFrameMax : FieldInfo(field).maxValue);
     g->setPageStep(kGaugePageStep);
     g->setSingleStep(1);
+    // Click or Tab gives it the keys: arrows, Page and Home/End move it,
+    // Right and Up towards the maximum as on a slider (a scroll bar turns them round).
+    g->setFocusPolicy(Qt::StrongFocus);
+    g->setInvertedControls(false);
     g->setValue(gaugeRow->initial);
     g->setMinimumWidth(60);
     g->setFixedHeight(kRowHeight - 2);
@@ -221,6 +238,11 @@ bool ParameterPanel::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
         emit pressed(watched);
+        break;
+    case QEvent::KeyPress:
+        // A key that moves a gauge is a change like a drag: snapshot first.
+        if (qobject_cast<QScrollBar*>(watched) && MovesAGauge(static_cast<QKeyEvent*>(event)->key()))
+            emit pressed(watched);
         break;
     case QEvent::MouseButtonRelease:
         if (watched == gauge(HeaderField::LoopStart) || watched == gauge(HeaderField::LoopEnd))
@@ -256,14 +278,27 @@ void ParameterPanel::updateReadouts()
         readout(s.field)->setText(ReadoutText(s.field, gauge(s.field)->value()));
 }
 
+// The gauges a shorter FSeq cuts report in the panel's order (loop start,
+// loop end, end point) once all ranges are set: reporting each as it is cut
+// would nest the handlers and send the end point first, and the synthesizer
+// would hold an end point shorter than its loop for a while.
 void ParameterPanel::updateEdits()
 {
     const int format = checkedFrameFormat();
     const int maximum = 128 * ((format < 0 ? 3 : format) + 1) - 1;
+    std::vector<QScrollBar*> cut;
     for (const GaugeRow& s : kGauges)
-        if (FollowsFrameCount(s.field))
-            gauge(s.field)->setMaximum(maximum);
+        if (FollowsFrameCount(s.field)) {
+            QScrollBar* g = gauge(s.field);
+            const QSignalBlocker quiet(g);
+            const int before = g->value();
+            g->setMaximum(maximum);
+            if (g->value() != before)
+                cut.push_back(g);
+        }
     updateReadouts();
+    for (QScrollBar* g : cut)
+        emit changed(g);
 }
 
 void ParameterPanel::sendField(HeaderField field, int value, const Send& send) const

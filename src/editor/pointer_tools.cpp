@@ -113,6 +113,9 @@ std::uint8_t ScratchPosition(int x, int width, int frameCount)
     return static_cast<std::uint8_t>(std::clamp<long long>(RoundHalfEven(p), 0, 127));
 }
 
+QString SelStartText(int selStart) { return QString("SelStart: %1").arg(selStart); }
+QString SelEndText(int selEnd) { return QString("SelEnd: %1").arg(selEnd); }
+
 PointerReadout ReadPointer(QPoint pos, int width, int height, int frameCount, int selStart, int selEnd)
 {
     const double h = height > 0 ? height : 1;
@@ -123,8 +126,8 @@ PointerReadout ReadPointer(QPoint pos, int width, int height, int frameCount, in
     r.frame = QString("Frame: %1").arg(XToFrame(pos.x(), width, frameCount));
     r.level = QString("Level: %1").arg(level / 128);
     r.freq = QString("Freq: ") + QString::fromStdString(FreqToNoteText(freq));
-    r.selStart = QString("SelStart: %1").arg(selStart);
-    r.selEnd = QString("SelEnd: %1").arg(selEnd);
+    r.selStart = SelStartText(selStart);
+    r.selEnd = SelEndText(selEnd);
     return r;
 }
 
@@ -158,16 +161,17 @@ void PointerTools::PbFSeqMouseMove(Qt::MouseButtons buttons, QPoint pos)
     hooks_.showStatus(1, r.frame);
     hooks_.showStatus(2, r.level);
     hooks_.showStatus(3, r.freq);
-    hooks_.showStatus(4, r.selStart);
-    hooks_.showStatus(5, r.selEnd);
-    if (!(buttons & Qt::LeftButton) || afterDoubleClick_)
-        return;
-    switch (hooks_.currentTool()) {
-    case Tool::Select: selectDrag(pos); break;
-    case Tool::LineDraw: lineDrag(pos); break;
-    case Tool::FreeHand: freehandDrag(pos); break;
-    case Tool::Scratch: scratchDrag(pos); break;
+    if (buttons & Qt::LeftButton && !afterDoubleClick_) {
+        switch (hooks_.currentTool()) {
+        case Tool::Select: selectDrag(pos); break;
+        case Tool::LineDraw: lineDrag(pos); break;
+        case Tool::FreeHand: freehandDrag(pos); break;
+        case Tool::Scratch: scratchDrag(pos); break;
+        }
     }
+    // The selection as this move left it, not as the previous one did.
+    hooks_.showStatus(4, SelStartText(state_.SelStart));
+    hooks_.showStatus(5, SelEndText(state_.SelEnd));
 }
 
 void PointerTools::PbFSeqMouseUp(Qt::MouseButton button, QPoint pos)

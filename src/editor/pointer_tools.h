@@ -67,6 +67,9 @@ std::uint8_t ScratchPosition(int x, int width, int frameCount);
 struct PointerReadout {
     QString frame, level, freq, selStart, selEnd;
 };
+// The status-bar texts of the selection ends.
+QString SelStartText(int selStart);
+QString SelEndText(int selEnd);
 PointerReadout ReadPointer(QPoint pos, int width, int height, int frameCount, int selStart, int selEnd);
 
 // The rubber band of the line tool.

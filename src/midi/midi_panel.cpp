@@ -79,6 +79,9 @@ MidiPanel::MidiPanel(MidiLink& link, std::function<std::filesystem::path()> defa
 
     keyboard_ = new PianoKeyboard(PianoKey::Style::Coloured, this);
     Octave = new QScrollBar(Qt::Horizontal, this);
+    // Click or Tab, then the arrow, Page and Home/End keys; Right raises it, as on a slider.
+    Octave->setFocusPolicy(Qt::StrongFocus);
+    Octave->setInvertedControls(false);
     Octave->setObjectName("Octave");
     Octave->setRange(kMinOctave, kMaxOctave);
     Octave->setPageStep(1);

@@ -53,6 +53,9 @@ QWidget* PartParametersPanel::addList(const PartParameter& p)
 QWidget* PartParametersPanel::addGauge(const PartParameter& p)
 {
     auto* gauge = new QScrollBar(Qt::Horizontal, this);
+    // Click or Tab, then the arrow, Page and Home/End keys; Right raises it, as on a slider.
+    gauge->setFocusPolicy(Qt::StrongFocus);
+    gauge->setInvertedControls(false);
     gauge->setObjectName(p.name);
     gauge->setProperty("Tag", p.tag);
     gauge->setRange(p.min, p.max);

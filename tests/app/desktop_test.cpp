@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSlider>
 #include <QSet>
 #include <QTimer>
 
@@ -183,6 +184,91 @@ TEST_F(DesktopTest, ABusyOutputIsToldOnceAndLeftAloneUntilChosenAgain)
     EXPECT_EQ(messages.shown.size(), 2u) << messages.lastText();
     messages.shown.clear();
 }
+
+TEST_F(DesktopTest, SelectionReadOutFollowsTheBandAndPaste)
+{
+    Start();
+    const int y = view->height() / 2;
+    Press({XOfFrame(10), y});
+    Move({XOfFrame(40), y});
+    EXPECT_EQ(main->statusPanel(5)->text(), "SelEnd: 40") << "the read-out shows the move it belongs to";
+    Move({XOfFrame(20), y});
+    EXPECT_EQ(main->statusPanel(5)->text(), "SelEnd: 20");
+    Release({XOfFrame(20), y});
+    Action("EditCopy")->trigger();
+
+    Press({XOfFrame(100), y});
+    Release({XOfFrame(100), y});
+    Action("EditPaste")->trigger();
+    EXPECT_EQ(main->state().SelEnd, 110);
+    EXPECT_EQ(main->statusPanel(4)->text(), "SelStart: 100");
+    EXPECT_EQ(main->statusPanel(5)->text(), "SelEnd: 110");
+}
+
+// A gauge clicked or reached with Tab moves with the keys and sends what a
+// drag sends; every slider of the main and keyboard windows takes the keys.
+TEST_F(DesktopTest, GaugesTakeFocusAndMoveWithTheKeys)
+{
+    Start();
+    Activate();
+    for (QWidget* root : {static_cast<QWidget*>(main), Find<QWidget>("frmMidiKeyboard")})
+        for (QAbstractSlider* s : root->findChildren<QAbstractSlider*>())
+            if (!qobject_cast<QScrollBar*>(s) || s->objectName().startsWith('g') || s->objectName() == "Octave"
+                || s->objectName() == "TrackBar1")
+                EXPECT_EQ(s->focusPolicy() & Qt::StrongFocus, Qt::StrongFocus) << s->objectName().toStdString();
+
+    auto* g = Find<QScrollBar>("gLoopEnd");
+    g->setValue(200);
+    QTest::mouseClick(g, Qt::LeftButton, {}, {g->width() / 2, g->height() / 2});
+    EXPECT_TRUE(g->hasFocus());
+    struct Case {
+        Qt::Key key;
+        int expected;
+    };
+    const Case cases[] = {
+        {Qt::Key_Home, 0}, {Qt::Key_Right, 1}, {Qt::Key_Right, 2}, {Qt::Key_Left, 1}, {Qt::Key_End, 511},
+    };
+    for (const Case& c : cases) {
+        recorder->sent.clear();
+        QTest::keyClick(g, c.key);
+        EXPECT_EQ(g->value(), c.expected);
+        EXPECT_EQ(recorder->sent, (std::vector<Message>{ParameterChange(0x70, 0, 0x12, c.expected),
+                                                       ParameterChange(0x10, 0, 0x1E, c.expected)}));
+        EXPECT_EQ(FSeqGetHeader(Doc(), HeaderField::LoopEnd), c.expected);
+    }
+    // Page keys move by the gauge's page step, Page Up towards the maximum.
+    QTest::keyClick(g, Qt::Key_Home);
+    QTest::keyClick(g, Qt::Key_PageUp);
+    EXPECT_EQ(g->value(), 4);
+    QTest::keyClick(g, Qt::Key_PageDown);
+    EXPECT_EQ(g->value(), 0);
+    EXPECT_EQ(UndoCaption(), "&Undo Parameter Change");
+}
+
+#ifdef VOCALITH_HAVE_JACK_RIG
+// Shortening cuts loop start, loop end and end point: they arrive in the
+// panel's order, so the end point never stands before the loop's end.
+TEST_F(DesktopTest, CutGaugesArriveInThePanelsOrderThroughTheRealBackend)
+{
+    JackRig rig;
+    StartOnJack(rig);
+    QScrollBar* start = Find<QScrollBar>("gLoopStart");
+    Find<QScrollBar>("gEnd")->setValue(450);
+    Find<QScrollBar>("gLoopEnd")->setValue(400);
+    start->setValue(300);
+    ASSERT_TRUE(rig.waitReceived(50));
+    QTest::qWait(50);
+    rig.clearReceived();
+
+    Click(Find("rFrames1"));
+    ASSERT_TRUE(rig.waitReceived(50));
+    QTest::qWait(50);
+    EXPECT_EQ(rig.receivedEvents(), (std::vector<Message>{ParameterChange(0x70, 0, 0x10, 127), ParameterChange(0x10, 0, 0x1C, 127),
+                                                          ParameterChange(0x70, 0, 0x12, 127), ParameterChange(0x10, 0, 0x1E, 127),
+                                                          ParameterChange(0x70, 0, 0x1E, 127)}));
+    app.reset();   // the port closes while its server still runs
+}
+#endif
 
 }  // namespace
 }  // namespace vocalith::test

@@ -196,7 +196,7 @@ TEST_F(ParameterPanelTest, LoadingAFileShowsAndKeepsItsLoopPoints)
 TEST_F(ParameterPanelTest, WithoutAnOutputNothingIsSentButTheLoopPointsMove)
 {
     Start(false);
-    QTest::keyClick(Gauge("gLoopStart"), Qt::Key_PageDown);
+    QTest::keyClick(Gauge("gLoopStart"), Qt::Key_PageUp);
     QTest::keyClick(Gauge("gTune"), Qt::Key_Home);
     Click(Find("rPMode2"));
     Click(Find("rFrames1"));

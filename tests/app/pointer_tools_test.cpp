@@ -28,7 +28,7 @@ TEST_F(PointerToolsTest, SelectDragsBackwardsAndClicksLeaveAnEmptySelection)
     Move({XOfFrame(200), y});
     EXPECT_EQ(main->state().SelEnd, 200);
     Move({XOfFrame(100), y});
-    EXPECT_EQ(Status(5), "SelEnd: 200") << "the read-out comes before the move's own update";
+    EXPECT_EQ(Status(5), "SelEnd: 100") << "the read-out follows the move it belongs to";
     Release({XOfFrame(100), y});
     EXPECT_EQ(main->state().SelStart, 100);
     EXPECT_EQ(main->state().SelEnd, 300);
