@@ -13,6 +13,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace vocalith {
 
 namespace {
@@ -44,7 +46,7 @@ TransferController::TransferController(EditorState& state, MidiLink& link, MidiI
 
 TransferController::~TransferController() = default;
 
-void TransferController::setInterval(int ms) { SysexTimer->setInterval(ms < 1 ? 1 : ms); }
+void TransferController::setInterval(int ms) { SysexTimer->setInterval(std::max(ms, kMinDumpInterval)); }
 
 void TransferController::send(int storeIn)
 {
