@@ -13,6 +13,7 @@
 #include "import/import_dialog.h"
 #include "settings/config_dialog.h"
 #include "settings/settings_store.h"
+#include "app/tracker_controller.h"
 #include "tracker/tracker_grid.h"
 #include "tracker/tracker_window.h"
 
@@ -127,7 +128,7 @@ int main(int argc, char** argv)
         }
         // The tracker on pattern 2, a block selected, and its band in the curve display.
         main.findChild<QAction*>("ToolTracker")->trigger();
-        if (TfrmTracker* tracker = main.tracker()) {
+        if (TfrmTracker* tracker = main.tracker().window()) {
             tracker->findChild<QSpinBox*>("spPattern")->setValue(2);
             tracker->grid()->selectCell(5, 3);
             tracker->grid()->extendSelection(11, 9);

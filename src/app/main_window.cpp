@@ -4,6 +4,7 @@
 #include "app/import_controller.h"
 #include "app/midi_controller.h"
 #include "app/parameter_panel.h"
+#include "app/tracker_controller.h"
 #include "app/transfer_controller.h"
 
 #include "editor/curve_select_panel.h"
@@ -22,7 +23,6 @@
 #include "model/sysex.h"
 #include "settings/settings_store.h"
 #include "synth/wav_file.h"
-#include "tracker/tracker_window.h"
 #include "ui/hint.h"
 #include "ui/messages.h"
 
@@ -448,24 +448,10 @@ void TfrmMain::buildMidi()
     connect(actions_.ToolsMidiMonitor, &QAction::triggered, this, [this] { Guarded([this] { midi_->toggleMonitor(); }); });
 }
 
-// The tracker works on the document through the same undo snapshot and
-// redraw as the edit commands; F2 shows and hides it from either window.
 void TfrmMain::buildTracker()
 {
-    tracker_ = new TfrmTracker({[this]() -> TFSeq& { return state_.doc; },
-                                [this](const std::string& name) { StoreUndo(name); }, [this] { DrawFSeq(); }},
-                               this);
-    tracker_->hide();
-    tracker_->addAction(actions_.ToolsTracker);
-    connect(actions_.ToolsTracker, &QAction::triggered, this, [this] {
-        Guarded([this] {
-            tracker_->setVisible(!tracker_->isVisible());
-            if (tracker_->isVisible())
-                tracker_->raise();
-            tracker_->btnOpenClick();
-            DrawFSeq();
-        });
-    });
+    tracker_ = std::make_unique<TrackerController>(state_, *this, this, actions_.ToolsTracker);
+    connect(actions_.ToolsTracker, &QAction::triggered, this, [this] { Guarded([this] { tracker_->toggle(); }); });
 }
 
 void TfrmMain::buildImport()
@@ -685,7 +671,7 @@ void TfrmMain::DrawFSeq()
     if (!curveView_)
         return;
     curveView_->setHighQualityDisplay(Globals().HighQualityDisplay);
-    curveView_->setTrackerPattern(tracker_ && tracker_->isVisible() ? std::optional<int>(tracker_->pattern()) : std::nullopt);
+    curveView_->setTrackerPattern(tracker_ ? tracker_->shownPattern() : std::nullopt);
     curveView_->DrawFSeq();
 }
 

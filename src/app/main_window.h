@@ -36,7 +36,7 @@ class MidiIn;
 class MidiOut;
 class MidiLink;
 class TransferController;
-class TfrmTracker;
+class TrackerController;
 
 // What a file dialog is asked; tests answer it without a modal dialog.
 struct FileDialogRequest {
@@ -106,7 +106,7 @@ public:
     EditingController& editing() const { return *editing_; }
     MidiController& midi() const { return *midi_; }
     TransferController& transfer() const { return *transfer_; }
-    TfrmTracker* tracker() const { return tracker_; }
+    TrackerController& tracker() const { return *tracker_; }
     ImportController& importer() const { return *import_; }
     // The transfer timer's pace, in milliseconds between blocks.
     void setDumpInterval(int ms);
@@ -200,7 +200,7 @@ private:
     std::unique_ptr<EditingController> editing_;
     std::unique_ptr<MidiController> midi_;
     std::unique_ptr<TransferController> transfer_;
-    TfrmTracker* tracker_ = nullptr;
+    std::unique_ptr<TrackerController> tracker_;
     std::unique_ptr<ImportController> import_;
     QMenu* fileMenu_ = nullptr;
     QMenu* viewMenu_ = nullptr;

@@ -4,6 +4,7 @@
 #include "editing_fixture.h"
 
 #include "model/note_text.h"
+#include "app/tracker_controller.h"
 #include "tracker/tracker_grid.h"
 #include "tracker/tracker_window.h"
 
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 
 namespace vocalith::test {
 namespace {
@@ -23,7 +25,7 @@ protected:
         Start();
         Doc() = MarkedFSeq(3, voicedLevel, 20);
         Action("ToolTracker")->trigger();
-        tracker = main->tracker();
+        tracker = main->tracker().window();
         ASSERT_TRUE(tracker);
         ASSERT_TRUE(tracker->isVisible());
         grid = tracker->grid();
@@ -200,13 +202,44 @@ TEST_F(TrackerWindowTest, ABadCellStoresNothingAndIsSelected)
     EXPECT_EQ(Cell(8, 20), "abc");
 }
 
+// The real message box takes the activation and gives it back: that is no
+// switch to another window, so the grid keeps the bad cell to mend.
+TEST_F(TrackerWindowTest, ComingBackFromTheMessageBoxKeepsTheGrid)
+{
+    StartTracker();
+    Activate();
+    grid->selectCell(8, 20);
+    QTest::keyClicks(grid, "abc");
+    QTest::keyClick(grid, Qt::Key_Return);
+    SetAppMessages(nullptr);
+    bool boxSeen = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            boxSeen = true;
+            box->close();
+        }
+    });
+    closer.start(20);
+    grid->selectCell(1, 1);
+    Click(tracker->findChild<QPushButton*>("btnSave"));
+    closer.stop();
+    SetAppMessages(&messages);
+    ASSERT_TRUE(boxSeen);
+    Activate();
+    QTest::qWait(50);
+    EXPECT_EQ(Cell(8, 20), "abc");
+    EXPECT_EQ(grid->currentCol(), 8);
+    EXPECT_EQ(grid->currentRow(), 20);
+}
+
 TEST_F(TrackerWindowTest, CutCopyPasteAndDeleteThroughTheShortcuts)
 {
     Start();
     Doc() = MarkedFSeq(3, 10, 20);
     FSeqSetVLevel(Doc(), 4, 0, 50);   // row 5 of pattern 1 shows "77"
     Action("ToolTracker")->trigger();
-    tracker = main->tracker();
+    tracker = main->tracker().window();
     grid = tracker->grid();
     Activate();
     ASSERT_EQ(Cell(5, 5), "77");
@@ -256,7 +289,7 @@ TEST_F(TrackerWindowTest, PatternsBeyondTheFrameCountAreMarked)
     Start();
     Doc() = MarkedFSeq(0, 10, 20);   // 128 frames
     Action("ToolTracker")->trigger();
-    tracker = main->tracker();
+    tracker = main->tracker().window();
     auto* beyond = Find<QLabel>("lblBeyond");
     EXPECT_TRUE(beyond->text().isEmpty());
     Find<QSpinBox>("spPattern")->setValue(3);

@@ -1,0 +1,41 @@
+#include "app/tracker_controller.h"
+
+#include "app/document_view.h"
+#include "editor/editor_state.h"
+#include "tracker/tracker_window.h"
+
+#include <QAction>
+
+namespace vocalith {
+
+TrackerController::TrackerController(EditorState& state, DocumentView& document, QWidget* owner, QAction* toggleAction)
+    : document_(document)
+{
+    setObjectName("TrackerController");
+    // Stores go through the same undo snapshot as the edit commands.
+    tracker_ = new TfrmTracker({[&state]() -> TFSeq& { return state.doc; },
+                                [&document](const std::string& name) { document.StoreUndo(name); },
+                                [&document] { document.DrawFSeq(); }},
+                               owner);
+    tracker_->hide();
+    if (toggleAction)
+        tracker_->addAction(toggleAction);
+}
+
+TrackerController::~TrackerController() = default;
+
+std::optional<int> TrackerController::shownPattern() const
+{
+    return tracker_->isVisible() ? std::optional<int>(tracker_->pattern()) : std::nullopt;
+}
+
+void TrackerController::toggle()
+{
+    tracker_->setVisible(!tracker_->isVisible());
+    if (tracker_->isVisible())
+        tracker_->raise();
+    tracker_->btnOpenClick();
+    document_.DrawFSeq();
+}
+
+}  // namespace vocalith
