@@ -183,6 +183,39 @@ TEST_F(Analysis, VowelsGiveTheirFormantsPitchAndOrdering)
     EXPECT_GT(MiddleMedian(fseq["i"], VFreq, 1), MiddleMedian(fseq["a"], VFreq, 1));
 }
 
+TEST_F(Analysis, KlattVowelsGiveTheirKnownFormantsAndPitch)
+{
+    // Vowels synthesised by Praat's KlattGrid with formants and pitch set by
+    // hand (Peterson & Barney's averages, rounded): the ground truth is the
+    // synthesis, not an analysis.
+    struct Vowel {
+        const char* name;
+        double f1, f2, f0;
+    } vowels[] = {{"a", 700, 1220, 120}, {"i", 280, 2250, 220}, {"u", 310, 870, 160}};
+    for (const Vowel& v : vowels) {
+        SCOPED_TRACE(v.name);
+        const fs::path wav = work / (std::string("klatt_") + v.name + ".wav");
+        Praat(R"P(form K
+    sentence out
+    real f1
+    real f2
+    real f0
+endform
+Create KlattGrid from vowel: "v", 0.8, f0, f1, 80, f2, 90, 2600, 120, 3500, 0.05, 1000
+To Sound
+Scale peak: 0.5
+Save as WAV file: out$
+)P",
+              {wav.string(), std::to_string(v.f1), std::to_string(v.f2), std::to_string(v.f0)});
+        const TFSeq f = Import(wav);
+        // Within a semitone (43 units) of the synthesised formants, the pitch
+        // within 2 per cent (14 units).
+        EXPECT_NEAR(MiddleMedian(f, VFreq, 0), HzToFreqValue(std::to_string(v.f1)), 43);
+        EXPECT_NEAR(MiddleMedian(f, VFreq, 1), HzToFreqValue(std::to_string(v.f2)), 43);
+        EXPECT_NEAR(MiddleMedian(f, Pitch, 0), HzToPitchValue(std::to_string(v.f0)), 14);
+    }
+}
+
 TEST_F(Analysis, SilenceIsLevel127AndAnSIsLouderUnvoiced)
 {
     // /a/, 0.8 s of digital silence, /a/ again.
