@@ -228,10 +228,30 @@ void RtMidiOutPort::sendPiece(const std::uint8_t* data, std::size_t size)
         throw Error(error);
 }
 
-void RtMidiOutPort::sendShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2)
+// JACK goes on taking messages for a port whose far end has gone away, and
+// they vanish; a device that has left the list is closed here, so the sender
+// hears of it once and the output shows as not open.
+void RtMidiOutPort::requireDevice()
 {
     if (!state_.open)
         throw Error(kOutputNotOpen);
+    if (system_ != MidiSystem::Jack)
+        return;
+    const int count = DeviceCount(midi_.get(), state_);
+    for (int i = 0; i < count; ++i) {
+        if (midi_->getPortName(static_cast<unsigned>(i)) == state_.productName) {
+            state_.takeError();
+            return;
+        }
+    }
+    state_.takeError();
+    CloseDevice(midi_.get(), state_);
+    throw Error(kOutputNotOpen);
+}
+
+void RtMidiOutPort::sendShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2)
+{
+    requireDevice();
     const int length = ShortMessageLength(status);
     if (length == 0)
         throw Error(kInvalidMessage);
@@ -241,8 +261,7 @@ void RtMidiOutPort::sendShort(std::uint8_t status, std::uint8_t data1, std::uint
 
 void RtMidiOutPort::sendLong(const std::uint8_t* data, std::size_t size)
 {
-    if (!state_.open)
-        throw Error(kOutputNotOpen);
+    requireDevice();
     SendInPieces(system_, data, size, [this](const std::uint8_t* piece, std::size_t n) { sendPiece(piece, n); });
 }
 

@@ -108,6 +108,7 @@ private:
     friend struct RtMidiCallbacks;
     ::RtMidiOut* midi();
     void sendPiece(const std::uint8_t* data, std::size_t size);
+    void requireDevice();
     void pace(std::size_t size);
 
     MidiSystem system_;

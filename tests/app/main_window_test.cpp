@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
@@ -140,6 +141,40 @@ TEST_F(AppTest, RecentFilesKeepTheirOrderAndAreStoredOnClose)
     main->close();
     EXPECT_NE(Ini().find("MRU3=" + files[0]), std::string::npos);
     EXPECT_EQ(Ini().find("MRU4"), std::string::npos) << Ini();
+}
+
+TEST_F(AppTest, ADeletedRecentFileGivesOneMessageAndTheListStaysUsable)
+{
+    Start();
+    TFSeq f = test::TemplateFSeq();
+    const std::string kept = (dir / "kept.syx").string();
+    const std::string gone = (dir / "gone.syx").string();
+    FSeqSetName(f, "Kept");
+    FSeqSaveSysex(f, kept);
+    FSeqSetName(f, "Gone");
+    FSeqSaveSysex(f, gone);
+    main->doImport(kept);
+    main->doImport(gone);
+    Action("FileNew")->trigger();
+    fs::remove(gone);
+    const auto before = main->state().doc.Dump;
+    messages.shown.clear();
+    auto entry = [&](int n) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return Action(("MRU" + std::to_string(n)).c_str());
+    };
+
+    ASSERT_TRUE(entry(1));
+    entry(1)->trigger();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.lastText().find(QuotedName(gone)), std::string::npos) << messages.lastText();
+    EXPECT_EQ(main->state().doc.Dump, before);
+    EXPECT_EQ(main->recentFiles().files(), (std::vector<std::string>{gone, kept}));
+
+    entry(2)->trigger();
+    EXPECT_EQ(messages.shown.size(), 1u) << messages.lastText();
+    EXPECT_EQ(FSeqGetName(main->state().doc), "Kept    ");
+    EXPECT_EQ(main->recentFiles().files(), (std::vector<std::string>{kept, gone}));
 }
 
 TEST_F(AppTest, CaptionFollowsNewAndSaveAs)

@@ -3,6 +3,7 @@
 // that records every byte the program sends and plays what the test hands it.
 
 #include "jack_rig.h"
+#include <jack/jack.h>
 #include "link_app.h"
 #include "midi/midi_link.h"
 #include "midi/midi_thru.h"
@@ -58,12 +59,13 @@ protected:
 
     // Starts the program with the output on the probe's input and, if asked,
     // the input on the probe's output.
-    void Start(bool output, bool input, int blockSize = 256, int dumpInterval = 1)
+    // outTarget names another input port for the output than the probe's.
+    void Start(bool output, bool input, int blockSize = 256, int dumpInterval = 1, const std::string& outTarget = {})
     {
         test::LinkSettings s{0, 0, blockSize, dumpInterval};
         if (output) {
             RtMidiOutPort scan(MidiSystem::Jack, "scan out");
-            s.midioutport = IndexOf(scan, rig().probeIn()) + 1;
+            s.midioutport = IndexOf(scan, outTarget.empty() ? rig().probeIn() : outTarget) + 1;
             ASSERT_GT(s.midioutport, 0);
         }
         if (input) {
@@ -75,15 +77,15 @@ protected:
             return MidiPorts{std::make_unique<RtMidiInPort>(MidiSystem::Jack),
                              std::make_unique<RtMidiOutPort>(MidiSystem::Jack)};
         });
-        if (output) {
+        if (output)
             ASSERT_TRUE(app.main->midiOutput()->isOpen()) << app.main->midiOutput()->lastError();
+        if (output && outTarget.empty())
             ASSERT_TRUE(rig().waitConnected(rig().probeIn()));
-        }
         if (input) {
             ASSERT_TRUE(app.main->midiInput()->isStarted()) << app.main->midiInput()->lastError();
             ASSERT_TRUE(rig().waitConnected(rig().probeOut()));
         }
-        if (output) {
+        if (output && outTarget.empty()) {
             // Start-up's own traffic (the FSeq parameter panel's refresh) is
             // over once a marker sent after it has arrived.
             const Bytes marker{0xF0, 0x7D, 0x56, 0xF7};
@@ -281,6 +283,33 @@ TEST_F(LinkJack, TransferToAClosedOutputSaysSoOnce)
     EXPECT_FALSE(app.main->sysexTimer()->isActive());
     ASSERT_EQ(app.messages.shown.size(), 1u);
     EXPECT_EQ(app.messages.lastText(), "MIDI Output device not open");
+}
+
+TEST_F(LinkJack, TransferStopsOnceWhenTheFarEndOfTheOutputGoesAway)
+{
+    // A client of its own stands for the synthesizer and leaves mid-transfer.
+    jack_client_t* sink = jack_client_open("sink", JackNoStartServer, nullptr);
+    ASSERT_TRUE(sink);
+    jack_port_t* sinkIn = jack_port_register(sink, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+    ASSERT_TRUE(sinkIn);
+    ASSERT_EQ(jack_activate(sink), 0);
+    Start(true, false, 256, 10, "sink:in");
+    ASSERT_TRUE(test::Until([&] { return jack_port_connected(sinkIn) > 0; }));
+
+    Click("BtnSend");
+    ASSERT_TRUE(test::Until([&] { return ticks->count() >= 3; }));
+    jack_client_close(sink);
+    ASSERT_TRUE(TransferOver());
+    test::Spin(50);
+    EXPECT_LT(ticks->count(), 101);
+    EXPECT_FALSE(app.main->sysexTimer()->isActive());
+    ASSERT_EQ(app.messages.shown.size(), 1u);
+    EXPECT_EQ(app.messages.lastText(), "MIDI Output device not open");
+    EXPECT_FALSE(app.main->midiOutput()->isOpen());
+
+    // The keyboard's next note meets the closed output and says so, nothing worse.
+    QTest::mousePress(app.find<QWidget>("pnlMidi")->findChild<QWidget*>("Key0"), Qt::LeftButton);
+    EXPECT_EQ(app.messages.shown.size(), 2u);
 }
 
 TEST_F(LinkJack, KeyboardNotesAtChannel16AndBothEndsProgramBankAndDumps)

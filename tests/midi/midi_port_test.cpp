@@ -232,6 +232,43 @@ TEST_F(MidiPortTest, SysexInputArrivesByteForByteInBuffersOf4096)
     EXPECT_EQ(taken[4].bytes, (Bytes{0xFA}));
 }
 
+TEST_F(MidiPortTest, RealTimeBytesInsideASysexPassAndTheMessageStaysWhole)
+{
+    openInputFromProbe();
+    // Real-time bytes may stand anywhere, even between the bytes of one
+    // system-exclusive event: Start and Stop come out as messages of their
+    // own, ahead of the message they interrupted, which stays whole; clock and
+    // Active Sensing are dropped as everywhere.
+    const Bytes sysex = Sysex(6000);
+    Bytes first(sysex.begin(), sysex.begin() + 3000);
+    first.insert(first.begin() + 1, 0xF8);
+    first.insert(first.begin() + 1500, 0xFA);
+    first.insert(first.begin() + 2000, 0xFE);
+    Bytes second(sysex.begin() + 3000, sysex.end());
+    second.insert(second.end() - 1, 0xFC);
+    rig.send(first);
+    rig.send(second);
+    rig.send({0xB0, 7, 100});
+    ASSERT_TRUE(rig.waitSent());
+
+    std::vector<MidiInMessage> taken;
+    ASSERT_TRUE(WaitFor(5s, [&] {
+        while (auto m = in.take())
+            taken.push_back(std::move(*m));
+        return taken.size() >= 5;
+    })) << taken.size() << " messages taken";
+    std::this_thread::sleep_for(20ms);
+    while (auto m = in.take())
+        taken.push_back(std::move(*m));
+
+    ASSERT_EQ(taken.size(), 5u);
+    EXPECT_EQ(taken[0].bytes, (Bytes{0xFA}));
+    EXPECT_EQ(taken[1].bytes, (Bytes{0xFC}));
+    EXPECT_TRUE(taken[2].isLong && taken[3].isLong);
+    EXPECT_EQ(Concat({taken[2], taken[3]}), sysex);
+    EXPECT_EQ(taken[4].bytes, (Bytes{0xB0, 7, 100}));
+}
+
 TEST_F(MidiPortTest, StoppedInputKeepsNothing)
 {
     openInputFromProbe();
