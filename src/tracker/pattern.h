@@ -136,7 +136,8 @@ std::optional<int> EnterKey(TrackerPattern& grid, int col, int row, TrackerKey k
 struct TSGClipBoard {
     std::int32_t LastCol = -1;
     std::int32_t LastRow = -1;
-    std::array<std::array<std::string, kPatternRows>, 52> Cells{};
+    // Strings start empty without "{}", which clang 14 cannot compile here.
+    std::array<std::array<std::string, kPatternRows>, 52> Cells;
 };
 
 TSGClipBoard CopyCells(const TrackerPattern& grid, CellRect selection);

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The second half of "bootstrap.sh test": the whole test suite once more in a
+# clang build with AddressSanitizer and UndefinedBehaviorSanitizer, then every
+# fuzz target for a short while on its committed corpus. Any finding fails.
+#
+#   VOCALITH_SANITIZE_BUILD_DIR  build folder (default build-sanitize/)
+#   VOCALITH_FUZZ_SECONDS        seconds per fuzz target (default 30; 0 skips fuzzing)
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${VOCALITH_SANITIZE_BUILD_DIR:-$here/build-sanitize}
+seconds=${VOCALITH_FUZZ_SECONDS:-30}
+
+# Leaks count as findings too; the suppressions name the libraries' own.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/tools/lsan.supp:print_suppressions=0}
+
+# -O1 with line tables: quick to build on two cores, and findings name their lines.
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
+  -DCMAKE_CXX_COMPILER=clang++ -DVOCALITH_SANITIZE=ON -DVOCALITH_FUZZ=ON >/dev/null
+cmake --build "$build" -j"$(nproc)"
+
+echo "== test suite under AddressSanitizer and UndefinedBehaviorSanitizer"
+(cd "$build" && ctest --output-on-failure --timeout 900)
+
+[ "$seconds" -gt 0 ] || exit 0
+echo "== fuzz targets, ${seconds} s each"
+work="$build/fuzz-run"
+rm -rf "$work"
+mkdir -p "$work"
+status=0
+for program in "$build"/fuzz/*_fuzz; do
+  name=$(basename "$program")
+  mkdir -p "$work/$name"
+  # New inputs go to the scratch folder; the committed corpus stays as it is.
+  if "$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+       -artifact_prefix="$work/$name-" "$work/$name" "$here/fuzz/corpus/$name" >"$work/$name.log" 2>&1; then
+    echo "$name: $(grep -m1 'stat::number_of_executed_units' "$work/$name.log" | awk '{print $2}') runs, no finding"
+  else
+    echo "$name: FINDING (log and input in $work)"
+    tail -n 40 "$work/$name.log"
+    status=1
+  fi
+done
+exit $status
