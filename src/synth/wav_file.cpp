@@ -80,12 +80,12 @@ void SaveWav(const std::filesystem::path& file, const std::vector<float>& sample
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
     std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> sf(sf_open_virtual(&io, SFM_WRITE, &info, &mem), sf_close);
     if (!sf)
-        throw Error("Cannot create file \"" + file.string() + "\". " + sf_strerror(nullptr));
+        throw Error("Cannot create file " + QuotedName(file) + ". " + sf_strerror(nullptr));
     // Samples beyond full scale clip instead of wrapping round.
     sf_command(sf.get(), SFC_SET_CLIPPING, nullptr, SF_TRUE);
     const auto count = static_cast<sf_count_t>(samples.size());
     if (sf_writef_float(sf.get(), samples.data(), count) != count)
-        throw Error("Cannot create file \"" + file.string() + "\". " + sf_strerror(sf.get()));
+        throw Error("Cannot create file " + QuotedName(file) + ". " + sf_strerror(sf.get()));
     sf.reset();   // closing writes the final chunk sizes
     WriteFileAtomic(file, mem.bytes);
 }
