@@ -307,9 +307,9 @@ TEST_F(LinkJack, TransferStopsOnceWhenTheFarEndOfTheOutputGoesAway)
     EXPECT_EQ(app.messages.lastText(), "MIDI Output device not open");
     EXPECT_FALSE(app.main->midiOutput()->isOpen());
 
-    // The keyboard's next note meets the closed output and says so, nothing worse.
+    // The closed output has been told of; the keyboard's next note adds nothing.
     QTest::mousePress(app.find<QWidget>("pnlMidi")->findChild<QWidget*>("Key0"), Qt::LeftButton);
-    EXPECT_EQ(app.messages.shown.size(), 2u);
+    EXPECT_EQ(app.messages.shown.size(), 1u) << app.messages.lastText();
 }
 
 TEST_F(LinkJack, KeyboardNotesAtChannel16AndBothEndsProgramBankAndDumps)
