@@ -4,6 +4,7 @@
 #include "app/import_controller.h"
 #include "app/midi_controller.h"
 #include "app/parameter_panel.h"
+#include "app/playback_controller.h"
 #include "app/tracker_controller.h"
 #include "app/transfer_controller.h"
 
@@ -107,6 +108,7 @@ TfrmMain::TfrmMain(std::unique_ptr<MidiIn> midiIn, std::unique_ptr<MidiOut> midi
     buildMidi();
     buildTracker();
     buildImport();
+    buildPlayback();
     // The panel strip takes its full height; the curve area the rest.
     QList<QDockWidget*> strip;
     for (const auto& [key, dock] : docks_)
@@ -168,6 +170,10 @@ void TfrmMain::buildActions()
                                     QKeySequence(Qt::Key_F4), [this] { emit configurationRequested(); });
     // Send and the two MIDI windows are wired in buildMidi.
     a.MidiSend = addAction("MidiSend", "&Send", "Send|Sends the FSeq to the FS1R", QKeySequence(Qt::Key_F10));
+    // Wired in buildPlayback.
+    a.MidiPlay = addAction("MidiPlay", "&Play",
+                           "Play|Plays the FSeq on the audio output, only the selected frames when frames are selected",
+                           QKeySequence(Qt::Key_Space));
     a.ToolsTracker = addAction("ToolTracker", "Trac&ker", "Show/Hide the Amazing FSeq Tracker ", QKeySequence(Qt::Key_F2));
     a.ToolsMidiKeyboard = addAction("ToolsMidiKeyboard", "Midi &Keyboard", "Show/Hide the onscreen midi keyboard", QKeySequence(Qt::Key_F3));
     a.ToolsMidiMonitor = addAction("ToolsMidiMonitor", "Midi &Monitor...", "Midi Monitor|Shows incoming MIDI", QKeySequence(Qt::Key_F7));
@@ -212,7 +218,7 @@ void TfrmMain::buildMenus()
     edit->addAction(a.EditSelectAll);
 
     QMenu* midi = bar->addMenu("&Midi");
-    midi->addActions({a.MidiConfiguration, a.MidiSend});
+    midi->addActions({a.MidiConfiguration, a.MidiSend, a.MidiPlay});
 
     QMenu* tools = bar->addMenu("&Tools");
     tools->addActions({a.ToolsTracker, a.ToolsMidiKeyboard, a.ToolsMidiMonitor});
@@ -250,7 +256,7 @@ void TfrmMain::buildToolbars()
     toolsBar_ = new QToolBar("Tools", this);
     toolsBar_->setObjectName("tbTools");
     toolsBar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    toolsBar_->addActions({a.ToolsTracker, a.ToolsMidiKeyboard, a.ToolsMidiMonitor});
+    toolsBar_->addActions({a.ToolsTracker, a.ToolsMidiKeyboard, a.ToolsMidiMonitor, a.MidiPlay});
     addToolBar(Qt::TopToolBarArea, toolsBar_);
 }
 
@@ -464,6 +470,14 @@ void TfrmMain::buildImport()
     import_ = std::make_unique<ImportController>(state_, *this, std::move(window), this);
 }
 
+void TfrmMain::buildPlayback()
+{
+    playback_ = std::make_unique<PlaybackController>(state_, *curveView_, [this] { updateFSeq(); }, this);
+    connect(actions_.MidiPlay, &QAction::triggered, this, [this] { Guarded([this] { playback_->PlayExecute(); }); });
+    connect(playback_.get(), &PlaybackController::playingChanged, this,
+            [this](bool playing) { actions_.MidiPlay->setText(playing ? "&Stop" : "&Play"); });
+}
+
 ParameterPanel* TfrmMain::parameterPanel() const { return editing_ ? editing_->parameterPanel() : nullptr; }
 EditCommands* TfrmMain::editCommands() const { return editing_ ? &editing_->commands() : nullptr; }
 PointerTools* TfrmMain::pointerTools() const { return editing_ ? &editing_->tools() : nullptr; }
@@ -610,7 +624,7 @@ void TfrmMain::saveAs(const std::string& file)
         MidiData midi;
         ExportMidiFile(state_.doc, target, midi);
     } else if (ext == ".wav") {
-        FSeqSaveWav(state_.doc, target);
+        FSeqSaveWav(state_.doc, target, PreviewOptions());
     } else {
         FSeqSaveSysex(state_.doc, target);
         addRecent(target);

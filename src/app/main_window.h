@@ -31,6 +31,7 @@ class EditingController;
 class ImportController;
 class MidiController;
 class ParameterPanel;
+class PlaybackController;
 class PointerTools;
 class MidiIn;
 class MidiOut;
@@ -66,6 +67,7 @@ struct MainActions {
     QAction* EditSelectAll = nullptr;
     QAction* MidiConfiguration = nullptr;
     QAction* MidiSend = nullptr;
+    QAction* MidiPlay = nullptr;
     QAction* ToolsTracker = nullptr;
     QAction* ToolsMidiKeyboard = nullptr;
     QAction* ToolsMidiMonitor = nullptr;
@@ -108,6 +110,7 @@ public:
     TransferController& transfer() const { return *transfer_; }
     TrackerController& tracker() const { return *tracker_; }
     ImportController& importer() const { return *import_; }
+    PlaybackController& playback() const { return *playback_; }
     // The transfer timer's pace, in milliseconds between blocks.
     void setDumpInterval(int ms);
     QTimer* sysexTimer() const;
@@ -187,6 +190,7 @@ private:
     void buildMidi();
     void buildTracker();
     void buildImport();
+    void buildPlayback();
 
     std::unique_ptr<MidiIn> MidiInput1;
     std::unique_ptr<MidiOut> MidiOutput1;
@@ -202,6 +206,7 @@ private:
     std::unique_ptr<TransferController> transfer_;
     std::unique_ptr<TrackerController> tracker_;
     std::unique_ptr<ImportController> import_;
+    std::unique_ptr<PlaybackController> playback_;
     QMenu* fileMenu_ = nullptr;
     QMenu* viewMenu_ = nullptr;
     QMenu* curveMenu_ = nullptr;

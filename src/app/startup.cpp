@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 #include "app/splash_window.h"
+#include "audio/audio_out.h"
 #include "midi/midi_port.h"
 #include "midi/rtmidi_port.h"
 #include "settings/config_dialog.h"
@@ -47,6 +48,7 @@ std::unique_ptr<Vocalith> StartVocalith(const PortFactory& ports)
     TfrmMain* main = app->main.get();
     app->config = std::make_unique<TfrmConfig>(main->midiInput(), main->midiOutput(),
                                                [main](int interval) { main->setDumpInterval(interval); }, main);
+    app->config->setAudioOutputLister(&AudioOutputNames);
     QObject::connect(main, &TfrmMain::configurationRequested, main, [main, config = app->config.get()] {
         config->exec();
         main->showMidiOutputState();

@@ -67,6 +67,31 @@ void CurveView::paintEvent(QPaintEvent* event)
         p.setPen(Qt::white);
         p.drawLines(trail_.data(), static_cast<int>(trail_.size()));
     }
+    if (const int x = playCursorX(); x >= 0) {
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.setPen(QColor(255, 220, 0));
+        p.drawLine(x, 0, x, height() - 1);
+    }
+}
+
+int CurveView::playCursorX() const
+{
+    if (playCursor_ < 0 || !state_)
+        return -1;
+    return FrameToX(playCursor_, width(), FSeqFrameCount(state_->doc));
+}
+
+void CurveView::setPlayCursor(int frame)
+{
+    if (frame == playCursor_)
+        return;
+    // Repaint only the columns the line leaves and enters.
+    const int before = playCursorX();
+    playCursor_ = frame;
+    const int after = playCursorX();
+    for (int x : {before, after})
+        if (x >= 0)
+            update(x - 1, 0, 3, height());
 }
 
 void CurveView::resizeEvent(QResizeEvent*)

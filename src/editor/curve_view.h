@@ -44,6 +44,13 @@ public:
     // the next DrawFSeq removes it.
     void addTrailSegment(QPoint from, QPoint to);
 
+    // The frame the sound has reached while the FSeq plays, drawn as a line
+    // over the curves on screen only; -1 draws none.
+    void setPlayCursor(int frame);
+    int playCursor() const { return playCursor_; }
+    // Where the play cursor stands, -1 for none.
+    int playCursorX() const;
+
     QSize sizeHint() const override { return {600, 300}; }
 
 signals:
@@ -67,6 +74,7 @@ private:
     std::optional<int> trackerPattern_;
     QImage image_;
     std::vector<QLine> trail_;
+    int playCursor_ = -1;
 };
 
 class RulerView : public QWidget {

@@ -21,6 +21,8 @@ namespace vocalith {
 namespace {
 
 constexpr const char* kNone = "None";
+constexpr const char* kDefaultAudioOut = "Default";
+constexpr int kBandwidthMin = 20, kBandwidthMax = 1000;
 
 // A port that cannot be reached stays closed; the dialog carries on without a word.
 template <class F>
@@ -88,11 +90,16 @@ TfrmConfig::TfrmConfig(MidiIn* midiInput, MidiOut* midiOutput, std::function<voi
     ListBox2 = new QListWidget(ports);
     ListBox2->setObjectName("ListBox2");
     SetHint(ListBox2, "Midi Outport");
+    lstAudioOut = new QListWidget(ports);
+    lstAudioOut->setObjectName("lstAudioOut");
+    SetHint(lstAudioOut, "Audio Out. Where Play sends the sound of the FSeq. Default takes the sound system's own choice.");
     auto* portsLayout = new QGridLayout(ports);
     portsLayout->addWidget(new QLabel("Midi In", ports), 0, 0);
     portsLayout->addWidget(new QLabel("Midi Out", ports), 0, 1);
+    portsLayout->addWidget(new QLabel("Audio Out", ports), 0, 2);
     portsLayout->addWidget(ListBox1, 1, 0);
     portsLayout->addWidget(ListBox2, 1, 1);
+    portsLayout->addWidget(lstAudioOut, 1, 2);
 
     auto* buffer = new QGroupBox("Sysex buffer settings", this);
     BlockSize = new IntSpinEdit(buffer);
@@ -112,6 +119,17 @@ TfrmConfig::TfrmConfig(MidiIn* midiInput, MidiOut* midiOutput, std::function<voi
     bufferLayout->addWidget(new QLabel("Dump Interval", buffer), 1, 0);
     bufferLayout->addWidget(DumpInterval, 1, 1);
     bufferLayout->addWidget(new QLabel("Ms", buffer), 1, 2);
+
+    auto* preview = new QGroupBox("Sound preview", this);
+    FormantBandwidth = new IntSpinEdit(preview);
+    FormantBandwidth->setObjectName("FormantBandwidth");
+    FormantBandwidth->setRange(kBandwidthMin, kBandwidthMax);
+    SetHint(FormantBandwidth, "Width of each voiced formant when the FSeq is played or saved as sound. The "
+                              "synthesizer's own width is part of its voice, not of the FSeq.");
+    auto* previewLayout = new QGridLayout(preview);
+    previewLayout->addWidget(new QLabel("Formant Bandwidth", preview), 0, 0);
+    previewLayout->addWidget(FormantBandwidth, 0, 1);
+    previewLayout->addWidget(new QLabel("Hz", preview), 0, 2);
 
     lblHint = new QLabel(this);
     lblHint->setObjectName("lblHint");
@@ -140,6 +158,7 @@ TfrmConfig::TfrmConfig(MidiIn* midiInput, MidiOut* midiOutput, std::function<voi
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(ports, 1);
     layout->addWidget(buffer);
+    layout->addWidget(preview);
     layout->addWidget(lblHint);
     layout->addLayout(buttons);
 
@@ -181,6 +200,16 @@ void TfrmConfig::FormActivate()
     unsetCursor();
     BlockSize->setValue(g.BlockSize);
     DumpInterval->setValue(g.DumpInterval);
+
+    lstAudioOut->clear();
+    lstAudioOut->addItem(QString::fromUtf8(kDefaultAudioOut));
+    if (listAudioOutputs_)
+        for (const std::string& name : listAudioOutputs_())
+            lstAudioOut->addItem(QString::fromStdString(name));
+    // A stored output that is not there now stays unselected, like a missing MIDI port.
+    const auto found = lstAudioOut->findItems(QString::fromStdString(g.AudioOut), Qt::MatchExactly);
+    SelectRow(lstAudioOut, g.AudioOut.empty() ? 0 : found.isEmpty() ? -1 : lstAudioOut->row(found.front()));
+    FormantBandwidth->setValue(g.FormantBandwidth);
 }
 
 void TfrmConfig::Apply()
@@ -188,6 +217,7 @@ void TfrmConfig::Apply()
     // A value still being typed counts as if the field had been left.
     BlockSize->interpretText();
     DumpInterval->interpretText();
+    FormantBandwidth->interpretText();
     const int in = SelectedRow(ListBox1);
     const int out = SelectedRow(ListBox2);
     // "None" (or no choice) closes the port, also one an earlier Apply opened.
@@ -201,6 +231,11 @@ void TfrmConfig::Apply()
     WriteSetting(kMidiOutPort, out);
     WriteSetting(kDumpInterval, DumpInterval->value());
     WriteSetting(kBlockSize, BlockSize->value());
+    // No choice keeps the stored output (one that is missing now may come back).
+    const int audio = SelectedRow(lstAudioOut);
+    if (audio >= 0)
+        WriteIniString(kAudioSection, kAudioOutKey, audio == 0 ? std::string() : lstAudioOut->item(audio)->text().toStdString());
+    WriteSetting(kFormantBandwidth, FormantBandwidth->value());
 }
 
 void TfrmConfig::btnApplyClick()

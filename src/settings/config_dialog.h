@@ -1,13 +1,16 @@
 #pragma once
 
-// The configuration dialog: the MIDI input and output port and the two
-// values that pace a bulk transfer. It works on the ports it is handed and
+// The configuration dialog: the MIDI input and output port, the two values
+// that pace a bulk transfer, and the audio output and formant width of the
+// sound preview. It works on the ports it is handed and
 // tells the transfer timer its interval through a callback; the choices are
 // stored through the settings store.
 
 #include <QDialog>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 class QLabel;
 class QListWidget;
@@ -28,10 +31,14 @@ public:
     TfrmConfig(MidiIn* midiInput, MidiOut* midiOutput, std::function<void(int)> setDumpInterval,
                QWidget* parent = nullptr);
 
+    // Where the "Audio Out" list comes from, asked each time the dialog shows;
+    // without it the list offers "Default" only.
+    void setAudioOutputLister(std::function<std::vector<std::string>()> lister) { listAudioOutputs_ = std::move(lister); }
+
     // Runs each time the dialog is shown: closes the ports, lists the devices
     // and shows the stored choices.
     void FormActivate();
-    // Opens the chosen ports, sets the transfer interval and stores the four
+    // Opens the chosen ports, sets the transfer interval and stores the
     // settings. Throws Error when the settings file cannot be written.
     void Apply();
 
@@ -53,9 +60,12 @@ private:
     MidiIn* MidiInput1;
     MidiOut* MidiOutput1;
     std::function<void(int)> setDumpInterval_;
+    std::function<std::vector<std::string>()> listAudioOutputs_;
 
     QListWidget* ListBox1;
     QListWidget* ListBox2;
+    QListWidget* lstAudioOut;
+    IntSpinEdit* FormantBandwidth;
     IntSpinEdit* BlockSize;
     IntSpinEdit* DumpInterval;
     QLabel* lblHint;

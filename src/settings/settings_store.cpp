@@ -23,7 +23,8 @@ constexpr const char* kPresetBase = "PRESET";
 constexpr std::size_t kMaxIniFileSize = 4u << 20;
 constexpr const char* kIniExt = ".ini";
 
-constexpr std::array kKeys{kMidiInPort, kMidiOutPort, kDumpInterval, kBlockSize, kShowHintField, kHighQualityDisplay};
+constexpr std::array kKeys{kMidiInPort, kMidiOutPort, kDumpInterval, kBlockSize, kShowHintField, kHighQualityDisplay,
+                           kFormantBandwidth};
 
 // Where each table entry lands in the record, in table order.
 struct Target {
@@ -37,6 +38,7 @@ constexpr std::array<Target, kKeys.size()> kTargets{{
     {&TGlobals::BlockSize, nullptr},
     {nullptr, &TGlobals::ShowHintField},
     {nullptr, &TGlobals::HighQualityDisplay},
+    {&TGlobals::FormantBandwidth, nullptr},
 }};
 
 std::optional<std::filesystem::path> gProgramDir;
@@ -176,6 +178,8 @@ void LoadGlobals()
         else
             g.*kTargets[i].boolean = value != 0;
     }
+    const char* audioOut = ini ? ini->doc.GetValue(kAudioSection, kAudioOutKey, nullptr) : nullptr;
+    g.AudioOut = audioOut ? audioOut : "";
 }
 
 bool SettingsFileExists()

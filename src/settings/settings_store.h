@@ -20,6 +20,8 @@ struct TGlobals {
     int BlockSize = 0;      // bytes per block of a bulk transfer
     bool ShowHintField = false;
     bool HighQualityDisplay = true;
+    std::string AudioOut;         // the audio output Play uses; empty: the system's default
+    int FormantBandwidth = 120;   // Hz, the width of a voiced formant in the preview
     std::string CurrentTool = "Select";   // active pointer tool; never stored
     std::string IniFileName;              // program folder + "Vocalith.ini"
     std::string PresetFileName;           // program folder + "PRESET.ini"
@@ -44,6 +46,11 @@ inline constexpr SettingKey kDumpInterval{"midi", "DumpInterval", SettingKind::I
 inline constexpr SettingKey kBlockSize{"midi", "BlockSize", SettingKind::Integer, 0};
 inline constexpr SettingKey kShowHintField{"UI", "ShowHintField", SettingKind::Boolean, 0};
 inline constexpr SettingKey kHighQualityDisplay{"UI", "HighQualityDisplay", SettingKind::Boolean, 1};
+inline constexpr SettingKey kFormantBandwidth{"audio", "FormantBandwidth", SettingKind::Integer, 120};
+// The audio output is stored by name ("<sound system>: <device>"), as device
+// numbers change when devices come and go.
+inline constexpr const char* kAudioSection = "audio";
+inline constexpr const char* kAudioOutKey = "AudioOut";
 
 // Every key that LoadGlobals reads, in record order.
 std::span<const SettingKey> SettingKeys();

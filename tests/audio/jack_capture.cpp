@@ -1,6 +1,8 @@
 #include "jack_capture.h"
 
+#include <cstdlib>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace vocalith::test {
@@ -8,9 +10,20 @@ namespace vocalith::test {
 JackCapture::JackCapture(double seconds)
 {
     jack_status_t status{};
-    client_ = jack_client_open("capture", static_cast<jack_options_t>(JackNoStartServer | JackUseExactName), &status);
+    const char* server = std::getenv("JACK_DEFAULT_SERVER");
+    // A busy machine now and then refuses a connection the server takes a moment later.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
+        client_ = jack_client_open("capture",
+                                   static_cast<jack_options_t>(JackNoStartServer | JackUseExactName |
+                                                               (server ? JackServerName : 0)),
+                                   &status, server);
+        if (!client_)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (!client_ && std::chrono::steady_clock::now() < end);
     if (!client_)
-        throw std::runtime_error("capture client could not open");
+        throw std::runtime_error("capture client could not open on " + std::string(server ? server : "the default server") +
+                                 ", status " + std::to_string(status));
     rate_ = static_cast<int>(jack_get_sample_rate(client_));
     buffer_.assign(static_cast<std::size_t>(seconds * rate_), 0.0f);
     in_ = jack_port_register(client_, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);

@@ -105,7 +105,7 @@ TEST_F(ConfigDialogTest, FirstShowListsTheDevicesWithNoneChosen)
     QStringList groups;
     for (auto* g : dialog->findChildren<QGroupBox*>())
         groups << g->title();
-    EXPECT_EQ(groups, (QStringList{"Ports", "Sysex buffer settings"}));
+    EXPECT_EQ(groups, (QStringList{"Ports", "Sysex buffer settings", "Sound preview"}));
     EXPECT_FALSE(SettingsFileExists());
 }
 
@@ -170,7 +170,7 @@ TEST_F(ConfigDialogTest, SpinEditsBringTheirValueIntoRange)
     EXPECT_EQ(spin("DumpInterval")->value(), 1);
 }
 
-TEST_F(ConfigDialogTest, ApplyOpensTheChosenPortsAndStoresFourKeysInOrder)
+TEST_F(ConfigDialogTest, ApplyOpensTheChosenPortsAndStoresTheKeysInOrder)
 {
     dialog->show();
     listIn()->setCurrentRow(2);
@@ -186,7 +186,8 @@ TEST_F(ConfigDialogTest, ApplyOpensTheChosenPortsAndStoresFourKeysInOrder)
     EXPECT_TRUE(out.isOpen());
     EXPECT_EQ(out.selectedDevice(), 0);
     EXPECT_EQ(intervals, std::vector<int>{35});
-    EXPECT_EQ(iniText(), "[midi]\nmidiinport=2\nmidioutport=1\nDumpInterval=35\nBlockSize=128\n");
+    EXPECT_EQ(iniText(), "[midi]\nmidiinport=2\nmidioutport=1\nDumpInterval=35\nBlockSize=128\n\n\n"
+                         "[audio]\nAudioOut=\nFormantBandwidth=120\n");
     const TGlobals& g = Globals();
     EXPECT_EQ(g.midiinport, 2);
     EXPECT_EQ(g.midioutport, 1);
@@ -289,6 +290,38 @@ TEST_F(ConfigDialogTest, HintFieldShowsTheHintOfTheControlUnderTheMouse)
     EXPECT_EQ(enter(control<QPushButton>("btnApply")), "Apply. Saves settings");
     QTest::mouseMove(dialog.get(), QPoint(1, 1));
     EXPECT_EQ(enter(dialog.get()), "");
+}
+
+TEST_F(ConfigDialogTest, AudioOutListsTheOutputsAndStoresTheChoiceByName)
+{
+    std::vector<std::string> outputs{"Jack: system", "ALSA: hw:0,0"};
+    dialog->setAudioOutputLister([&] { return outputs; });
+    auto* audio = control<QListWidget>("lstAudioOut");
+
+    dialog->show();
+    EXPECT_EQ(Items(audio), (QStringList{"Default", "Jack: system", "ALSA: hw:0,0"}));
+    EXPECT_EQ(Selected(audio), 0);
+    EXPECT_EQ(spin("FormantBandwidth")->value(), 120);
+    audio->setCurrentRow(2);
+    spin("FormantBandwidth")->setValue(90);
+    click("btnOk");
+    EXPECT_EQ(Globals().AudioOut, "ALSA: hw:0,0");
+    EXPECT_EQ(Globals().FormantBandwidth, 90);
+    EXPECT_NE(iniText().find("[audio]\nAudioOut=ALSA: hw:0,0\nFormantBandwidth=90\n"), std::string::npos) << iniText();
+
+    // Shown again: the stored choice is selected. An output that is gone is
+    // not selected, and Apply keeps it stored for when it comes back.
+    dialog->show();
+    EXPECT_EQ(Selected(audio), 2);
+    dialog->hide();
+    outputs = {"Jack: system"};
+    dialog->show();
+    EXPECT_EQ(Selected(audio), -1);
+    click("btnApply");
+    EXPECT_EQ(Globals().AudioOut, "ALSA: hw:0,0");
+    audio->setCurrentRow(0);
+    click("btnApply");
+    EXPECT_EQ(Globals().AudioOut, "");
 }
 
 }  // namespace

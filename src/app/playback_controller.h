@@ -1,0 +1,62 @@
+#pragma once
+
+// Play and Stop in the editor: the document rendered and played on the audio
+// output chosen in the configuration, with a play cursor over the curve area
+// while it sounds; and the Scratch tool's grain of sound at the pointer when
+// no synthesizer is connected.
+
+#include "audio/audio_out.h"
+#include "editor/editor_state.h"
+#include "synth/render.h"
+
+#include <QObject>
+
+#include <functional>
+
+class QTimer;
+
+namespace vocalith {
+
+class CurveView;
+
+// The preview's render options as the settings have them.
+RenderOptions PreviewOptions();
+
+class PlaybackController : public QObject {
+    Q_OBJECT
+public:
+    // updateFSeq copies the parameter panel into the header before each play.
+    PlaybackController(EditorState& state, CurveView& view, std::function<void()> updateFSeq,
+                       QObject* parent = nullptr);
+    ~PlaybackController() override;
+
+    // Stops when the FSeq plays, plays it otherwise.
+    void PlayExecute();
+    // Plays the FSeq from its first frame to its end point, or only the
+    // selected frames when frames are selected. Throws Error with the user's
+    // text when there is no audio output; nothing else changes then.
+    void play();
+    void stop();
+    bool playing() const { return out_.isPlaying(); }
+
+    // A short grain of sound around the frame, in place of what plays.
+    void scrub(int frame);
+
+    AudioOut& output() { return out_; }
+    QTimer* cursorTimer() const { return timer_; }
+
+signals:
+    void playingChanged(bool playing);
+
+private:
+    void start(const RenderOptions& options);
+    void tick();
+
+    EditorState& state_;
+    CurveView& view_;
+    std::function<void()> updateFSeq_;
+    AudioOut out_;
+    QTimer* timer_;
+};
+
+}  // namespace vocalith

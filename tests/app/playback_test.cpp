@@ -1,0 +1,170 @@
+#include "app/main_window.h"
+#include "app/playback_controller.h"
+#include "app/startup.h"
+#include "audio/jack_capture.h"
+#include "editor/curve_view.h"
+#include "midi/jack_rig.h"
+#include "settings/settings_store.h"
+#include "synth/render.h"
+#include "test_support.h"
+#include "ui/messages.h"
+#include "wandering_curves.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+
+using namespace vocalith;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The program on a private JACK server whose only audio output is a capture client.
+class PlaybackTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::copy_file(test::BinDir() / "EMPTY.SYX", dir / "EMPTY.SYX");
+        SetProgramDir(dir.path());
+        SetAppMessages(&messages);
+    }
+    void TearDown() override
+    {
+        app.reset();
+        SetAppMessages(nullptr);
+    }
+
+    void Start(const std::string& audioOut)
+    {
+        test::WriteText(dir / "Vocalith.ini", "[midi]\nBlockSize=256\n[audio]\nAudioOut=" + audioOut + "\n");
+        app = StartVocalith([] { return MidiPorts{}; });
+        ASSERT_TRUE(app);
+        main = app->main.get();
+        TFSeq& doc = main->state().doc;
+        FSeqSetHeader(doc, HeaderField::SpeedAdjust, 64);
+        test::FillWanderingCurves(doc, 4, false);
+        main->SetControls();
+    }
+
+    QAction* Play() { return main->findChild<QAction*>("MidiPlay"); }
+
+    // Runs the event loop until the condition holds.
+    template <typename Pred>
+    bool WaitFor(std::chrono::milliseconds timeout, Pred pred)
+    {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            QTest::qWait(5);
+        }
+        return true;
+    }
+
+    test::JackRig rig;
+    test::JackCapture capture;
+    test::TempDir dir;
+    RecordingMessages messages;
+    std::unique_ptr<Vocalith> app;
+    TfrmMain* main = nullptr;
+};
+
+std::vector<float> FromFirstSound(const std::vector<float>& x)
+{
+    const auto first = std::find_if(x.begin(), x.end(), [](float s) { return s != 0.0f; });
+    return {first, x.end()};
+}
+
+TEST_F(PlaybackTest, SpacePlaysTheFSeqWithACursorAndPressingAgainStops)
+{
+    Start("Jack: capture");
+    ASSERT_TRUE(Play());
+    EXPECT_EQ(Play()->shortcut(), QKeySequence(Qt::Key_Space));
+    auto* toolbar = main->findChild<QToolBar*>("tbTools");
+    ASSERT_TRUE(toolbar);
+    EXPECT_TRUE(toolbar->actions().contains(Play()));
+    CurveView* view = main->curveView();
+    EXPECT_EQ(view->playCursor(), -1);
+
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Space);
+    ASSERT_TRUE(main->playback().playing()) << messages.lastText();
+    EXPECT_EQ(Play()->text(), "&Stop");
+    ASSERT_TRUE(WaitFor(5s, [&] { return view->playCursor() >= 30; }));
+    const int at = view->playCursor();
+    ASSERT_TRUE(WaitFor(5s, [&] { return view->playCursor() > at; })) << "the cursor moves with the sound";
+
+    QTest::keyClick(view, Qt::Key_Space);
+    EXPECT_FALSE(main->playback().playing());
+    EXPECT_EQ(Play()->text(), "&Play");
+    EXPECT_EQ(view->playCursor(), -1);
+    EXPECT_TRUE(messages.shown.empty()) << messages.lastText();
+
+    // What arrived is the FSeq's rendering, from its first frame.
+    RenderOptions o = PreviewOptions();
+    o.sampleRate = capture.sampleRate();
+    const std::vector<float> expected = FromFirstSound(RenderFSeq(main->state().doc, o));
+    const std::vector<float> heard = FromFirstSound(capture.samples());
+    ASSERT_GT(heard.size(), 4800u);
+    EXPECT_TRUE(std::equal(heard.begin(), heard.begin() + 4800, expected.begin()));
+}
+
+TEST_F(PlaybackTest, WithFramesSelectedOnlyTheSelectionPlaysThenPlayEnds)
+{
+    Start("Jack: capture");
+    main->state().SelStart = 300;
+    main->state().SelEnd = 339;
+    Play()->trigger();
+    ASSERT_TRUE(main->playback().playing()) << messages.lastText();
+    int lowest = 512, highest = -1;
+    ASSERT_TRUE(WaitFor(10s, [&] {
+        const int f = main->curveView()->playCursor();
+        if (f >= 0) {
+            lowest = std::min(lowest, f);
+            highest = std::max(highest, f);
+        }
+        return !main->playback().playing();
+    }));
+    EXPECT_EQ(lowest, 300);
+    EXPECT_GE(highest, 330);
+    EXPECT_LE(highest, 339);
+    EXPECT_EQ(Play()->text(), "&Play");
+    EXPECT_EQ(main->curveView()->playCursor(), -1);
+    EXPECT_FALSE(main->playback().cursorTimer()->isActive());
+
+    RenderOptions o = PreviewOptions();
+    o.sampleRate = capture.sampleRate();
+    o.firstFrame = 300;
+    o.lastFrame = 339;
+    const std::vector<float> expected = FromFirstSound(RenderFSeq(main->state().doc, o));
+    const std::vector<float> heard = FromFirstSound(capture.samples());
+    ASSERT_GE(heard.size(), expected.size());
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), heard.begin()));
+}
+
+TEST_F(PlaybackTest, NoAudioOutputIsOneClearMessageAndNothingElseChanges)
+{
+    Start("Jack: nowhere");
+    const TFSeq before = main->state().doc;
+    Play()->trigger();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.lastText(), "The audio output \"Jack: nowhere\" is not available. Choose another one under "
+                                   "Audio Out in the configuration.");
+    EXPECT_FALSE(main->playback().playing());
+    EXPECT_EQ(Play()->text(), "&Play");
+    EXPECT_EQ(main->curveView()->playCursor(), -1);
+    EXPECT_EQ(main->state().doc, before);
+    EXPECT_FALSE(capture.heardSound());
+}
+
+}  // namespace
