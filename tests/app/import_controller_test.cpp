@@ -61,6 +61,17 @@ void WriteScript(const fs::path& file, const std::string& body)
     ::chmod(file.c_str(), 0755);
 }
 
+struct PaintCounter : QObject {
+    explicit PaintCounter(int& count) : count_(count) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count_;
+        return false;
+    }
+    int& count_;
+};
+
 class ImportTest : public EditingTest {
 protected:
     void SetUp() override
@@ -313,8 +324,14 @@ TEST_F(ImportTest, CancellingTheProgressEndsTheAnalyzerAndChangesNothing)
     const TFSeq before = main->state().doc;
     TfrmImportProgress* progress = main->importer().progress();
     QString pass;
+    // The main window keeps painting while the analysis runs.
+    int paints = 0;
+    PaintCounter counter(paints);
+    main->curveView()->installEventFilter(&counter);
     answerDialog(true);
+    QTimer::singleShot(150, main, [&] { main->curveView()->update(); });
     QTimer::singleShot(400, main, [&] {
+        EXPECT_GT(paints, 0);
         pass = progress->lblPass->text();
         ASSERT_TRUE(progress->isVisible());
         QTest::mouseClick(progress->btnCancel, Qt::LeftButton);
