@@ -9,11 +9,11 @@
 #include "app/main_window.h"
 #include "app/splash_window.h"
 #include "app/startup.h"
+#include "app/tracker_controller.h"
 #include "editor/curve_select_panel.h"
 #include "import/import_dialog.h"
 #include "settings/config_dialog.h"
 #include "settings/settings_store.h"
-#include "app/tracker_controller.h"
 #include "tracker/tracker_grid.h"
 #include "tracker/tracker_window.h"
 

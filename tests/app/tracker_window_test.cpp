@@ -10,6 +10,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -282,6 +284,34 @@ TEST_F(TrackerWindowTest, CutCopyPasteAndDeleteThroughTheShortcuts)
     EXPECT_EQ(messages.lastText(), "'' is not a valid integer value");
     messages.shown.clear();
     EXPECT_EQ(Doc(), before);
+}
+
+TEST_F(TrackerWindowTest, MouseSelectsF2HidesAndThePopUpHoldsTheEditCommands)
+{
+    StartTracker();
+    Activate();
+    // A click makes a cell current, a drag with the button held extends the block.
+    auto* area = grid->viewport();
+    QTest::mouseClick(area, Qt::LeftButton, {}, grid->cellRect(6, 3).center());
+    EXPECT_EQ(grid->currentCol(), 6);
+    EXPECT_EQ(grid->currentRow(), 3);
+    QTest::mousePress(area, Qt::LeftButton, {}, grid->cellRect(6, 3).center());
+    QMouseEvent move(QEvent::MouseMove, grid->cellRect(8, 5).center(), area->mapToGlobal(grid->cellRect(8, 5).center()),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(area, &move);
+    QTest::mouseRelease(area, Qt::LeftButton, {}, grid->cellRect(8, 5).center());
+    const CellRect sel = grid->selection();
+    EXPECT_EQ(std::vector<int>({sel.left, sel.top, sel.right, sel.bottom}), std::vector<int>({6, 3, 8, 5}));
+
+    QStringList names;
+    for (QAction* a : tracker->findChild<QMenu*>("PopupMenu1")->actions())
+        names << a->objectName();
+    EXPECT_EQ(names, (QStringList{"TrackerCut", "TrackerCopy", "TrackerPaste", "TrackerDelete"}));
+
+    // F2 works from the tracker too.
+    QTest::keyClick(grid, Qt::Key_F2);
+    EXPECT_FALSE(tracker->isVisible());
+    EXPECT_EQ(view->trackerPattern(), std::nullopt);
 }
 
 TEST_F(TrackerWindowTest, PatternsBeyondTheFrameCountAreMarked)
