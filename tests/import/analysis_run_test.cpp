@@ -342,6 +342,21 @@ TEST_F(Analysis, PassesFollowTheVoicingMethod)
     EXPECT_EQ(RunAsync(a, s).passes, (QStringList{kPassFormants, kPassUnvoiced}));
 }
 
+TEST_F(Analysis, ClearingCoversTheOldLengthOnly)
+{
+    // A 128-frame FSeq imported as 512 frames: frames 128 to 511 keep what no
+    // result writes, such as operators 7 and 8 after formant detection.
+    const TFSeq marked = test::MarkedFSeq(0, 5, 6);
+    ImportSettings s;
+    s.PostNormalise = false;   // it would rescale the kept levels too
+    const TFSeq f = AnalysisRun::RunBlocking(Speak("a.wav", "aaaa"), s, marked);
+    EXPECT_EQ(FSeqFrameCount(f), 512);
+    EXPECT_EQ(FSeqGetVLevel(f, 100, 6), 127);   // cleared
+    EXPECT_EQ(FSeqGetVLevel(f, 300, 6), 5);     // beyond the old length, untouched
+    EXPECT_EQ(FSeqGetULevel(f, 300, 7), 6);
+    EXPECT_NE(FSeqGetVFreq(f, 300, 0), 2222);   // written by the formant results
+}
+
 // ---- failure roads: one message, nothing half-done --------------------------
 
 class FailingAnalysis : public Analysis {
