@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/editing_controller.h"
+#include "app/help_window.h"
 #include "app/import_controller.h"
 #include "app/midi_controller.h"
 #include "app/parameter_panel.h"
@@ -26,12 +27,12 @@
 #include "synth/wav_file.h"
 #include "ui/hint.h"
 #include "ui/messages.h"
+#include "ui/window_placement.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -98,6 +99,7 @@ TfrmMain::TfrmMain(std::unique_ptr<MidiIn> midiIn, std::unique_ptr<MidiOut> midi
     resize(676, 612);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    new WindowPlacer(this);
 
     actions_.ViewHighQualityDisplay->setChecked(ReadSetting(kHighQualityDisplay) != 0);
     recent_.assign(LoadRecentFiles());
@@ -191,7 +193,7 @@ void TfrmMain::buildActions()
     a.ViewHighQualityDisplay->setCheckable(true);
     a.actRedraw = addAction("actRedraw", "&Redraw", "Redraw Curvers", QKeySequence(Qt::Key_F5), [this] { DrawFSeq(); });
 
-    a.HelpManual = addAction("HelpManual", "Manual", "Manual|Opens the manual in your browser", QKeySequence(Qt::Key_F1), [this] { manual(); });
+    a.HelpManual = addAction("HelpManual", "Manual", "Manual|Opens the manual", QKeySequence(Qt::Key_F1), [this] { manual(); });
     a.HelpAbout = addAction("HelpAbout", "&About...", "About|Shows the version and the credits", QKeySequence(Qt::Key_F11),
                             [this] { emit aboutRequested(); });
 }
@@ -717,11 +719,13 @@ void TfrmMain::EditUndoExecute()
 
 // ---- help and hints ----------------------------------------------------------
 
+// The manual opens in the program's own help window; its button offers the browser.
 void TfrmMain::manual()
 {
-    const QUrl url = QUrl::fromLocalFile(Q(ManualPath().string()));
-    if (!std::filesystem::exists(ManualPath()) || !QDesktopServices::openUrl(url))
-        AppMessages().error("Ooops", "Unable to open helpfile in your browser");
+    if (!help_)
+        help_ = new TfrmHelp(this);
+    if (!help_->showManual(ManualPath()))
+        AppMessages().error("Ooops", "Unable to open helpfile " + ManualPath().string());
 }
 
 void TfrmMain::showHint(const QString& hint)

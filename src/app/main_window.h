@@ -24,6 +24,7 @@ class QString;
 namespace vocalith {
 
 class CurveView;
+class TfrmHelp;
 class RulerView;
 class CurveSelectPanel;
 class EditCommands;
@@ -218,6 +219,7 @@ private:
     RulerView* ruler_ = nullptr;
     CurveSelectPanel* curvePanel_ = nullptr;
     QLabel* hintField_ = nullptr;
+    TfrmHelp* help_ = nullptr;
     QLabel* statusPanels_[7] = {};
     std::map<std::string, QDockWidget*> docks_;
 };

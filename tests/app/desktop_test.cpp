@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QTextBrowser>
 #include <QSet>
 #include <QTimer>
 
@@ -243,6 +244,56 @@ TEST_F(DesktopTest, GaugesTakeFocusAndMoveWithTheKeys)
     QTest::keyClick(g, Qt::Key_PageDown);
     EXPECT_EQ(g->value(), 0);
     EXPECT_EQ(UndoCaption(), "&Undo Parameter Change");
+}
+
+// With the main window near the screen's corner, every tool window opens
+// whole on that screen, also one last left partly off it.
+TEST_F(DesktopTest, ToolWindowsOpenFullyOnTheMainWindowsScreen)
+{
+    Start();
+    const QRect area = main->screen()->availableGeometry();
+    main->move(area.right() - 150, area.bottom() - 150);
+    for (const char* tool : {"ToolsMidiKeyboard", "ToolsMidiMonitor", "ToolTracker"}) {
+        SCOPED_TRACE(tool);
+        QWidget* shown = nullptr;
+        for (int round = 0; round < 2; ++round) {
+            Action(tool)->trigger();
+            shown = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w != main && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip)
+                    shown = w;
+            ASSERT_TRUE(shown);
+            EXPECT_EQ(shown->screen(), main->screen());
+            const QRect r = shown->frameGeometry();
+            EXPECT_TRUE(area.contains(r)) << shown->objectName().toStdString() << " at " << r.x() << "," << r.y() << " "
+                                          << r.width() << "x" << r.height() << " in " << area.width() << "x" << area.height();
+            // Left hanging over the corner, closed, and opened again.
+            shown->move(area.right() - 40, area.bottom() - 40);
+            Action(tool)->trigger();
+            ASSERT_FALSE(shown->isVisible());
+        }
+    }
+}
+
+// F1 shows the manual in the program's own window, with no browser needed.
+TEST_F(DesktopTest, F1ShowsTheManualInAHelpWindow)
+{
+    fs::create_directories(dir / "help");
+    fs::copy_file(fs::path(VOCALITH_SOURCE_DIR) / "data" / "help" / "index.html", dir / "help" / "index.html");
+    Start();
+    Activate();
+    QTest::keyClick(main, Qt::Key_F1);
+    auto* help = main->findChild<QWidget*>("frmHelp");
+    ASSERT_TRUE(help);
+    EXPECT_TRUE(help->isVisible());
+    auto* browser = help->findChild<QTextBrowser*>("HelpBrowser");
+    ASSERT_TRUE(browser);
+    EXPECT_EQ(browser->documentTitle(), "Vocalith manual");
+    EXPECT_TRUE(browser->toPlainText().contains("Turning a recording into an FSeq"));
+    // A link inside the manual stays in the window.
+    browser->setSource(QUrl("#import"));
+    EXPECT_TRUE(browser->isBackwardAvailable());
+    EXPECT_TRUE(messages.shown.empty()) << messages.lastText();
 }
 
 #ifdef VOCALITH_HAVE_JACK_RIG

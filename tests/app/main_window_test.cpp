@@ -286,7 +286,7 @@ TEST_F(AppTest, ManualThatCannotOpenSaysOoops)
     Action("HelpManual")->trigger();   // no help folder in this program folder
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].title, "Ooops");
-    EXPECT_EQ(messages.shown[0].text, "Unable to open helpfile in your browser");
+    EXPECT_EQ(messages.shown[0].text, "Unable to open helpfile " + (dir / "help" / "index.html").string());
 }
 
 TEST_F(AppTest, ShowItemsFollowThePanels)

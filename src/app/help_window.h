@@ -1,0 +1,30 @@
+#pragma once
+
+// The manual in a window of the program itself, so F1 works on a machine
+// without a browser; a button still hands the page to the browser.
+
+#include <QWidget>
+
+#include <filesystem>
+
+class QTextBrowser;
+
+namespace vocalith {
+
+class TfrmHelp : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmHelp(QWidget* owner = nullptr);
+
+    // Shows the manual page; false when the file is missing.
+    bool showManual(const std::filesystem::path& page);
+    QTextBrowser* browser() const { return browser_; }
+
+private:
+    void openInBrowser();
+
+    QTextBrowser* browser_ = nullptr;
+    std::filesystem::path page_;
+};
+
+}  // namespace vocalith
