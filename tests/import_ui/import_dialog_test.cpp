@@ -10,7 +10,10 @@
 #include "test_support.h"
 #include "ui/messages.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QEnterEvent>
+#include <QMouseEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -270,6 +273,50 @@ TEST_F(ImportDialogTest, PresetWithoutMethodUnchecksBothAndFillsDefaults)
     EXPECT_FALSE(dlg.Oderic->isChecked());
     EXPECT_EQ(dlg.settings().VUVMethod, VuvMethod::None);
     EXPECT_EQ(dlg.Preset->currentIndex(), 0);
+}
+
+TEST_F(ImportDialogTest, VocoderChoicesReachTheSettings)
+{
+    dlg.show();
+    dlg.PageControl1->setCurrentIndex(2);
+    VocoderPage& page = *dlg.vocoder;
+    QTest::mouseClick(page.key(9), Qt::LeftButton);   // A4 off: E5 leads
+    page.TrackBar1->setValue(-1);
+    page.ShiftOct->setValue(2);
+    page.ExtractPitch->setChecked(false);
+    page.HighPass->setValue(4000);
+    TParLbl& b1 = *page.b[0];
+    QTest::mousePress(&b1, Qt::LeftButton, Qt::NoModifier, QPoint(5, 40));
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 34), b1.mapToGlobal(QPointF(5, 34)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(&b1, &move);
+    QTest::mouseRelease(&b1, Qt::LeftButton, Qt::NoModifier, QPoint(5, 34));
+
+    const ImportSettings s = dlg.settings();
+    EXPECT_EQ(s.Road, ImportRoad::Vocoder);
+    EXPECT_EQ(s.OpFreq[0], page.op[0]->text().toStdString());
+    EXPECT_NEAR(std::stod(s.OpFreq[0]), 659.255113825740 / 2, 1e-9);
+    EXPECT_EQ(s.OpFreq[7], "0");
+    EXPECT_EQ(s.Bandwidth[0], b1.GetValue());
+    EXPECT_EQ(s.Bandwidth[0], 110 + 2);   // 440 - 329.63 rounded, then two steps up
+    EXPECT_EQ(s.ShiftOct, 2);
+    EXPECT_FALSE(s.ExtractPitch);
+    EXPECT_EQ(s.HighPass, 4000);
+}
+
+TEST(BandwidthLabelLook, LightsUpUnderThePointer)
+{
+    QWidget parent;
+    TParLbl label(&parent);
+    label.ColorSelected = Qt::white;
+    parent.show();
+    const QColor normal = label.palette().color(QPalette::Window);
+    QEnterEvent enter(QPointF(3, 3), QPointF(3, 3), label.mapToGlobal(QPointF(3, 3)));
+    QApplication::sendEvent(&label, &enter);
+    EXPECT_EQ(label.palette().color(QPalette::Window), QColor(Qt::white));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&label, &leave);
+    EXPECT_EQ(label.palette().color(QPalette::Window), normal);
 }
 
 TEST(AddPresetDialog, OkOnlyForANameThatIsNotBlank)
