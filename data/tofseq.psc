@@ -88,7 +88,9 @@ Save as short text file: resultFolder$ + "formant.txt"
 # Fk count as the formant's power.
 selectObject: sound
 nyquist = 0.5 / readSound.samplePeriod
-sg = To Spectrogram: 0.005, min(nyquist, maximumFormant * 1.2 + 1000), 0.002, 20, "Gaussian"
+# Frames of the common step and 40 Hz bins keep a long recording's
+# spectrogram small (about 30 MB a minute); the envelope is smooth enough.
+sg = To Spectrogram: 0.005, min (nyquist, maximumFormant * 1.2 + 1000), dt, 40, "Gaussian"
 for k to formantCount
     level[k] = Create Matrix: "level" + string$ (k), 0, duration, nFrames, dt, x1, 1, 1, 1, 1, 1,
     ... "max (0, 10 * log10 (max (1e-30, object (" + string$ (sg) + ", x, object [" +
