@@ -48,6 +48,7 @@ PointerHooks MakePointerHooks(MidiLink& link, StatusLine& status, DocumentView& 
     hooks.DrawFSeq = [&document] { document.DrawFSeq(); };
     hooks.sendShort = [&link](std::uint8_t s, std::uint8_t d1, std::uint8_t d2) { link.sendShort(s, d1, d2); };
     hooks.showStatus = [&status](int panel, const QString& text) { status.showStatus(panel, text); };
+    hooks.scratchSound = [&document](int frame, bool press) { document.ScratchSound(frame, press); };
     return hooks;
 }
 

@@ -480,6 +480,20 @@ void TfrmMain::buildPlayback()
             [this](bool playing) { actions_.MidiPlay->setText(playing ? "&Stop" : "&Play"); });
 }
 
+// Without a synthesizer the Scratch tool plays the program's own rendering.
+// A missing audio output is told at the press only, not at every move after it.
+void TfrmMain::ScratchSound(int frame, bool press)
+{
+    if (Globals().midioutport > 0 || !playback_)
+        return;
+    try {
+        playback_->scrub(frame);
+    } catch (const Error&) {
+        if (press)
+            throw;
+    }
+}
+
 ParameterPanel* TfrmMain::parameterPanel() const { return editing_ ? editing_->parameterPanel() : nullptr; }
 EditCommands* TfrmMain::editCommands() const { return editing_ ? &editing_->commands() : nullptr; }
 PointerTools* TfrmMain::pointerTools() const { return editing_ ? &editing_->tools() : nullptr; }

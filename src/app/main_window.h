@@ -138,6 +138,7 @@ public:
     PointerTools* pointerTools() const;
 
     void DrawFSeq() override;
+    void ScratchSound(int frame, bool press) override;
 
     void StoreUndo(const std::string& name) override;
     void RestoreUndo();

@@ -282,14 +282,16 @@ void PointerTools::scratchPress(QPoint pos)
         return;
     hooks_.sendShort(kNoteOff, kScratchNote, 0);
     hooks_.sendShort(kNoteOn, kScratchNote, kScratchVelocity);
-    scratchDrag(pos);
+    scratchDrag(pos, true);
 }
 
-void PointerTools::scratchDrag(QPoint pos)
+void PointerTools::scratchDrag(QPoint pos, bool press)
 {
     if (pos.x() <= 0 || pos.x() >= view_.width())
         return;
     hooks_.sendShort(kControlChange, kScratchController, ScratchPosition(pos.x(), view_.width(), FSeqFrameCount(state_.doc)));
+    if (hooks_.scratchSound)
+        hooks_.scratchSound(frameAt(pos.x()), press);
 }
 
 }  // namespace vocalith

@@ -93,6 +93,10 @@ struct PointerHooks {
     std::function<void(std::uint8_t, std::uint8_t, std::uint8_t)> sendShort;
     // Status-bar panel 1..5.
     std::function<void(int, const QString&)> showStatus;
+    // The frame under the Scratch tool, for a sound of the program's own
+    // when no synthesizer listens; `press` is true for the press that starts
+    // a scratch, false for the drag after it. May be empty.
+    std::function<void(int frame, bool press)> scratchSound;
 };
 
 // The mouse handlers of the curve area.
@@ -122,7 +126,7 @@ private:
     void freehandPress(QPoint pos);
     void freehandDrag(QPoint pos);
     void scratchPress(QPoint pos);
-    void scratchDrag(QPoint pos);
+    void scratchDrag(QPoint pos, bool press = false);
 
     EditorState& state_;
     CurveView& view_;

@@ -167,4 +167,26 @@ TEST_F(PlaybackTest, NoAudioOutputIsOneClearMessageAndNothingElseChanges)
     EXPECT_FALSE(capture.heardSound());
 }
 
+TEST_F(PlaybackTest, WithoutASynthesizerScratchSoundsAGrainAtThePointer)
+{
+    Start("Jack: capture");
+    auto* scratch = main->findChild<QToolButton*>("tbScratch");
+    ASSERT_TRUE(scratch);
+    QTest::mouseClick(scratch, Qt::LeftButton);
+    CurveView* view = main->curveView();
+    const int x = view->width() / 2;
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(x, view->height() / 2));
+    ASSERT_TRUE(main->playback().playing()) << messages.lastText();
+    const int frame = main->curveView()->playCursor();
+    EXPECT_NEAR(frame, 256, 4);
+    ASSERT_TRUE(WaitFor(5s, [&] { return !main->playback().playing(); })) << "a grain is short";
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(x, view->height() / 2));
+    EXPECT_TRUE(capture.heardSound());
+    const std::vector<float> heard = FromFirstSound(capture.samples());
+    const auto loud = std::count_if(heard.begin(), heard.end(), [](float s) { return s != 0.0f; });
+    EXPECT_GT(loud, 1000);
+    EXPECT_LT(loud, 4800) << "about five frames of sound, not the FSeq";
+    EXPECT_TRUE(messages.shown.empty()) << messages.lastText();
+}
+
 }  // namespace

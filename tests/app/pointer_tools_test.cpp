@@ -206,6 +206,13 @@ TEST_F(PointerToolsTest, WithoutAnOutputTheToolsSendNothing)
     ChooseTool("TbSelect");
     EXPECT_TRUE(recorder->sent.empty());
     EXPECT_EQ(Globals().CurrentTool, "Select");
+    // Without a synthesizer Scratch sounds through the audio output; a machine
+    // without one says so once, for the press.
+    if (!messages.shown.empty()) {
+        EXPECT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.lastText(), "No audio output is available, so the FSeq cannot be played here.");
+        messages.shown.clear();
+    }
 }
 
 #ifdef VOCALITH_HAVE_JACK_RIG
