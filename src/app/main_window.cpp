@@ -159,6 +159,11 @@ void TfrmMain::buildActions()
     // The menu caption names the step; the toolbar button keeps its short text.
     a.EditUndo->setIconText("Undo");
     a.EditUndo->setEnabled(false);
+    a.EditRedo = addAction("EditRedo", "&Redo", "Redo|Brings back what Undo took away", QKeySequence("Ctrl+Shift+Z"),
+                           [this] { EditRedoExecute(); });
+    a.EditRedo->setShortcuts({QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")});
+    a.EditRedo->setIconText("Redo");
+    a.EditRedo->setEnabled(false);
     a.EditCut = addAction("EditCut", "Cu&t", "Cut|Cuts the selection and puts it on the Clipboard", QKeySequence("Ctrl+X"));
     a.EditCopy = addAction("EditCopy", "&Copy", "Copy|Copies the selection and puts it on the Clipboard", QKeySequence("Ctrl+C"));
     a.EditPaste = addAction("EditPaste", "&Paste", "Paste|Inserts Clipboard contents", QKeySequence("Ctrl+V"));
@@ -212,7 +217,7 @@ void TfrmMain::buildMenus()
     recentSeparator_ = fileMenu_->addSeparator();
 
     QMenu* edit = bar->addMenu("&Edit");
-    edit->addAction(a.EditUndo);
+    edit->addActions({a.EditUndo, a.EditRedo});
     edit->addActions({a.EditCut, a.EditCopy, a.EditPaste, a.EditDelete});
     edit->addSeparator();
     edit->addActions({a.EditSmooth, a.EditReverse, a.EditNormalise});
@@ -251,7 +256,7 @@ void TfrmMain::buildToolbars()
     edit->setObjectName("tbEditControls");
     edit->setToolButtonStyle(Qt::ToolButtonTextOnly);
     const MainActions& a = actions_;
-    edit->addActions({a.FileNew, a.FileOpen, a.FileSave, a.FileSaveAs, a.FileExit, a.EditUndo, a.EditCut, a.EditCopy,
+    edit->addActions({a.FileNew, a.FileOpen, a.FileSave, a.FileSaveAs, a.FileExit, a.EditUndo, a.EditRedo, a.EditCut, a.EditCopy,
                       a.EditPaste, a.EditDelete, a.EditSmooth, a.EditReverse, a.EditNormalise, a.EditSelectAll});
     addToolBar(Qt::TopToolBarArea, edit);
 
@@ -710,8 +715,18 @@ void TfrmMain::DrawFSeq()
 void TfrmMain::StoreUndo(const std::string& name)
 {
     state_.StoreUndo(name);
-    actions_.EditUndo->setEnabled(true);
-    actions_.EditUndo->setText(Q("&Undo " + name));
+    updateUndoActions();
+}
+
+// The captions name the step each command takes ("&Undo Smooth", "&Redo Smooth").
+void TfrmMain::updateUndoActions()
+{
+    const bool canUndo = state_.undo.Valid;
+    actions_.EditUndo->setEnabled(canUndo);
+    actions_.EditUndo->setText(canUndo ? Q("&Undo " + state_.undo.ActionName) : QString("&Undo"));
+    const bool canRedo = !state_.redo.empty();
+    actions_.EditRedo->setEnabled(canRedo);
+    actions_.EditRedo->setText(canRedo ? Q("&Redo " + state_.redoName()) : QString("&Redo"));
 }
 
 void TfrmMain::RestoreUndo()
@@ -719,8 +734,7 @@ void TfrmMain::RestoreUndo()
     state_.RestoreUndo();
     SetControls();
     updateEdits();
-    actions_.EditUndo->setEnabled(false);
-    actions_.EditUndo->setText("&Undo");
+    updateUndoActions();
 }
 
 void TfrmMain::EditUndoExecute()
@@ -728,6 +742,16 @@ void TfrmMain::EditUndoExecute()
     if (!state_.undo.Valid)
         return;
     RestoreUndo();
+    DrawFSeq();
+}
+
+void TfrmMain::EditRedoExecute()
+{
+    if (!state_.Redo())
+        return;
+    SetControls();
+    updateEdits();
+    updateUndoActions();
     DrawFSeq();
 }
 

@@ -58,6 +58,7 @@ struct MainActions {
     QAction* FileSaveAs = nullptr;
     QAction* FileExit = nullptr;
     QAction* EditUndo = nullptr;
+    QAction* EditRedo = nullptr;
     QAction* EditCut = nullptr;
     QAction* EditCopy = nullptr;
     QAction* EditPaste = nullptr;
@@ -143,6 +144,7 @@ public:
     void StoreUndo(const std::string& name) override;
     void RestoreUndo();
     void EditUndoExecute();
+    void EditRedoExecute();
 
     static std::filesystem::path TemplatePath();
     static std::filesystem::path ManualPath();
@@ -174,6 +176,7 @@ private:
     QAction* addAction(const char* name, const QString& caption, const QString& hint,
                        const QKeySequence& shortcut, std::function<void()> handler = {});
     void buildActions();
+    void updateUndoActions();
     void buildMenus();
     void buildToolbars();
     void buildDocks();

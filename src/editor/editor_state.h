@@ -1,14 +1,17 @@
 #pragma once
 
 // The one owner of the open document and everything the editor keeps beside
-// it: the frame selection, the undo snapshot and the curve selection.
+// it: the frame selection, the undo and redo steps and the curve selection.
 // Widgets mirror this state and change it through commands.
 
 #include "model/fseq.h"
 #include "model/transforms.h"
 
 #include <bitset>
+#include <cstddef>
+#include <deque>
 #include <string>
+#include <vector>
 
 namespace vocalith {
 
@@ -24,29 +27,66 @@ struct TUndo {
 };
 
 struct EditorState {
+    // Undo steps kept; the oldest falls off beyond this.
+    static constexpr std::size_t kUndoLevels = 100;
+
     TFSeq doc;
     int SelStart = 0;
     int SelEnd = 0;
+    // The newest snapshot; the first Undo brings it back, exactly as a
+    // single level of undo would. Older ones wait below it.
     TUndo undo;
-    CurveSelection curves;   // the selected (checked) curves
+    std::deque<TUndo> olderUndo;   // oldest first
+    std::vector<TUndo> redo;       // the step a Redo brings back is last
+    CurveSelection curves;         // the selected (checked) curves
 
+    // One snapshot of the whole document before a change. A new change
+    // forgets what could be redone.
     void StoreUndo(const std::string& name)
     {
+        if (undo.Valid) {
+            olderUndo.push_back(std::move(undo));
+            if (olderUndo.size() >= kUndoLevels)
+                olderUndo.pop_front();
+        }
         undo.Valid = true;
         undo.Snapshot = doc;
         undo.ActionName = name;
+        redo.clear();
     }
 
-    // Puts the snapshot back; false when none is held.
+    // Puts the newest snapshot back and keeps the document it replaces for
+    // Redo; false when none is held.
     bool RestoreUndo()
     {
         if (!undo.Valid)
             return false;
-        doc = undo.Snapshot;
-        undo.Valid = false;
-        undo.ActionName.clear();
+        redo.push_back({doc, undo.ActionName, true});
+        doc = std::move(undo.Snapshot);
+        undo = {};
+        if (!olderUndo.empty()) {
+            undo = std::move(olderUndo.back());
+            olderUndo.pop_back();
+        }
         return true;
     }
+
+    // Brings back what the last Undo took away; false when nothing is held.
+    bool Redo()
+    {
+        if (redo.empty())
+            return false;
+        TUndo step = std::move(redo.back());
+        redo.pop_back();
+        if (undo.Valid)
+            olderUndo.push_back(std::move(undo));
+        undo = {doc, step.ActionName, true};
+        doc = std::move(step.Snapshot);
+        return true;
+    }
+
+    std::size_t undoDepth() const { return undo.Valid ? olderUndo.size() + 1 : 0; }
+    std::string redoName() const { return redo.empty() ? std::string() : redo.back().ActionName; }
 
     // Keeps the selection ends inside the FSeq after its length changed.
     void ClampSelection()

@@ -224,6 +224,8 @@ TEST_F(ParameterPanelTest, PressOnTheControlsTakesTheParameterChangeSnapshot)
     EXPECT_EQ(Header(HeaderField::LoopStart), 0);
     EXPECT_EQ(loopStart->value(), 0);
     EXPECT_EQ(speed->value(), 63) << "the speed had not reached the header yet";
+    EXPECT_EQ(UndoCaption(), "&Undo Parameter Change") << "the press on Speed is the step before";
+    Action("EditUndo")->trigger();
     EXPECT_EQ(UndoCaption(), "&Undo");
 }
 
