@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -103,6 +104,11 @@ TEST_F(PlaybackTest, SpacePlaysTheFSeqWithACursorAndPressingAgainStops)
     ASSERT_TRUE(WaitFor(5s, [&] { return view->playCursor() >= 30; }));
     const int at = view->playCursor();
     ASSERT_TRUE(WaitFor(5s, [&] { return view->playCursor() > at; })) << "the cursor moves with the sound";
+    // The cursor is a line over the curves, the whole height of the area.
+    const QImage shot = view->grab().toImage();
+    for (int y : {0, view->height() / 2, view->height() - 1})
+        EXPECT_EQ(shot.pixelColor(view->playCursorX(), y), QColor(255, 220, 0)) << y;
+    EXPECT_NE(shot.pixelColor(view->playCursorX() + 3, view->height() / 2), QColor(255, 220, 0));
 
     QTest::keyClick(view, Qt::Key_Space);
     EXPECT_FALSE(main->playback().playing());
