@@ -5,6 +5,7 @@
 #include <rtaudio/RtAudio.h>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <thread>
 
@@ -174,6 +175,23 @@ void AudioOut::open(const std::string& device)
     if (dac_ && device == device_)
         return;
     close();
+    // A sound server now and then refuses a client for a moment (a JACK
+    // server busy with another client's start); a second and third try settle it.
+    constexpr int kTries = 3;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            openOnce(device);
+            return;
+        } catch (const Error&) {
+            if (attempt == kTries)
+                throw;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+}
+
+void AudioOut::openOnce(const std::string& device)
+{
     Chosen chosen = Choose(device);
     const unsigned int rate = RateFor(chosen.info);
     RtAudio::StreamParameters params;

@@ -60,6 +60,7 @@ private:
                         void* self);
     void fill(float* out, unsigned int frames);
     void open(const std::string& device);
+    void openOnce(const std::string& device);
     void publish(Voice* voice);
     void collect();
 
