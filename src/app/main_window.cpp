@@ -546,6 +546,8 @@ void TfrmMain::addRecent(const std::string& file)
 
 void TfrmMain::openRecent(int index)
 {
+    if (!maybeSave())
+        return;
     const std::string file = Trimmed(recent_.files().at(static_cast<std::size_t>(index)));
     addRecent(file);
     doImport(file);
@@ -574,6 +576,8 @@ void TfrmMain::LoadFSeq(const std::string& file)
     if (!result)
         AppMessages().information(QApplication::applicationName().toStdString(), result.refusal);
     refreshDocument();
+    if (result)
+        markSaved();
 }
 
 void TfrmMain::refreshDocument()
@@ -584,14 +588,19 @@ void TfrmMain::refreshDocument()
 
 void TfrmMain::FileNew()
 {
+    if (!maybeSave())
+        return;
     LoadFSeq(TemplatePath().string());
     FSeqSetHeader(state_.doc, HeaderField::FrameFormat, 3);
     state_.doc.FileName.clear();
     updateControls(actions_.FileNew);
+    markSaved();
 }
 
 void TfrmMain::FileOpen()
 {
+    if (!maybeSave())
+        return;
     const QString file = chooser_({FileDialogRequest::Kind::Open, "Import WaveFile",
                                    "All Types (*.syx *.wav *.mod mod.*);;FSeq Sysex Files (*.syx);;"
                                    "Windows Wave (*.wav);;Amiga Tracker Module (*.mod mod.*);;All Files (*)",
@@ -602,8 +611,12 @@ void TfrmMain::FileOpen()
 
 void TfrmMain::doImport(const std::string& file)
 {
-    if (import_)
-        import_->doImport(file);
+    if (!import_)
+        return;
+    import_->doImport(file);
+    // A bulk dump opened as it is matches its file; anything imported is new.
+    if (state_.doc.FileName == file)
+        markSaved();
 }
 
 void TfrmMain::FileSave()
@@ -614,6 +627,7 @@ void TfrmMain::FileSave()
     }
     updateFSeq();
     FSeqSaveSysex(state_.doc, state_.doc.FileName);
+    markSaved();
 }
 
 void TfrmMain::FileSaveAs()
@@ -650,8 +664,62 @@ void TfrmMain::saveAs(const std::string& file)
         FSeqSaveSysex(state_.doc, target);
         addRecent(target);
         state_.doc.FileName = target;
+        updateControls(actions_.FileSaveAs);
+        markSaved();
+        return;
     }
     updateControls(actions_.FileSaveAs);
+}
+
+// ---- unsaved changes -----------------------------------------------------------
+
+// The document as a save would write it: the header with the panel's values,
+// and the frames. The message header (device, destination) is left out, so
+// a Send does not count as a change.
+std::vector<std::uint8_t> TfrmMain::documentImage()
+{
+    TFSeq probe = state_.doc;
+    if (editing_)
+        editing_->parameterPanel()->updateFSeq(probe);
+    return {probe.Dump.begin() + kHeaderPos, probe.Dump.begin() + kChecksumSlotPos};
+}
+
+bool TfrmMain::isDocumentModified()
+{
+    return documentImage() != savedImage_;
+}
+
+void TfrmMain::markSaved()
+{
+    savedImage_ = documentImage();
+    setWindowModified(false);
+}
+
+void TfrmMain::refreshModified()
+{
+    if (!savedImage_.empty())
+        setWindowModified(isDocumentModified());
+}
+
+// Asks before unsaved changes would be lost. False when the user cancels or a
+// save did not happen (Save As dismissed); a failed save throws.
+bool TfrmMain::maybeSave()
+{
+    if (savedImage_.empty() || !isDocumentModified())
+        return true;
+    std::string shown = state_.doc.FileName;
+    if (shown.empty())
+        shown = Trimmed(FSeqDisplayName(state_.doc));
+    switch (AppMessages().askSave(QApplication::applicationName().toStdString(), "Save changes to " + shown + "?")) {
+    case SaveAnswer::Save:
+        FileSave();
+        return !isDocumentModified();
+    case SaveAnswer::Discard:
+        return true;
+    case SaveAnswer::Cancel:
+        break;
+    }
+    return false;
 }
 
 // ---- header and panel --------------------------------------------------------
@@ -674,7 +742,9 @@ void TfrmMain::updateFSeq()
 
 void TfrmMain::updateEdits()
 {
-    setWindowTitle(Q("Vocalith - " + state_.doc.FileName + " (" + Trimmed(FSeqDisplayName(state_.doc)) + ")"));
+    // "[*]" is where the desktop puts its modified mark; unmodified, it shows nothing.
+    setWindowTitle(Q("Vocalith - " + state_.doc.FileName + " (" + Trimmed(FSeqDisplayName(state_.doc)) + ")[*]"));
+    refreshModified();
     if (ParameterPanel* panel = parameterPanel())
         panel->updateEdits();
 }
@@ -699,6 +769,7 @@ void TfrmMain::edNameExit()
 void TfrmMain::DrawFSeq()
 {
     state_.ClampSelection();
+    refreshModified();
     if (statusPanels_[4]) {
         showStatus(4, SelStartText(state_.SelStart));
         showStatus(5, SelEndText(state_.SelEnd));
@@ -809,8 +880,16 @@ void TfrmMain::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
 }
 
+// Exit and the window's close button both end here; unsaved changes are
+// asked about first, and a cancelled or failed save keeps the window open.
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
+    bool proceed = false;
+    Guarded([&] { proceed = maybeSave(); });
+    if (!proceed) {
+        event->ignore();
+        return;
+    }
     Guarded([this] { StoreRecentFiles(recent_.files()); });
     QMainWindow::closeEvent(event);
 }

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QAction;
 class QDockWidget;
@@ -139,6 +140,11 @@ public:
     PointerTools* pointerTools() const;
 
     void DrawFSeq() override;
+
+    // Unsaved changes: the document differs from what was last loaded or saved.
+    bool isDocumentModified();
+    // Asks "Save changes to ...?" when there are unsaved changes; false to stop.
+    bool maybeSave();
     void ScratchSound(int frame, bool press) override;
 
     void StoreUndo(const std::string& name) override;
@@ -177,6 +183,9 @@ private:
                        const QKeySequence& shortcut, std::function<void()> handler = {});
     void buildActions();
     void updateUndoActions();
+    std::vector<std::uint8_t> documentImage();
+    void markSaved();
+    void refreshModified();
     void buildMenus();
     void buildToolbars();
     void buildDocks();
@@ -224,6 +233,7 @@ private:
     CurveSelectPanel* curvePanel_ = nullptr;
     QLabel* hintField_ = nullptr;
     TfrmHelp* help_ = nullptr;
+    std::vector<std::uint8_t> savedImage_;   // the document as last loaded or saved
     QLabel* statusPanels_[7] = {};
     std::map<std::string, QDockWidget*> docks_;
 };

@@ -27,6 +27,18 @@ bool BoxMessages::question(const std::string& title, const std::string& text)
     return QMessageBox::question(parent_, Q(title), Q(text)) == QMessageBox::Yes;
 }
 
+SaveAnswer BoxMessages::askSave(const std::string& title, const std::string& text)
+{
+    const auto button = QMessageBox::warning(parent_, Q(title), Q(text),
+                                             QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                             QMessageBox::Save);
+    if (button == QMessageBox::Save)
+        return SaveAnswer::Save;
+    if (button == QMessageBox::Discard)
+        return SaveAnswer::Discard;
+    return SaveAnswer::Cancel;
+}
+
 Messages& AppMessages()
 {
     static BoxMessages boxes;

@@ -10,6 +10,9 @@ class QWidget;
 
 namespace vocalith {
 
+// The answers to "Save changes to ...?".
+enum class SaveAnswer { Save, Discard, Cancel };
+
 class Messages {
 public:
     virtual ~Messages() = default;
@@ -17,6 +20,8 @@ public:
     virtual void error(const std::string& title, const std::string& text) = 0;
     // True for Yes.
     virtual bool question(const std::string& title, const std::string& text) = 0;
+    // Save / Discard / Cancel; Escape and closing the box cancel.
+    virtual SaveAnswer askSave(const std::string& title, const std::string& text) = 0;
 };
 
 // Real message boxes, parented to a window.
@@ -27,6 +32,7 @@ public:
     void information(const std::string& title, const std::string& text) override;
     void error(const std::string& title, const std::string& text) override;
     bool question(const std::string& title, const std::string& text) override;
+    SaveAnswer askSave(const std::string& title, const std::string& text) override;
 
 private:
     QWidget* parent_;
@@ -45,10 +51,16 @@ public:
         shown.push_back({"question", title, text});
         return answer;
     }
+    SaveAnswer askSave(const std::string& title, const std::string& text) override
+    {
+        shown.push_back({"askSave", title, text});
+        return saveAnswer;
+    }
     std::string lastText() const { return shown.empty() ? std::string() : shown.back().text; }
 
     std::vector<Shown> shown;
     bool answer = true;
+    SaveAnswer saveAnswer = SaveAnswer::Discard;
 };
 
 // The one place that picks the Messages the program uses. Starts as boxes.

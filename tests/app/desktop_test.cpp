@@ -126,7 +126,7 @@ TEST_F(DesktopTest, SaveAsByExtension)
 TEST_F(DesktopTest, TitleIsExactlyTheCaption)
 {
     Start();
-    EXPECT_EQ(main->windowTitle(), "Vocalith -  (untitled)");
+    EXPECT_EQ(main->windowHandle()->title(), "Vocalith -  (untitled)");
     // The desktop appends an explicitly set display name to every title; an
     // unset one follows the application name.
     const QString name = QApplication::applicationName();
@@ -355,6 +355,77 @@ TEST_F(DesktopTest, UndoAndRedoWalkTheSnapshots)
     }
     EXPECT_EQ(steps, 100);
     EXPECT_EQ(FSeqGetPitch(Doc(), 6), 49);
+}
+
+// Unsaved changes: the mark in the title, and the question before New, Open,
+// a recent file and closing; Save, Discard and Cancel each do what they say.
+TEST_F(DesktopTest, UnsavedChangesAreMarkedAndAskedAbout)
+{
+    Start();
+    const auto title = [&] { return main->windowHandle()->title().toStdString(); };
+    EXPECT_EQ(title(), "Vocalith -  (untitled)");
+    Action("FileNew")->trigger();
+    EXPECT_TRUE(messages.shown.empty()) << "nothing to lose, nothing asked";
+
+    // A curve edit marks the document; undoing it takes the mark away again.
+    main->state().curves.set();
+    Click(Find("btnUp"));
+    Click(Find("btnUp"));
+    EXPECT_TRUE(main->isWindowModified());
+    EXPECT_EQ(title(), "Vocalith -  (untitled)*");
+    Action("EditUndo")->trigger();
+    Action("EditUndo")->trigger();
+    EXPECT_FALSE(main->isWindowModified());
+
+    // A gauge changes only the panel until a save, and still counts.
+    Find<QScrollBar>("gSpeedAdjust")->setValue(90);
+    EXPECT_TRUE(main->isWindowModified());
+
+    // Cancel keeps everything: New, Open (no dialog), closing.
+    bool chooserAsked = false;
+    main->setFileChooser([&](const FileDialogRequest&) {
+        chooserAsked = true;
+        return QString();
+    });
+    messages.saveAnswer = SaveAnswer::Cancel;
+    Action("FileNew")->trigger();
+    Action("FileOpen")->trigger();
+    EXPECT_FALSE(main->close());
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_FALSE(chooserAsked);
+    ASSERT_EQ(messages.shown.size(), 3u);
+    EXPECT_EQ(messages.shown[0].kind, "askSave");
+    EXPECT_EQ(messages.lastText(), "Save changes to untitled?");
+    EXPECT_EQ(Find<QScrollBar>("gSpeedAdjust")->value(), 90);
+
+    // Save with no file name asks for one; dismissing that keeps the document.
+    messages.saveAnswer = SaveAnswer::Save;
+    Action("FileNew")->trigger();
+    EXPECT_TRUE(chooserAsked);
+    EXPECT_EQ(Find<QScrollBar>("gSpeedAdjust")->value(), 90);
+
+    // Save with a name writes the file, then New goes on.
+    const std::string file = (dir / "kept.syx").string();
+    main->setFileChooser([&](const FileDialogRequest&) { return QString::fromStdString(file); });
+    Action("FileNew")->trigger();
+    ASSERT_TRUE(fs::exists(file));
+    TFSeq saved;
+    ASSERT_TRUE(FSeqLoadSysex(saved, file));
+    EXPECT_EQ(FSeqGetHeader(saved, HeaderField::SpeedAdjust), 90);
+    EXPECT_EQ(Find<QScrollBar>("gSpeedAdjust")->value(), 63) << "New went on after the save";
+    EXPECT_FALSE(main->isWindowModified());
+
+    // An opened file counts as saved; Discard drops a change to it.
+    main->doImport(file);
+    EXPECT_FALSE(main->isWindowModified());
+    EXPECT_EQ(title(), "Vocalith - " + file + " (untitled)");
+    Find<QScrollBar>("gTune")->setValue(10);
+    messages.shown.clear();
+    messages.saveAnswer = SaveAnswer::Discard;
+    EXPECT_TRUE(main->close());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.lastText(), "Save changes to " + file + "?");
+    messages.shown.clear();
 }
 
 #ifdef VOCALITH_HAVE_JACK_RIG

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace vocalith;
@@ -49,7 +50,8 @@ protected:
     }
 
     QAction* Action(const char* name) { return main->findChild<QAction*>(name); }
-    std::string Caption() { return main->windowTitle().toStdString(); }
+    // The title as the desktop shows it, with the modified mark where it goes.
+    std::string Caption() { return main->windowHandle()->title().toStdString(); }
     std::string Ini() { return test::ReadText(dir / "Vocalith.ini"); }
 
     test::TempDir dir;

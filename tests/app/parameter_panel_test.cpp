@@ -129,7 +129,7 @@ TEST_F(ParameterPanelTest, LeavingTheNameFieldStoresAndSendsEightCharacters)
     QApplication::sendEvent(edName, &accented);
     QTest::keyClicks(edName, "~");
     EXPECT_EQ(edName->text(), "Abc~");
-    EXPECT_EQ(main->windowTitle(), "Vocalith -  (untitled)") << "the caption waits for the field to be left";
+    EXPECT_EQ(main->windowTitle().remove("[*]"), "Vocalith -  (untitled)") << "the caption waits for the field to be left";
     EXPECT_TRUE(recorder->sent.empty());
 
     QTest::keyClick(edName, Qt::Key_Tab);
@@ -140,7 +140,7 @@ TEST_F(ParameterPanelTest, LeavingTheNameFieldStoresAndSendsEightCharacters)
         expected.push_back(ParameterChange(0x70, 0, static_cast<std::uint8_t>(i), name[static_cast<std::size_t>(i)]));
     EXPECT_EQ(recorder->sent, expected);
     EXPECT_EQ(FSeqGetName(Doc()), name);
-    EXPECT_EQ(main->windowTitle(), "Vocalith -  (Abc~)");
+    EXPECT_EQ(main->windowTitle().remove("[*]"), "Vocalith -  (Abc~)");
 
     // At most eight characters.
     QTest::keyClicks(edName, "123456789");
@@ -185,7 +185,7 @@ TEST_F(ParameterPanelTest, LoadingAFileShowsAndKeepsItsLoopPoints)
         EXPECT_EQ(Header(HeaderField::FrameFormat), c.frameFormat);
         EXPECT_EQ(Gauge("gSpeedAdjust")->value(), speed);
         EXPECT_EQ(Find<QLineEdit>("edName")->text(), "Loop    ");
-        EXPECT_EQ(main->windowTitle().toStdString(), "Vocalith - " + path.string() + " (Loop)");
+        EXPECT_EQ(main->windowTitle().remove("[*]").toStdString(), "Vocalith - " + path.string() + " (Loop)");
         // The refresh sends what changed, the loop mode and the pitch mode among it.
         EXPECT_NE(std::find(recorder->sent.begin(), recorder->sent.end(), ParameterChange(0x70, 0, 0x15, speed)), recorder->sent.end());
         EXPECT_NE(std::find(recorder->sent.begin(), recorder->sent.end(), ParameterChange(0x70, 0, 0x14, 0)), recorder->sent.end());
