@@ -172,7 +172,14 @@ AudioOut::~AudioOut() { close(); }
 
 void AudioOut::open(const std::string& device)
 {
-    if (dac_ && device == device_)
+    // An output whose stream has stopped on its own (its sound server went
+    // away) is opened afresh.
+    bool running = false;
+    try {
+        running = dac_ && dac_->isStreamRunning();
+    } catch (const RtAudioError&) {
+    }
+    if (running && device == device_)
         return;
     close();
     // A sound server now and then refuses a client for a moment (a JACK

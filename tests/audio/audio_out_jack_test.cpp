@@ -129,6 +129,23 @@ TEST_F(AudioOutJack, AMissingOutputIsToldAndNothingPlays)
     EXPECT_FALSE(capture.heardSound());
 }
 
+TEST(AudioOutServer, AnOutputWhoseServerWentAwayIsOpenedAfreshOnTheNext)
+{
+    AudioOut out;
+    {
+        test::JackRig rig;
+        test::JackCapture capture;
+        out.play(Busy(511), {}, kCapture);
+        ASSERT_TRUE(WaitFor(5s, [&] { return out.frame() >= 5; }));
+    }
+    std::this_thread::sleep_for(200ms);
+    test::JackRig rig;
+    test::JackCapture capture;
+    out.play(Busy(63), {}, kCapture);
+    EXPECT_TRUE(WaitFor(5s, [&] { return capture.heardSound(); }));
+    out.close();
+}
+
 TEST(AudioOut, NoOutputAtAllIsOneClearMessage)
 {
     // Without a JACK server the sound systems of a machine without a sound card offer nothing.
