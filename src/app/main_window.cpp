@@ -52,7 +52,9 @@ namespace vocalith {
 namespace {
 
 constexpr const char* kHintStart = "Hint will appear here if you move the cursor over a control";
-constexpr int kPanelStripHeight = 243;
+constexpr int kPanelStripHeight = 243;   // the strip's first height; the user may drag it
+constexpr QSize kMinimumWindow{676, 612};
+constexpr double kFirstStartShare = 0.75;
 // The status-bar panel that tells a configured output that is not there.
 constexpr int kMidiStatusPanel = 6;
 
@@ -96,9 +98,7 @@ TfrmMain::TfrmMain(std::unique_ptr<MidiIn> midiIn, std::unique_ptr<MidiOut> midi
     buildDisplay();
     buildStatusBar();
 
-    resize(676, 612);
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    placeFirstTime();
     new WindowPlacer(this);
 
     actions_.ViewHighQualityDisplay->setChecked(ReadSetting(kHighQualityDisplay) != 0);
@@ -116,6 +116,7 @@ TfrmMain::TfrmMain(std::unique_ptr<MidiIn> midiIn, std::unique_ptr<MidiOut> midi
     for (const auto& [key, dock] : docks_)
         strip.push_back(dock);
     resizeDocks(strip, QList<int>(strip.size(), kPanelStripHeight), Qt::Vertical);
+    restoreLayout();
 
     const bool showHint = ReadSetting(kShowHintField) != 0;
     docks_["Help"]->setVisible(showHint);
@@ -123,6 +124,38 @@ TfrmMain::TfrmMain(std::unique_ptr<MidiIn> midiIn, std::unique_ptr<MidiOut> midi
 }
 
 TfrmMain::~TfrmMain() = default;
+
+// The first start opens at three quarters of the screen, never below the
+// classic 676 x 612, centred.
+void TfrmMain::placeFirstTime()
+{
+    QSize size = kMinimumWindow;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        size = (area.size() * kFirstStartShare).expandedTo(kMinimumWindow).boundedTo(area.size().expandedTo(kMinimumWindow));
+    }
+    resize(size);
+    if (screen)
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+// Window geometry and dock layout as the user left them, from [UI] in Vocalith.ini.
+void TfrmMain::restoreLayout()
+{
+    const QByteArray geometry = QByteArray::fromBase64(QByteArray::fromStdString(ReadIniString("UI", "Geometry", "")));
+    if (!geometry.isEmpty())
+        restoreGeometry(geometry);
+    const QByteArray layout = QByteArray::fromBase64(QByteArray::fromStdString(ReadIniString("UI", "WindowState", "")));
+    if (!layout.isEmpty())
+        restoreState(layout);
+}
+
+void TfrmMain::storeLayout()
+{
+    WriteIniString("UI", "Geometry", saveGeometry().toBase64().toStdString());
+    WriteIniString("UI", "WindowState", saveState().toBase64().toStdString());
+}
 
 std::filesystem::path TfrmMain::TemplatePath() { return ProgramDir() / "EMPTY.SYX"; }
 std::filesystem::path TfrmMain::ManualPath() { return ProgramDir() / "help" / "index.html"; }
@@ -284,7 +317,6 @@ void TfrmMain::buildDocks()
     for (const Panel& p : panels) {
         auto* dock = new QDockWidget(p.title, this);
         dock->setObjectName(p.objectName);
-        dock->setMaximumHeight(kPanelStripHeight);
         // Panels scroll inside their dock, so the strip fits the window's width.
         auto* scroll = new QScrollArea(dock);
         scroll->setObjectName(QString(p.objectName) + "Scroll");
@@ -891,6 +923,7 @@ void TfrmMain::closeEvent(QCloseEvent* event)
         return;
     }
     Guarded([this] { StoreRecentFiles(recent_.files()); });
+    Guarded([this] { storeLayout(); });
     QMainWindow::closeEvent(event);
 }
 

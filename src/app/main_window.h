@@ -183,6 +183,9 @@ private:
                        const QKeySequence& shortcut, std::function<void()> handler = {});
     void buildActions();
     void updateUndoActions();
+    void placeFirstTime();
+    void restoreLayout();
+    void storeLayout();
     std::vector<std::uint8_t> documentImage();
     void markSaved();
     void refreshModified();

@@ -11,6 +11,7 @@
 #include "settings/config_dialog.h"
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -426,6 +427,38 @@ TEST_F(DesktopTest, UnsavedChangesAreMarkedAndAskedAbout)
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.lastText(), "Save changes to " + file + "?");
     messages.shown.clear();
+}
+
+// The first start takes a share of the screen; the panel strip can be made
+// taller than its first height; size, place and docks come back next time.
+TEST_F(DesktopTest, WindowGeometryAndDocksAreRestored)
+{
+    Start();
+    const QRect area = main->screen()->availableGeometry();
+    EXPECT_GE(main->width(), 676);
+    EXPECT_GE(main->height(), 612);
+    EXPECT_TRUE(main->width() >= area.width() * 3 / 4 || main->width() == 676);
+    auto* fseq = Find<QDockWidget>("dPnlFSeqParameters");
+    EXPECT_EQ(fseq->height(), 243) << "the strip's first height";
+
+    main->setGeometry(30, 40, 740, 700);
+    main->resizeDocks({fseq}, {320}, Qt::Vertical);
+    Find<QDockWidget>("dPnlPartParameters")->show();
+    QTest::qWait(20);
+    const QRect placed = main->geometry();
+    const int stripHeight = fseq->height();
+    EXPECT_GT(stripHeight, 243);
+    ASSERT_TRUE(main->close());
+    EXPECT_NE(ReadText(dir / "Vocalith.ini").find("Geometry="), std::string::npos);
+
+    app.reset();
+    app = StartVocalith([] { return MidiPorts{}; });
+    ASSERT_TRUE(app);
+    main = app->main.get();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    EXPECT_EQ(main->geometry(), placed);
+    EXPECT_EQ(Find<QDockWidget>("dPnlFSeqParameters")->height(), stripHeight);
+    EXPECT_TRUE(Find<QDockWidget>("dPnlPartParameters")->isVisible());
 }
 
 #ifdef VOCALITH_HAVE_JACK_RIG
