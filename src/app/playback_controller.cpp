@@ -88,7 +88,8 @@ void PlaybackController::stop()
 
 void PlaybackController::tick()
 {
-    if (out_.finished())
+    // The end of the sound, or an output that went away while it played.
+    if (out_.finished() || !out_.streamRunning())
         stop();
     else
         view_.setPlayCursor(out_.frame());

@@ -174,12 +174,7 @@ void AudioOut::open(const std::string& device)
 {
     // An output whose stream has stopped on its own (its sound server went
     // away) is opened afresh.
-    bool running = false;
-    try {
-        running = dac_ && dac_->isStreamRunning();
-    } catch (const RtAudioError&) {
-    }
-    if (running && device == device_)
+    if (streamRunning() && device == device_)
         return;
     close();
     // A sound server now and then refuses a client for a moment (a JACK
@@ -277,6 +272,15 @@ void AudioOut::close()
     current_ = nullptr;
     playing_ = nullptr;
     device_.clear();
+}
+
+bool AudioOut::streamRunning() const
+{
+    try {
+        return dac_ && dac_->isStreamRunning();
+    } catch (const RtAudioError&) {
+        return false;
+    }
 }
 
 bool AudioOut::finished() const

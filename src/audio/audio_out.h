@@ -43,6 +43,8 @@ public:
     void close();
 
     bool isOpen() const { return dac_ != nullptr; }
+    // False once the stream has stopped on its own (its sound server went away).
+    bool streamRunning() const;
     // True from play until stop, also after the sound has run out.
     bool isPlaying() const { return playing_ != nullptr; }
     // True once every sample of the play has gone to the output.

@@ -137,8 +137,9 @@ TEST(AudioOutServer, AnOutputWhoseServerWentAwayIsOpenedAfreshOnTheNext)
         test::JackCapture capture;
         out.play(Busy(511), {}, kCapture);
         ASSERT_TRUE(WaitFor(5s, [&] { return out.frame() >= 5; }));
+        EXPECT_TRUE(out.streamRunning());
     }
-    std::this_thread::sleep_for(200ms);
+    EXPECT_TRUE(WaitFor(5s, [&] { return !out.streamRunning(); }));
     test::JackRig rig;
     test::JackCapture capture;
     out.play(Busy(63), {}, kCapture);
