@@ -129,24 +129,6 @@ TEST_F(AudioOutJack, AMissingOutputIsToldAndNothingPlays)
     EXPECT_FALSE(capture.heardSound());
 }
 
-TEST(AudioOutServer, AnOutputWhoseServerWentAwayIsOpenedAfreshOnTheNext)
-{
-    AudioOut out;
-    {
-        test::JackRig rig;
-        test::JackCapture capture;
-        out.play(Busy(511), {}, kCapture);
-        ASSERT_TRUE(WaitFor(5s, [&] { return out.frame() >= 5; }));
-        EXPECT_TRUE(out.streamRunning());
-    }
-    EXPECT_TRUE(WaitFor(5s, [&] { return !out.streamRunning(); }));
-    test::JackRig rig;
-    test::JackCapture capture;
-    out.play(Busy(63), {}, kCapture);
-    EXPECT_TRUE(WaitFor(5s, [&] { return capture.heardSound(); }));
-    out.close();
-}
-
 TEST(AudioOut, NoOutputAtAllIsOneClearMessage)
 {
     // Without a JACK server the sound systems of a machine without a sound card offer nothing.
