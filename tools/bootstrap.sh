@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing, builds Vocalith, then either
-# starts the editor ("run") or runs every test ("test").
+# starts the editor ("run") or runs every test ("test"), the latter also in a
+# sanitizer build with a short run of every fuzz target.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 mode=${1:-run}
@@ -12,6 +13,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev libsndfile1-dev librtaudio-dev
   praat jackd2 espeak-ng midicsv python3-mido xvfb xauth fonts-dejavu-core
 )
+# The test run builds once more with clang and its sanitizers and fuzzer.
+if [ "$mode" = test ]; then
+  packages+=(clang libclang-rt-14-dev llvm-14)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -35,8 +40,12 @@ case "$mode" in
     exec "$build/bin/vocalith-convert" --help
     ;;
   test)
-    cd "$build"
-    exec ctest --output-on-failure --timeout 600
+    (cd "$build" && ctest --output-on-failure --timeout 600)
+    # Then the suite again under AddressSanitizer and UndefinedBehaviorSanitizer,
+    # and a short run of every fuzz target. VOCALITH_SANITIZE_STAGE=0 skips it.
+    if [ "${VOCALITH_SANITIZE_STAGE:-1}" != 0 ]; then
+      exec bash "$here/tools/sanitize_and_fuzz.sh"
+    fi
     ;;
   *)
     echo "usage: $0 run|test" >&2; exit 2 ;;

@@ -3,10 +3,19 @@
 # clang build with AddressSanitizer and UndefinedBehaviorSanitizer, then every
 # fuzz target for a short while on its committed corpus. Any finding fails.
 #
+#   tools/sanitize_and_fuzz.sh [fuzz [TARGET...]]
+#   "fuzz" skips the test suite; TARGETs (e.g. sysex_fuzz) limit the fuzz runs.
 #   VOCALITH_SANITIZE_BUILD_DIR  build folder (default build-sanitize/)
 #   VOCALITH_FUZZ_SECONDS        seconds per fuzz target (default 30; 0 skips fuzzing)
+#   VOCALITH_FUZZ_KEEP=1         keeps the scratch corpora of earlier runs and goes on from them
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+suite=1
+if [ "${1:-}" = fuzz ]; then
+  suite=0
+  shift
+fi
+only=("$@")
 build=${VOCALITH_SANITIZE_BUILD_DIR:-$here/build-sanitize}
 seconds=${VOCALITH_FUZZ_SECONDS:-30}
 
@@ -21,22 +30,27 @@ cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DVOCALITH_SANITIZE=ON -DVOCALITH_FUZZ=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
 
-echo "== test suite under AddressSanitizer and UndefinedBehaviorSanitizer"
-(cd "$build" && ctest --output-on-failure --timeout 900)
+if [ "$suite" = 1 ]; then
+  echo "== test suite under AddressSanitizer and UndefinedBehaviorSanitizer"
+  (cd "$build" && ctest --output-on-failure --timeout 900)
+fi
 
 [ "$seconds" -gt 0 ] || exit 0
 echo "== fuzz targets, ${seconds} s each"
 work="$build/fuzz-run"
-rm -rf "$work"
+[ "${VOCALITH_FUZZ_KEEP:-0}" = 1 ] || rm -rf "$work"
 mkdir -p "$work"
 status=0
 for program in "$build"/fuzz/*_fuzz; do
   name=$(basename "$program")
+  if [ ${#only[@]} -gt 0 ] && [[ " ${only[*]} " != *" $name "* ]]; then
+    continue
+  fi
   mkdir -p "$work/$name"
   # New inputs go to the scratch folder; the committed corpus stays as it is.
   if "$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
        -artifact_prefix="$work/$name-" "$work/$name" "$here/fuzz/corpus/$name" >"$work/$name.log" 2>&1; then
-    echo "$name: $(grep -m1 'stat::number_of_executed_units' "$work/$name.log" | awk '{print $2}') runs, no finding"
+    echo "$name: $(grep -m1 'stat::number_of_executed_units' "$work/$name.log" | awk '{print $2}') runs in ${seconds} s, no finding"
   else
     echo "$name: FINDING (log and input in $work)"
     tail -n 40 "$work/$name.log"
