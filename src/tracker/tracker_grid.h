@@ -82,7 +82,7 @@ private:
     int columnX(int col) const;
 
     TrackerPattern& pattern_;
-    QLineEdit* editor_;
+    QLineEdit* editor_ = nullptr;   // event filters may run before the constructor sets it
     int col_ = 1, row_ = 1;
     int anchorCol_ = 1, anchorRow_ = 1;
     int top_ = 1, left_ = 1;   // first data row and column shown
