@@ -33,6 +33,9 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -69,6 +72,17 @@ std::string Trimmed(std::string s)
     return s.substr(first, last - first + 1);
 }
 
+// The first local file of a drop; a drop of anything else is not taken.
+QString DroppedFile(const QMimeData* data)
+{
+    if (!data || !data->hasUrls())
+        return {};
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            return url.toLocalFile();
+    return {};
+}
+
 QString DefaultChooser(QWidget* parent, const FileDialogRequest& r)
 {
     if (r.kind == FileDialogRequest::Kind::Open)
@@ -100,6 +114,7 @@ TfrmMain::TfrmMain(std::unique_ptr<MidiIn> midiIn, std::unique_ptr<MidiOut> midi
 
     placeFirstTime();
     new WindowPlacer(this);
+    setAcceptDrops(true);
 
     actions_.ViewHighQualityDisplay->setChecked(ReadSetting(kHighQualityDisplay) != 0);
     recent_.assign(LoadRecentFiles());
@@ -910,6 +925,25 @@ void TfrmMain::changeEvent(QEvent* event)
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         Guarded([this] { DrawFSeq(); });
     QMainWindow::changeEvent(event);
+}
+
+// A file dropped on the window opens as File > Open would open it.
+void TfrmMain::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DroppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TfrmMain::dropEvent(QDropEvent* event)
+{
+    const QString file = DroppedFile(event->mimeData());
+    if (file.isEmpty())
+        return;
+    event->acceptProposedAction();
+    Guarded([&] {
+        if (maybeSave())
+            doImport(file.toStdString());
+    });
 }
 
 // Exit and the window's close button both end here; unsaved changes are

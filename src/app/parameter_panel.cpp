@@ -18,6 +18,7 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace vocalith {
@@ -117,6 +118,8 @@ ParameterPanel::ParameterPanel(QWidget* parent) : QWidget(parent)
     grid->addWidget(edName_, row, 1, 1, 2);
     watch(edName_);
     connect(edName_, &QLineEdit::textChanged, this, [this] { emit changed(edName_); });
+    // Enter commits the name as leaving the field does.
+    connect(edName_, &QLineEdit::returnPressed, this, [this] { emit nameLeft(); });
     ++row;
 
     // One row of choice buttons; a single hint serves every button of the row.
@@ -213,10 +216,11 @@ QScrollBar* ParameterPanel::addGaugeRow(int row, HeaderField field)
     watch(g);
     connect(g, &QScrollBar::valueChanged, this, [this, g] { emit changed(g); });
 
+    // The read-out also takes a typed value: Enter or leaving it moves the
+    // gauge, which then sends as a drag does.
     auto* e = new QLineEdit(gaugeRow->initialText, this);
     e->setObjectName(gaugeRow->readout);
-    e->setReadOnly(true);
-    e->setFocusPolicy(Qt::NoFocus);
+    connect(e, &QLineEdit::editingFinished, this, [this, field] { applyTyped(field); });
     e->setFixedSize(40, kRowHeight);
     SetHint(e, gaugeRow->hint);
     grid->addWidget(e, row, 2);
@@ -225,6 +229,34 @@ QScrollBar* ParameterPanel::addGaugeRow(int row, HeaderField field)
     gauges_[Index(field)] = g;
     readouts_[Index(field)] = e;
     return g;
+}
+
+// A typed read-out: a number as the read-out shows it (Tune as an offset
+// from the centre), or for Note Assign a note name as well; clamped to the
+// gauge's range. Anything else puts the read-out back.
+void ParameterPanel::applyTyped(HeaderField field)
+{
+    QScrollBar* g = gauge(field);
+    const QString text = readout(field)->text().trimmed();
+    std::optional<int> value;
+    bool isNumber = false;
+    const int number = text.toInt(&isNumber);
+    if (isNumber)
+        value = field == HeaderField::Tune ? number + kTuneCentre : number;
+    else if (field == HeaderField::NoteAssign) {
+        const QString wanted = text.toUpper().remove(' ');
+        for (int note = 0; note <= 127 && !value; ++note)
+            if (QString::fromStdString(NoteName(note)).toUpper().remove(' ') == wanted)
+                value = note;
+    }
+    if (value) {
+        const int clamped = std::clamp(*value, g->minimum(), g->maximum());
+        if (clamped != g->value()) {
+            emit pressed(g);   // the snapshot a press on the gauge takes
+            g->setValue(clamped);
+        }
+    }
+    readout(field)->setText(ReadoutText(field, g->value()));
 }
 
 QScrollBar* ParameterPanel::gauge(HeaderField field) const { return gauges_[Index(field)]; }

@@ -64,6 +64,7 @@ protected:
 
 private:
     QScrollBar* addGaugeRow(int row, HeaderField field);
+    void applyTyped(HeaderField field);
     void setGaugeValue(HeaderField field, int value);
     void updateReadouts();
     void watch(QWidget* control);

@@ -13,7 +13,9 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -22,6 +24,7 @@
 #include <QTextBrowser>
 #include <QSet>
 #include <QTimer>
+#include <QUrl>
 
 #include <map>
 
@@ -459,6 +462,88 @@ TEST_F(DesktopTest, WindowGeometryAndDocksAreRestored)
     EXPECT_EQ(main->geometry(), placed);
     EXPECT_EQ(Find<QDockWidget>("dPnlFSeqParameters")->height(), stripHeight);
     EXPECT_TRUE(Find<QDockWidget>("dPnlPartParameters")->isVisible());
+}
+
+// A file dropped on the window opens as File > Open does, after the
+// unsaved-changes question.
+TEST_F(DesktopTest, DroppedFileOpensLikeOpen)
+{
+    Start();
+    TFSeq voice = test::TemplateFSeq();
+    FSeqSetName(voice, "Dropped");
+    const std::string file = (dir / "dropped.syx").string();
+    FSeqSaveSysex(voice, file);
+    const auto drop = [&] {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
+        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(main, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent dropped(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(main, &dropped);
+    };
+
+    Find<QScrollBar>("gSpeedAdjust")->setValue(90);
+    messages.saveAnswer = SaveAnswer::Cancel;
+    drop();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(Doc().FileName.empty()) << "cancelled";
+
+    messages.saveAnswer = SaveAnswer::Discard;
+    drop();
+    EXPECT_EQ(Doc().FileName, file);
+    EXPECT_EQ(FSeqGetName(Doc()), "Dropped ");
+    EXPECT_EQ(main->recentFiles().files().front(), file);
+    messages.shown.clear();
+}
+
+// The values beside the gauges can be typed; Enter or leaving applies them as
+// a drag would. Enter in the name field stores and sends the name.
+TEST_F(DesktopTest, TypedValuesAndEnterInTheName)
+{
+    Start();
+    Activate();
+    struct Case {
+        const char* readout;
+        const char* gauge;
+        const char* typed;
+        int value;          // the gauge afterwards
+        const char* shown;  // the read-out afterwards
+    };
+    const Case cases[] = {
+        {"eSpeedAdjust", "gSpeedAdjust", "100", 100, "100"},
+        {"eSpeedAdjust", "gSpeedAdjust", "900", 127, "127"},
+        {"eSpeedAdjust", "gSpeedAdjust", "fast", 127, "127"},
+        {"eTune", "gTune", "-10", 53, "-10"},
+        {"eNoteAss", "gNoteAss", "69", 69, "A5"},
+        {"eNoteAss", "gNoteAss", "c 5", 60, "C5"},
+        {"eLoopEnd", "gLoopEnd", "300", 300, "300"},
+    };
+    const int loopEnd = FSeqGetHeader(Doc(), HeaderField::LoopEnd);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto* e = Find<QLineEdit>(c.readout);
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, c.typed);
+        QTest::keyClick(e, Qt::Key_Return);
+        EXPECT_EQ(Find<QScrollBar>(c.gauge)->value(), c.value);
+        EXPECT_EQ(e->text().toStdString(), c.shown);
+    }
+    EXPECT_EQ(FSeqGetHeader(Doc(), HeaderField::LoopEnd), 300);
+    EXPECT_EQ(UndoCaption(), "&Undo Parameter Change");
+    Action("EditUndo")->trigger();
+    EXPECT_EQ(FSeqGetHeader(Doc(), HeaderField::LoopEnd), loopEnd) << "typing took a snapshot first";
+
+    recorder->sent.clear();
+    auto* name = Find<QLineEdit>("edName");
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, "Ahh");
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_EQ(FSeqGetName(Doc()), "Ahh     ");
+    EXPECT_EQ(recorder->sent.size(), 8u);
+    EXPECT_EQ(main->windowTitle().remove("[*]"), "Vocalith -  (Ahh)");
 }
 
 #ifdef VOCALITH_HAVE_JACK_RIG
