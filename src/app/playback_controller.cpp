@@ -17,6 +17,8 @@ constexpr int kCursorIntervalMs = 20;
 // Frames either side of the pointer that a scrub grain sounds: about 40 ms at
 // the usual speed, long enough to hear the formants, short enough to follow the hand.
 constexpr int kScrubReach = 2;
+// A play that stops where the FSeq still sounds fades out over this long, so it ends without a click.
+constexpr double kFadeOutMs = 5.0;
 
 }  // namespace
 
@@ -54,16 +56,26 @@ void PlaybackController::play()
     if (state_.SelStart != state_.SelEnd) {
         o.firstFrame = std::min(state_.SelStart, state_.SelEnd);
         o.lastFrame = std::max(state_.SelStart, state_.SelEnd);
+        o.fadeOutMs = kFadeOutMs;
     }
+    pendingScrub_ = -1;
+    scrubbing_ = false;
     start(o);
 }
 
 void PlaybackController::scrub(int frame)
 {
+    if (scrubbing_ && playing() && !out_.finished()) {
+        pendingScrub_ = frame;
+        return;
+    }
     RenderOptions o = PreviewOptions();
     o.firstFrame = std::max(0, frame - kScrubReach);
     o.lastFrame = frame + kScrubReach;
+    o.fadeOutMs = kFadeOutMs;
+    pendingScrub_ = -1;
     start(o);
+    scrubbing_ = true;
 }
 
 void PlaybackController::start(const RenderOptions& options)
@@ -79,6 +91,8 @@ void PlaybackController::start(const RenderOptions& options)
 void PlaybackController::stop()
 {
     const bool was = playing();
+    pendingScrub_ = -1;
+    scrubbing_ = false;
     out_.stop();
     timer_->stop();
     view_.setPlayCursor(-1);
@@ -89,6 +103,10 @@ void PlaybackController::stop()
 void PlaybackController::tick()
 {
     // The end of the sound, or an output that went away while it played.
+    if (out_.finished() && pendingScrub_ >= 0 && out_.streamRunning()) {
+        scrub(pendingScrub_);
+        return;
+    }
     if (out_.finished() || !out_.streamRunning())
         stop();
     else

@@ -39,7 +39,8 @@ public:
     void stop();
     bool playing() const { return out_.isPlaying(); }
 
-    // A short grain of sound around the frame, in place of what plays.
+    // A short grain of sound around the frame. A grain that sounds plays to
+    // its end first, so the sound follows the pointer without cuts.
     void scrub(int frame);
 
     AudioOut& output() { return out_; }
@@ -57,6 +58,8 @@ private:
     std::function<void()> updateFSeq_;
     AudioOut out_;
     QTimer* timer_;
+    bool scrubbing_ = false;  // what sounds is a scrub grain
+    int pendingScrub_ = -1;   // the frame the next grain sounds, -1 for none
 };
 
 }  // namespace vocalith

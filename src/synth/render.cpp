@@ -358,6 +358,7 @@ struct FSeqRendering::State {
     std::vector<float> out;
     Renderer renderer;
     std::size_t next = 0;   // path index of the next frame to render
+    std::size_t fade = 0;   // samples of the fade at the end
 
     State(const TFSeq& f, const RenderOptions& o)
         : fseq(f),
@@ -365,7 +366,8 @@ struct FSeqRendering::State {
           path(RenderFramePath(fseq, options)),
           spf(SamplesPerFrame(fseq, options)),
           out(static_cast<std::size_t>(std::llround(path.size() * spf)), 0.0f),
-          renderer(options)
+          renderer(options),
+          fade(std::min(out.size(), static_cast<std::size_t>(std::max(0.0, o.fadeOutMs) * o.sampleRate / 1000.0)))
     {
     }
 };
@@ -397,7 +399,18 @@ std::size_t FSeqRendering::renderFrames(int frames)
         const Segment seg{FramePtr(st.fseq, st.path[i]), FramePtr(st.fseq, to), begin, end - begin};
         st.renderer.render(seg, st.out.data() + begin);
     }
-    return done() ? st.out.size() : static_cast<std::size_t>(std::llround(st.next * st.spf));
+    if (!done()) {
+        // The fade changes the last samples once they exist: hold them back till then.
+        const auto rendered = static_cast<std::size_t>(std::llround(st.next * st.spf));
+        return std::min(rendered, st.out.size() - st.fade);
+    }
+    if (st.fade > 0) {
+        const std::size_t first = st.out.size() - st.fade;
+        for (std::size_t i = 0; i < st.fade; ++i)
+            st.out[first + i] *= static_cast<float>(0.5 + 0.5 * std::cos(kPi * (i + 1) / st.fade));
+        st.fade = 0;
+    }
+    return st.out.size();
 }
 
 int FSeqRendering::frameAt(std::size_t sample) const

@@ -32,6 +32,9 @@ struct RenderOptions {
     int firstFrame = -1;
     int lastFrame = -1;
     int loopPasses = 0;
+    // A fade to silence over the last milliseconds, for a rendering that
+    // stops where the FSeq still sounds (a selection, a scrub grain).
+    double fadeOutMs = 0.0;
 };
 
 // Operator frequency and pitch values in hertz on the synthesizer's own scale

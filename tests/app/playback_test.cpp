@@ -152,6 +152,7 @@ TEST_F(PlaybackTest, WithFramesSelectedOnlyTheSelectionPlaysThenPlayEnds)
     o.sampleRate = capture.sampleRate();
     o.firstFrame = 300;
     o.lastFrame = 339;
+    o.fadeOutMs = 5.0;   // a selection stops where the FSeq sounds: it fades out
     const std::vector<float> expected = FromFirstSound(RenderFSeq(main->state().doc, o));
     const std::vector<float> heard = FromFirstSound(capture.samples());
     ASSERT_GE(heard.size(), expected.size());
@@ -192,6 +193,24 @@ TEST_F(PlaybackTest, WithoutASynthesizerScratchSoundsAGrainAtThePointer)
     const auto loud = std::count_if(heard.begin(), heard.end(), [](float s) { return s != 0.0f; });
     EXPECT_GT(loud, 1000);
     EXPECT_LT(loud, 4800) << "about five frames of sound, not the FSeq";
+
+    // Dragging on: a grain that sounds plays to its end, then the pointer's latest frame follows.
+    capture.clear();
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(x, view->height() / 2));
+    const int quarter = view->width() / 4;
+    for (int dx : {quarter / 2, quarter})
+        QTest::mouseMove(view, QPoint(x + dx, view->height() / 2));
+    int last = -1;
+    ASSERT_TRUE(WaitFor(5s, [&] {
+        if (main->curveView()->playCursor() >= 0)
+            last = main->curveView()->playCursor();
+        return !main->playback().playing();
+    }));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(x + quarter, view->height() / 2));
+    EXPECT_NEAR(last, 384, 6);
+    const std::vector<float> dragged = capture.samples();
+    const auto sounding = std::count_if(dragged.begin(), dragged.end(), [](float s) { return s != 0.0f; });
+    EXPECT_GT(sounding, 2 * 1800) << "two whole grains, the first not cut short";
     EXPECT_TRUE(messages.shown.empty()) << messages.lastText();
 }
 

@@ -323,7 +323,17 @@ TEST(Render, PiecewiseRenderingMatchesTheWholeAndTellsTheFrame)
     RenderOptions o;
     o.firstFrame = 50;
     o.lastFrame = 150;
+    const std::vector<float> unfaded = RenderFSeq(busy, o);
+    o.fadeOutMs = 5.0;
     const std::vector<float> whole = RenderFSeq(busy, o);
+
+    // The fade touches the last 5 ms only and ends in silence.
+    const std::size_t fade = 240;
+    ASSERT_EQ(whole.size(), unfaded.size());
+    EXPECT_TRUE(std::equal(whole.begin(), whole.end() - fade, unfaded.begin()));
+    EXPECT_EQ(whole.back(), 0.0f);
+    EXPECT_NE(whole[whole.size() - fade - 1], 0.0f);
+    EXPECT_LT(std::abs(whole[whole.size() - fade / 2]), std::abs(unfaded[unfaded.size() - fade / 2]));
 
     FSeqRendering pieces(busy, o);
     EXPECT_EQ(pieces.size(), whole.size());
