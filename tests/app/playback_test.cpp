@@ -78,12 +78,6 @@ protected:
     TfrmMain* main = nullptr;
 };
 
-std::vector<float> FromFirstSound(const std::vector<float>& x)
-{
-    const auto first = std::find_if(x.begin(), x.end(), [](float s) { return s != 0.0f; });
-    return {first, x.end()};
-}
-
 TEST_F(PlaybackTest, SpacePlaysTheFSeqWithACursorAndPressingAgainStops)
 {
     Start("Jack: capture");
@@ -119,8 +113,8 @@ TEST_F(PlaybackTest, SpacePlaysTheFSeqWithACursorAndPressingAgainStops)
     // What arrived is the FSeq's rendering, from its first frame.
     RenderOptions o = PreviewOptions();
     o.sampleRate = capture.sampleRate();
-    const std::vector<float> expected = FromFirstSound(RenderFSeq(main->state().doc, o));
-    const std::vector<float> heard = FromFirstSound(capture.samples());
+    const std::vector<float> expected = test::FromFirstSound(RenderFSeq(main->state().doc, o));
+    const std::vector<float> heard = test::FromFirstSound(capture.samples());
     ASSERT_GT(heard.size(), 4800u);
     EXPECT_TRUE(std::equal(heard.begin(), heard.begin() + 4800, expected.begin()));
 }
@@ -153,8 +147,8 @@ TEST_F(PlaybackTest, WithFramesSelectedOnlyTheSelectionPlaysThenPlayEnds)
     o.firstFrame = 300;
     o.lastFrame = 339;
     o.fadeOutMs = 5.0;   // a selection stops where the FSeq sounds: it fades out
-    const std::vector<float> expected = FromFirstSound(RenderFSeq(main->state().doc, o));
-    const std::vector<float> heard = FromFirstSound(capture.samples());
+    const std::vector<float> expected = test::FromFirstSound(RenderFSeq(main->state().doc, o));
+    const std::vector<float> heard = test::FromFirstSound(capture.samples());
     ASSERT_GE(heard.size(), expected.size());
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), heard.begin()));
 }
@@ -189,7 +183,7 @@ TEST_F(PlaybackTest, WithoutASynthesizerScratchSoundsAGrainAtThePointer)
     ASSERT_TRUE(WaitFor(5s, [&] { return !main->playback().playing(); })) << "a grain is short";
     QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(x, view->height() / 2));
     EXPECT_TRUE(capture.heardSound());
-    const std::vector<float> heard = FromFirstSound(capture.samples());
+    const std::vector<float> heard = test::FromFirstSound(capture.samples());
     const auto loud = std::count_if(heard.begin(), heard.end(), [](float s) { return s != 0.0f; });
     EXPECT_GT(loud, 1000);
     EXPECT_LT(loud, 4800) << "about five frames of sound, not the FSeq";

@@ -42,13 +42,6 @@ bool WaitFor(std::chrono::milliseconds timeout, Pred pred)
     return true;
 }
 
-// The captured sound from its first sample other than zero.
-std::vector<float> FromFirstSound(const std::vector<float>& x)
-{
-    const auto first = std::find_if(x.begin(), x.end(), [](float s) { return s != 0.0f; });
-    return {first, x.end()};
-}
-
 class AudioOutJack : public ::testing::Test {
 protected:
     test::JackRig rig;
@@ -72,8 +65,8 @@ TEST_F(AudioOutJack, TheCaptureClientIsListedAndReceivesTheRenderingSampleForSam
 
     RenderOptions o;
     o.sampleRate = capture.sampleRate();
-    const std::vector<float> expected = FromFirstSound(RenderFSeq(fseq, o));
-    const std::vector<float> heard = FromFirstSound(capture.samples());
+    const std::vector<float> expected = test::FromFirstSound(RenderFSeq(fseq, o));
+    const std::vector<float> heard = test::FromFirstSound(capture.samples());
     ASSERT_GE(heard.size(), expected.size());
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), heard.begin()));
     EXPECT_TRUE(std::all_of(heard.begin() + expected.size(), heard.end(), [](float s) { return s == 0.0f; }));
@@ -103,8 +96,8 @@ TEST_F(AudioOutJack, StopSilencesAtOnceAndTheNextPlayStartsOverOnTheOpenOutput)
     ASSERT_TRUE(WaitFor(5s, [&] { return out.frame() >= 10; }));
     RenderOptions o;
     o.sampleRate = capture.sampleRate();
-    const std::vector<float> expected = FromFirstSound(RenderFSeq(fseq, o));
-    const std::vector<float> heard = FromFirstSound(capture.samples());
+    const std::vector<float> expected = test::FromFirstSound(RenderFSeq(fseq, o));
+    const std::vector<float> heard = test::FromFirstSound(capture.samples());
     ASSERT_GT(heard.size(), 2000u);
     EXPECT_TRUE(std::equal(heard.begin(), heard.begin() + 2000, expected.begin()));
 

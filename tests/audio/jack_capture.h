@@ -2,6 +2,7 @@
 
 #include <jack/jack.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -42,5 +43,13 @@ private:
     std::atomic<bool> heard_{false};
     std::chrono::steady_clock::time_point firstSound_{};
 };
+
+// A captured or rendered sound from its first sample other than zero, so the
+// two line up whatever the latency between them.
+inline std::vector<float> FromFirstSound(const std::vector<float>& x)
+{
+    const auto first = std::find_if(x.begin(), x.end(), [](float s) { return s != 0.0f; });
+    return {first, x.end()};
+}
 
 }  // namespace vocalith::test
