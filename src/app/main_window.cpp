@@ -44,6 +44,8 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTimer>
@@ -245,6 +247,8 @@ void TfrmMain::buildActions()
     });
     a.ViewHighQualityDisplay->setCheckable(true);
     a.actRedraw = addAction("actRedraw", "&Redraw", "Redraw Curvers", QKeySequence(Qt::Key_F5), [this] { DrawFSeq(); });
+    a.ViewZoomAll = addAction("ViewZoomAll", "&Whole Sequence", "Whole Sequence|Shows every frame again after zooming (Ctrl+wheel zooms)",
+                              QKeySequence("Ctrl+0"), [this] { curveView_->setZoom(1, 0); });
 
     a.HelpManual = addAction("HelpManual", "Manual", "Manual|Opens the manual", QKeySequence(Qt::Key_F1), [this] { manual(); });
     a.HelpAbout = addAction("HelpAbout", "&About...", "About|Shows the version and the credits", QKeySequence(Qt::Key_F11),
@@ -283,7 +287,7 @@ void TfrmMain::buildMenus()
     viewMenu_->addSeparator();   // the five "Show" items are inserted before this by buildDocks
     viewMenu_->addAction(a.ViewAlwaysOnTop);
     viewMenu_->addSeparator();
-    viewMenu_->addActions({a.ViewHighQualityDisplay, a.actRedraw});
+    viewMenu_->addActions({a.ViewHighQualityDisplay, a.actRedraw, a.ViewZoomAll});
 
     QMenu* help = bar->addMenu("&Help");
     help->addAction(a.HelpManual);
@@ -383,12 +387,25 @@ void TfrmMain::buildStatusBar()
     }
 }
 
+void TfrmMain::syncTimeBar()
+{
+    const QSignalBlocker quiet(timeBar_);
+    const int visible = curveView_->width();
+    timeBar_->setRange(0, std::max(0, curveView_->virtualWidth() - visible));
+    timeBar_->setPageStep(std::max(1, visible));
+    timeBar_->setSingleStep(std::max(1, visible / 8));
+    timeBar_->setValue(curveView_->offset());
+    timeBar_->setVisible(curveView_->zoom() > 1);
+}
+
 void TfrmMain::buildDisplay()
 {
     auto* pnlDisplay = new QWidget(this);
     pnlDisplay->setObjectName("pnlDisplay");
-    auto* layout = new QHBoxLayout(pnlDisplay);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* outer = new QVBoxLayout(pnlDisplay);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* layout = new QHBoxLayout;
     layout->setSpacing(0);
     curveView_ = new CurveView(pnlDisplay);
     curveView_->setEditorState(&state_);
@@ -396,8 +413,19 @@ void TfrmMain::buildDisplay()
     ruler_->setCurveView(curveView_);
     layout->addWidget(curveView_, 1);
     layout->addWidget(ruler_);
+    outer->addLayout(layout, 1);
+    // Along the frames while zoomed in; hidden while the whole FSeq shows.
+    timeBar_ = new QScrollBar(Qt::Horizontal, pnlDisplay);
+    timeBar_->setObjectName("sbTime");
+    timeBar_->hide();
+    outer->addWidget(timeBar_);
     setCentralWidget(pnlDisplay);
-    connect(curveView_, &CurveView::resized, this, [this] { Guarded([this] { DrawFSeq(); }); });
+    connect(curveView_, &CurveView::resized, this, [this] {
+        Guarded([this] { DrawFSeq(); });
+        syncTimeBar();
+    });
+    connect(curveView_, &CurveView::viewMoved, this, [this] { syncTimeBar(); });
+    connect(timeBar_, &QScrollBar::valueChanged, curveView_, &CurveView::setOffset);
 
     // The curve area's context menu.
     const MainActions& a = actions_;

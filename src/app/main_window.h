@@ -17,6 +17,7 @@
 class QAction;
 class QDockWidget;
 class QLabel;
+class QScrollBar;
 class QMenu;
 class QTimer;
 class QToolBar;
@@ -77,6 +78,7 @@ struct MainActions {
     QAction* ViewAlwaysOnTop = nullptr;
     QAction* ViewHighQualityDisplay = nullptr;
     QAction* actRedraw = nullptr;
+    QAction* ViewZoomAll = nullptr;
     QAction* HelpManual = nullptr;
     QAction* HelpAbout = nullptr;
 };
@@ -186,6 +188,7 @@ private:
     void buildActions();
     void updateUndoActions();
     void placeFirstTime();
+    void syncTimeBar();
     void restoreLayout();
     void storeLayout();
     std::vector<std::uint8_t> documentImage();
@@ -238,6 +241,7 @@ private:
     CurveSelectPanel* curvePanel_ = nullptr;
     QLabel* hintField_ = nullptr;
     TfrmHelp* help_ = nullptr;
+    QScrollBar* timeBar_ = nullptr;
     std::vector<std::uint8_t> savedImage_;   // the document as last loaded or saved
     QLabel* statusPanels_[7] = {};
     std::map<std::string, QDockWidget*> docks_;

@@ -5,10 +5,17 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace vocalith {
 
 namespace {
+
+constexpr int kMaxZoomFactor = 16;
+constexpr int kMaxVirtualWidth = 16384;
 
 QPoint EventPos(const QMouseEvent* event)
 {
@@ -34,8 +41,12 @@ CurveView::CurveView(QWidget* parent) : QWidget(parent)
 
 void CurveView::DrawFSeq()
 {
-    if (image_.size() != size())
-        image_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    // A shrunk window may leave the zoom or the scroll position too far out.
+    zoom_ = std::clamp(zoom_, 1, maxZoom());
+    offset_ = std::clamp(offset_, 0, virtualWidth() - width());
+    const QSize virtualSize(virtualWidth(), height());
+    if (image_.size() != virtualSize)
+        image_ = QImage(virtualSize, QImage::Format_ARGB32_Premultiplied);
     trail_.clear();
     CurveScene scene;
     if (state_) {
@@ -61,7 +72,7 @@ void CurveView::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(event->rect(), image_, event->rect());
+    p.drawImage(event->rect(), image_, event->rect().translated(offset_, 0));
     if (!trail_.empty()) {
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         p.setPen(Qt::white);
@@ -78,7 +89,56 @@ int CurveView::playCursorX() const
 {
     if (playCursor_ < 0 || !state_)
         return -1;
-    return FrameToX(playCursor_, width(), FSeqFrameCount(state_->doc));
+    const int x = FrameToX(playCursor_, virtualWidth(), FSeqFrameCount(state_->doc)) - offset_;
+    return x >= 0 && x <= width() ? x : -1;
+}
+
+// The virtual bitmap stays below kMaxVirtualWidth pixels.
+int CurveView::maxZoom() const
+{
+    return std::clamp(kMaxVirtualWidth / std::max(1, width()), 1, kMaxZoomFactor);
+}
+
+void CurveView::setZoom(int zoom, int anchorX)
+{
+    zoom = std::clamp(zoom, 1, maxZoom());
+    if (zoom == zoom_)
+        return;
+    // The virtual position under the anchor scales with the zoom.
+    const long long anchored = static_cast<long long>(virtualX(anchorX)) * zoom / zoom_;
+    zoom_ = zoom;
+    offset_ = static_cast<int>(std::clamp<long long>(anchored - anchorX, 0, virtualWidth() - width()));
+    Guarded([&] { DrawFSeq(); });
+    emit viewMoved();
+}
+
+void CurveView::setOffset(int offset)
+{
+    offset = std::clamp(offset, 0, virtualWidth() - width());
+    if (offset == offset_)
+        return;
+    offset_ = offset;
+    update();
+    emit viewMoved();
+}
+
+void CurveView::wheelEvent(QWheelEvent* event)
+{
+    const int steps = event->angleDelta().y() / 120;
+    if (steps == 0) {
+        event->ignore();
+        return;
+    }
+    if (event->modifiers() & Qt::ControlModifier) {
+        int zoom = zoom_;
+        for (int i = 0; i < std::abs(steps); ++i)
+            zoom = steps > 0 ? zoom * 2 : zoom / 2;
+        setZoom(std::max(zoom, 1), event->position().toPoint().x());
+    } else {
+        // One notch moves an eighth of the visible width; up goes back in time.
+        setOffset(offset_ - steps * std::max(1, width() / 8));
+    }
+    event->accept();
 }
 
 void CurveView::setPlayCursor(int frame)

@@ -53,7 +53,22 @@ public:
 
     QSize sizeHint() const override { return {600, 300}; }
 
+    // ---- zoom and scroll in time ---------------------------------------
+    // Zoomed, the whole FSeq is drawn across a virtual width of zoom times
+    // the widget's width; the widget shows the part from offset() on. Every
+    // pointer position maps into that virtual width (virtualX()).
+    int zoom() const { return zoom_; }
+    int maxZoom() const;
+    int offset() const { return offset_; }
+    int virtualWidth() const { return width() * zoom_; }
+    int virtualX(int x) const { return x + offset_; }
+    // Zooms so the frame under anchorX stays under it.
+    void setZoom(int zoom, int anchorX);
+    void setOffset(int offset);
+
 signals:
+    // Zoom or scroll position changed.
+    void viewMoved();
     void mousePressed(QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
     void mouseMoved(QPoint pos, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
     void mouseReleased(QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
@@ -67,8 +82,12 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // Ctrl+wheel zooms around the pointer; the plain wheel moves along the frames.
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
+    int zoom_ = 1;
+    int offset_ = 0;
     EditorState* state_ = nullptr;
     bool highQuality_ = true;
     std::optional<int> trackerPattern_;

@@ -138,7 +138,8 @@ PointerTools::PointerTools(EditorState& state, CurveView& view, PointerHooks hoo
 {
 }
 
-int PointerTools::frameAt(int x) const { return XToFrame(x, view_.width(), FSeqFrameCount(state_.doc)); }
+// Positions count in the zoomed width, from the first frame on.
+int PointerTools::frameAt(int x) const { return XToFrame(view_.virtualX(x), view_.virtualWidth(), FSeqFrameCount(state_.doc)); }
 int PointerTools::rowAt(int y) const { return YToRow(y, view_.height()); }
 
 void PointerTools::PbFSeqMouseDown(Qt::MouseButton button, QPoint pos)
@@ -156,7 +157,7 @@ void PointerTools::PbFSeqMouseDown(Qt::MouseButton button, QPoint pos)
 
 void PointerTools::PbFSeqMouseMove(Qt::MouseButtons buttons, QPoint pos)
 {
-    const PointerReadout r = ReadPointer(pos, view_.width(), view_.height(), FSeqFrameCount(state_.doc),
+    const PointerReadout r = ReadPointer({view_.virtualX(pos.x()), pos.y()}, view_.virtualWidth(), view_.height(), FSeqFrameCount(state_.doc),
                                          state_.SelStart, state_.SelEnd);
     hooks_.showStatus(1, r.frame);
     hooks_.showStatus(2, r.level);
@@ -233,10 +234,11 @@ void PointerTools::lineDrag(QPoint pos)
     end_ = {frameAt(pos.x()), rowAt(pos.y())};
     lineMoved_ = true;
     hooks_.DrawFSeq();
-    const int w = view_.width();
+    // The bitmap spans the zoomed width: both ends in its coordinates.
+    const int w = view_.virtualWidth();
     const int h = view_.height();
     const QPoint from(w * anchor_.frame / FSeqFrameCount(state_.doc), h * anchor_.row / kRows);
-    DrawLineAA(view_.bitmap(), from, pos, kRubberBandColor);
+    DrawLineAA(view_.bitmap(), from, {view_.virtualX(pos.x()), pos.y()}, kRubberBandColor);
     view_.update();
 }
 
@@ -289,7 +291,8 @@ void PointerTools::scratchDrag(QPoint pos, bool press)
 {
     if (pos.x() <= 0 || pos.x() >= view_.width())
         return;
-    hooks_.sendShort(kControlChange, kScratchController, ScratchPosition(pos.x(), view_.width(), FSeqFrameCount(state_.doc)));
+    hooks_.sendShort(kControlChange, kScratchController,
+                     ScratchPosition(view_.virtualX(pos.x()), view_.virtualWidth(), FSeqFrameCount(state_.doc)));
     if (hooks_.scratchSound)
         hooks_.scratchSound(frameAt(pos.x()), press);
 }
