@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
@@ -25,7 +26,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::atomic<int> gRigCount{0};
+// libjack's registry of servers has eight entries. A server that dies without
+// unregistering (killed, or its last client still connected) leaves its entry,
+// and only a new server of the same name reclaims it: with a fresh name per rig,
+// eight such deaths would stop every later server on the machine from starting.
+// So rigs take their names from eight fixed slots.
+constexpr int kServerSlots = 8;
 
 // libjack reports every failed connection attempt on stderr; the rig reads the
 // status codes instead.
@@ -71,7 +77,7 @@ JackRig::JackRig()
 {
     jack_set_error_function(Quiet);
     jack_set_info_function(Quiet);
-    serverName_ = "vocalith-test-" + std::to_string(::getpid()) + "-" + std::to_string(gRigCount++);
+    claimSlot();
     logPath_ = (std::filesystem::temp_directory_path() / (serverName_ + ".log")).string();
 
     if (const char* prev = std::getenv("JACK_DEFAULT_SERVER")) {
@@ -84,11 +90,36 @@ JackRig::JackRig()
         startServer();
     } catch (...) {
         stopServer();
+        ::close(slotLock_);
         throw;
     }
 }
 
-JackRig::~JackRig() { stopServer(); }
+JackRig::~JackRig()
+{
+    stopServer();
+    ::close(slotLock_);
+}
+
+// A slot is taken by holding an exclusive lock on its file; the lock goes with
+// the process however it ends, so a slot is never lost, and two rigs (in one
+// process or in tests running side by side) never share a server name.
+void JackRig::claimSlot()
+{
+    for (int slot = 0; slot < kServerSlots; ++slot) {
+        const auto lockPath = std::filesystem::temp_directory_path() / ("vocalith-jack-slot-" + std::to_string(slot));
+        const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            slotLock_ = fd;
+            serverName_ = "vocalith-test-" + std::to_string(slot);
+            return;
+        }
+        ::close(fd);
+    }
+    throw std::runtime_error("all JACK server slots are taken by other tests");
+}
 
 void JackRig::startServer()
 {

@@ -17,8 +17,8 @@ namespace vocalith::test {
 // it, plus a probe client "probe" with a MIDI input port that records every event
 // arriving and a MIDI output port that sends what the test hands it.
 //
-// The server's name is unique to the process and the rig, and JACK_DEFAULT_SERVER
-// points at it while the rig lives, so every JACK client the process opens in the
+// The server's name is one of eight fixed names, held by a lock file while the
+// rig lives (see ClaimSlot), and JACK_DEFAULT_SERVER points at it meanwhile, so every JACK client the process opens in the
 // meantime (RtMidi's included) lands on it. The server runs in synchronous mode,
 // so a cycle waits for every client and no event is lost when the machine is busy.
 // VOCALITH_KEEP_JACK_LOG=1 keeps the server's log in the temporary folder.
@@ -58,11 +58,13 @@ public:
 
 private:
     static int process(jack_nframes_t frames, void* self);
+    void claimSlot();
     void startServer();
     void stopServer();
 
     std::string serverName_;
     std::string logPath_;
+    int slotLock_ = -1;
     std::string previousServer_;
     bool hadPreviousServer_ = false;
     pid_t serverPid_ = -1;
