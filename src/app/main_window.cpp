@@ -676,10 +676,14 @@ void TfrmMain::FileOpen()
 {
     if (!maybeSave())
         return;
-    const QString file = chooser_({FileDialogRequest::Kind::Open, "Import WaveFile",
-                                   "All Types (*.syx *.wav *.mod mod.*);;FSeq Sysex Files (*.syx);;"
-                                   "Windows Wave (*.wav);;Amiga Tracker Module (*.mod mod.*);;All Files (*)",
-                                   dialogFolder()});
+    QString sounds;
+    for (const char* ext : SoundExtensions())
+        sounds += QString(sounds.isEmpty() ? "*%1" : " *%1").arg(ext);
+    const QString filter = QString("All Types (*.syx %1 *.txt *.sy *.pra *.mod mod.*);;FSeq Sysex Files (*.syx);;"
+                                   "Windows Wave (*.wav);;Sound Files (%1);;Text Dumps (*.txt *.sy);;"
+                                   "Praat Formant Files (*.pra);;Amiga Tracker Module (*.mod mod.*);;All Files (*)")
+                               .arg(sounds);
+    const QString file = chooser_({FileDialogRequest::Kind::Open, "Import WaveFile", filter, dialogFolder()});
     if (!file.isEmpty())
         doImport(file.toStdString());
 }

@@ -19,12 +19,21 @@ std::string LowerExtension(const std::filesystem::path& file)
     return ext;
 }
 
+namespace {
+
+constexpr const char* kSounds[] = {".wav", ".pcm", ".iff", ".voc", ".au", ".snd", ".aif", ".ils", ".htk", ".clx",
+                                   // Praat reads these two as well.
+                                   ".flac", ".mp3"};
+
+}  // namespace
+
+std::span<const char* const> SoundExtensions()
+{
+    return kSounds;
+}
+
 OpenKind OpenKindFor(const std::filesystem::path& file)
 {
-    static constexpr const char* kSounds[] = {".wav", ".pcm", ".iff", ".voc", ".au",
-                                              ".snd", ".aif", ".ils", ".htk", ".clx",
-                                              // Praat reads these two as well.
-                                              ".flac", ".mp3"};
     const std::string ext = LowerExtension(file);
     if (ext == ".syx")
         return OpenKind::Sysex;

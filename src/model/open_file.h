@@ -6,6 +6,7 @@
 #include "model/fseq.h"
 
 #include <filesystem>
+#include <span>
 #include <string>
 
 namespace vocalith {
@@ -16,6 +17,8 @@ enum class OpenKind { Sysex, Sound, Text, Formant, Module, Unknown };
 // in lower case, so "VOICE.WAV" is a sound and "mod.song" is nothing known.
 std::string LowerExtension(const std::filesystem::path& file);
 OpenKind OpenKindFor(const std::filesystem::path& file);
+// The extensions (lower case, with the dot) that open as sounds.
+std::span<const char* const> SoundExtensions();
 
 // The FSeq's name as an import gives it: the first eight characters of the
 // file's name without its extension.

@@ -3,6 +3,7 @@
 #include "app/startup.h"
 #include "editor/curve_view.h"
 #include "model/file_io.h"
+#include "model/open_file.h"
 #include "model/sysex.h"
 #include "settings/config_dialog.h"
 #include "settings/settings_store.h"
@@ -242,6 +243,30 @@ TEST_F(AppTest, RefusedAndBrokenFilesLeaveTheDocumentAndCarryOn)
     EXPECT_EQ(messages.shown.back().kind, "error");
     EXPECT_NE(messages.lastText().find("short.syx"), std::string::npos);
     EXPECT_EQ(main->state().doc.Dump, before.Dump);
+}
+
+// Open's first filter offers every kind of file Open can read, so none hides
+// under "All Files".
+TEST_F(AppTest, OpenOffersEveryFileItCanRead)
+{
+    Start();
+    FileDialogRequest asked{};
+    main->setFileChooser([&](const FileDialogRequest& r) {
+        asked = r;
+        return QString();
+    });
+    Action("FileOpen")->trigger();
+    ASSERT_EQ(asked.title, "Import WaveFile");
+    const QString allTypes = asked.filter.section(";;", 0, 0);
+    ASSERT_TRUE(allTypes.startsWith("All Types (")) << allTypes.toStdString();
+    const QStringList patterns = allTypes.mid(11).chopped(1).split(' ');
+    std::vector<std::string> exts = {".syx", ".txt", ".sy", ".pra", ".mod"};
+    for (const char* e : SoundExtensions())
+        exts.emplace_back(e);
+    for (const std::string& e : exts) {
+        EXPECT_TRUE(patterns.contains(QString::fromStdString("*" + e))) << e;
+        EXPECT_NE(OpenKindFor("x" + e), OpenKind::Unknown) << e;
+    }
 }
 
 TEST_F(AppTest, HighQualityDisplayTogglesItsKey)
