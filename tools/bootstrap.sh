@@ -12,6 +12,7 @@ packages=(
   qt6-base-dev libgl-dev librtmidi-dev libjack-jackd2-dev libasound2-dev libsimpleini-dev
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev libsndfile1-dev librtaudio-dev
   praat jackd2 espeak-ng midicsv python3-mido xvfb xauth fonts-dejavu-core
+  dpkg-dev file util-linux
 )
 # The test run builds once more with clang and its sanitizers and fuzzer.
 if [ "$mode" = test ]; then

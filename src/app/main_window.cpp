@@ -174,8 +174,8 @@ void TfrmMain::storeLayout()
     WriteIniString("UI", "WindowState", saveState().toBase64().toStdString());
 }
 
-std::filesystem::path TfrmMain::TemplatePath() { return ProgramDir() / "EMPTY.SYX"; }
-std::filesystem::path TfrmMain::ManualPath() { return ProgramDir() / "help" / "index.html"; }
+std::filesystem::path TfrmMain::TemplatePath() { return DataDir() / "EMPTY.SYX"; }
+std::filesystem::path TfrmMain::ManualPath() { return DataDir() / "help" / "index.html"; }
 
 // ---- actions, menus, toolbars --------------------------------------------
 

@@ -24,7 +24,7 @@ MidiController::MidiController(MidiLink& link, MidiIn* input, QWidget* owner)
 {
     setObjectName("MidiController");
     partPanel_ = new PartParametersPanel(link);
-    midiPanel_ = new MidiPanel(link, [] { return ProgramDir() / "Vocalith.syx"; });
+    midiPanel_ = new MidiPanel(link, [] { return DataDir() / "Vocalith.syx"; });
     keyboard_ = new TfrmMidiKeyboard(link, owner);
     keyboard_->hide();
     monitor_ = new TfrmMidiMon(owner);

@@ -10,6 +10,7 @@
 #include "ui/messages.h"
 
 #include <QApplication>
+#include <QStandardPaths>
 #include <QTimer>
 
 namespace vocalith {
@@ -28,15 +29,18 @@ std::unique_ptr<Vocalith> StartVocalith(const PortFactory& ports)
 {
     auto app = std::make_unique<Vocalith>();
 
+    // The name places the user's configuration folder, which holds the
+    // settings when the program's own folder cannot (an installed program).
+    // Only the name: a display name would be appended to every window title
+    // by the desktop, and the caption already starts with it.
+    QApplication::setApplicationName("Vocalith");
+    SetUserConfigDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation).toStdString());
     LoadGlobals();
     app->firstRun = !SettingsFileExists();
 
     app->splash = std::make_unique<TfrmSplash>();
     app->splash->showSplash();
 
-    // The name only: a display name would be appended to every window title
-    // by the desktop, and the caption already starts with it.
-    QApplication::setApplicationName("Vocalith");
 
     MidiPorts midi = ports ? ports() : MidiPorts{};
     app->main = std::make_unique<TfrmMain>(std::move(midi.in), std::move(midi.out));

@@ -247,10 +247,10 @@ ImportSettings SoundSettings(const Options& o)
     return s;
 }
 
-TFSeq LoadTemplate(const fs::path& programDir)
+TFSeq LoadTemplate(const fs::path& dataDir)
 {
     TFSeq doc;
-    const fs::path tmpl = programDir / "EMPTY.SYX";
+    const fs::path tmpl = dataDir / "EMPTY.SYX";
     if (!fs::exists(tmpl))
         throw Error(QuotedName(tmpl) + ": the template FSeq is missing");
     if (auto result = FSeqLoadSysex(doc, tmpl); !result)
@@ -373,7 +373,7 @@ int Convert(const std::vector<std::string>& args, const fs::path& programDir)
     if (outExt != ".syx" && outExt != ".mid" && outExt != ".wav")
         throw Error(QuotedName(o.output) + ": unknown output type " + Quoted(outExt) + " (use .syx, .mid or .wav)");
 
-    TFSeq doc = LoadTemplate(programDir);
+    TFSeq doc = LoadTemplate(DataDir());
     if (o.frameFormat)
         FSeqSetHeader(doc, HeaderField::FrameFormat, *o.frameFormat);
     try {

@@ -94,7 +94,7 @@ void AnalysisRun::prepare(const fs::path& sound, const ImportSettings& settings,
     if (gBusy)
         throw Error("An analysis is running already; wait until it ends.");
     CheckRegularFile(sound);
-    const fs::path dir = ProgramDir();
+    const fs::path dir = DataDir();
     for (const char* script : {kFormantScript, kUnvoicedScript, kVocoderScript, kCommonScript})
         if (!fs::exists(dir / script))
             throw Error("The analysis script " + QuotedName(dir / script) + " is missing; reinstall Vocalith.");

@@ -7,7 +7,7 @@ namespace vocalith {
 std::filesystem::path PresetFilePath()
 {
     const std::string& stored = Globals().PresetFileName;
-    return stored.empty() ? ProgramDir() / "PRESET.ini" : std::filesystem::path(stored);
+    return stored.empty() ? ConfigDir() / "PRESET.ini" : std::filesystem::path(stored);
 }
 
 std::vector<std::string> ReadPresetNames(const std::filesystem::path& file) { return IniFileSections(file); }

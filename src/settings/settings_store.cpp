@@ -10,9 +10,12 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <system_error>
+
+#include <unistd.h>
 
 namespace vocalith {
 namespace {
@@ -22,6 +25,8 @@ constexpr const char* kPresetBase = "PRESET";
 // Settings and presets are a few kilobytes; a larger file is not ours.
 constexpr std::size_t kMaxIniFileSize = 4u << 20;
 constexpr const char* kIniExt = ".ini";
+// Shipped with the program; where it lies is where the data files lie.
+constexpr const char* kTemplateFile = "EMPTY.SYX";
 
 constexpr std::array kKeys{kMidiInPort, kMidiOutPort, kDumpInterval, kBlockSize, kShowHintField, kHighQualityDisplay,
                            kFormantBandwidth};
@@ -52,7 +57,20 @@ std::filesystem::path ExecutableDir()
     return exe.parent_path();
 }
 
-std::filesystem::path IniPath() { return ProgramDir() / (std::string(kIniBase) + kIniExt); }
+std::filesystem::path IniPath() { return ConfigDir() / (std::string(kIniBase) + kIniExt); }
+
+std::optional<std::filesystem::path> gUserConfigDir;
+
+bool Exists(const std::filesystem::path& p)
+{
+    std::error_code ec;
+    return std::filesystem::exists(p, ec);
+}
+
+bool WritableFolder(const std::filesystem::path& dir)
+{
+    return ::access(dir.c_str(), W_OK) == 0;
+}
 
 // Section and key names match without regard to case; a key appears once.
 struct Ini {
@@ -132,6 +150,9 @@ void ChangeIniFile(const std::filesystem::path& file, F&& change)
     std::string text;
     if (ini->doc.Save(text) < 0)
         throw Error(failure);
+    // The user's configuration folder may not exist before the first write.
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
     try {
         WriteFileAtomic(file, text);
     } catch (const Error&) {
@@ -164,12 +185,54 @@ std::filesystem::path ProgramDir() { return gProgramDir ? *gProgramDir : Executa
 
 void SetProgramDir(const std::filesystem::path& dir) { gProgramDir = dir; }
 
+std::filesystem::path DataDir()
+{
+    const auto dir = ProgramDir();
+    if (Exists(dir / kTemplateFile))
+        return dir;
+    const auto installed = dir.parent_path() / "share" / "vocalith";
+    return Exists(installed / kTemplateFile) ? installed : dir;
+}
+
+std::filesystem::path UserConfigDir()
+{
+    if (gUserConfigDir && !gUserConfigDir->empty())
+        return *gUserConfigDir;
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && *xdg == '/')
+        return std::filesystem::path(xdg) / kIniBase;
+    const char* home = std::getenv("HOME");
+    return std::filesystem::path(home && *home ? home : "/tmp") / ".config" / kIniBase;
+}
+
+void SetUserConfigDir(const std::filesystem::path& dir) { gUserConfigDir = dir; }
+
+std::filesystem::path ConfigDir()
+{
+    const auto program = ProgramDir();
+    const std::string ini = std::string(kIniBase) + kIniExt;
+    if (Exists(program / ini))
+        return program;
+    const auto user = UserConfigDir();
+    if (Exists(user / ini) || !WritableFolder(program))
+        return user;
+    return program;
+}
+
 void LoadGlobals()
 {
     TGlobals& g = Globals();
-    const auto dir = ProgramDir();
+    const auto dir = ConfigDir();
     g.IniFileName = (dir / (std::string(kIniBase) + kIniExt)).string();
     g.PresetFileName = (dir / (std::string(kPresetBase) + kIniExt)).string();
+    // Installed, the presets start as a copy of the shipped ones, so adding
+    // one never needs to write into the program's folder.
+    const auto shipped = DataDir() / (std::string(kPresetBase) + kIniExt);
+    if (dir != DataDir() && !Exists(g.PresetFileName) && Exists(shipped)) {
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        std::filesystem::copy_file(shipped, g.PresetFileName, ec);
+    }
     const auto ini = LoadIni(g.IniFileName);
     for (std::size_t i = 0; i < kKeys.size(); ++i) {
         const int value = ReadInteger(ini.get(), kKeys[i].section, kKeys[i].key, kKeys[i].defaultValue);

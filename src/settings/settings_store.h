@@ -60,13 +60,29 @@ inline constexpr const char* kRecentSection = "MRU";
 inline constexpr const char* kRecentPrefix = "MRU";
 inline constexpr int kRecentMax = 8;
 
-// Folder holding the settings, preset and data files. The executable's
-// folder unless set (tests point it at a scratch folder).
+// The executable's folder unless set (tests point it at a scratch folder).
 std::filesystem::path ProgramDir();
 void SetProgramDir(const std::filesystem::path& dir);
 
-// Builds IniFileName and PresetFileName from the program folder and reads
-// the stored settings into the record. CurrentTool is left alone.
+// The files shipped with the program (template, manual, preset defaults,
+// analysis scripts): beside the program, or in ../share/vocalith when it is
+// installed.
+std::filesystem::path DataDir();
+
+// The user's configuration folder: $XDG_CONFIG_HOME/Vocalith or
+// ~/.config/Vocalith, as QStandardPaths::AppConfigLocation gives it; the
+// window sets it from there (an empty path goes back to that default).
+std::filesystem::path UserConfigDir();
+void SetUserConfigDir(const std::filesystem::path& dir);
+
+// Where the settings and presets are kept: beside the program when a settings
+// file is there or the folder is writable, else in the user's configuration
+// folder, where they stay once written.
+std::filesystem::path ConfigDir();
+
+// Builds IniFileName and PresetFileName from the configuration folder and
+// reads the stored settings into the record. A configuration folder of its
+// own gets a copy of the shipped presets first. CurrentTool is left alone.
 void LoadGlobals();
 
 // True when the settings file exists (a first start has none).

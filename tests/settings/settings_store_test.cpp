@@ -137,6 +137,43 @@ TEST_F(SettingsStore, RecentFilesKeepTheirOrderAndDropKeysBeyondTheList)
     EXPECT_THROW(WriteIniString("MRU", "MRU1", "a\rb"), Error);
 }
 
+// Where the settings and the shipped files are looked for: beside the
+// program, or installed as bin/ and share/vocalith/; settings in the user's
+// folder stay there.
+TEST_F(SettingsStore, FoldersOfAnInstalledAndAPortableProgram)
+{
+    test::TempDir root;
+    const auto bin = root / "bin";
+    const auto share = root / "share" / "vocalith";
+    const auto user = root / "user";
+    std::filesystem::create_directories(bin);
+    std::filesystem::create_directories(share);
+    std::filesystem::create_directories(user);
+    test::WriteText(share / "EMPTY.SYX", "x");
+    test::WriteText(share / "PRESET.ini", "[Male]\nMaxFF=5000\n");
+    SetProgramDir(bin);
+    SetUserConfigDir(user);
+
+    EXPECT_EQ(DataDir(), share);
+    EXPECT_EQ(ConfigDir(), bin) << "a writable program folder keeps its settings";
+    test::WriteText(user / "Vocalith.ini", "[midi]\nBlockSize=48\n");
+    EXPECT_EQ(ConfigDir(), user) << "settings in the user's folder stay there";
+    LoadGlobals();
+    EXPECT_EQ(Globals().BlockSize, 48);
+    EXPECT_EQ(test::ReadText(user / "PRESET.ini"), "[Male]\nMaxFF=5000\n") << "the shipped presets are copied";
+    test::WriteText(bin / "Vocalith.ini", "");
+    EXPECT_EQ(ConfigDir(), bin) << "a settings file beside the program wins";
+
+    test::WriteText(bin / "EMPTY.SYX", "x");
+    EXPECT_EQ(DataDir(), bin) << "files beside the program win";
+    SetProgramDir(root / "gone");
+    EXPECT_EQ(ConfigDir(), user);
+
+    SetUserConfigDir({});
+    SetProgramDir(dir.path());
+    LoadGlobals();
+}
+
 TEST_F(SettingsStore, UnwritableFileIsReportedAndChangesNothing)
 {
     WriteIniInteger("midi", "BlockSize", 32);
@@ -159,9 +196,12 @@ TEST_F(SettingsStore, UnwritableFileIsReportedAndChangesNothing)
         EXPECT_THROW(StoreRecentFiles({"/a.syx"}), Error);
         EXPECT_EQ(ReadIniInteger("midi", "BlockSize", 5), 5);
     }
-    // A program folder that does not exist.
+    // A program folder that does not exist sends the settings to the user's
+    // configuration folder; one that cannot be made either is an error.
     SetProgramDir(dir / "missing");
+    SetUserConfigDir("/proc/vocalith-none");
     EXPECT_THROW(WriteIniBool("UI", "ShowHintField", true), Error);
+    SetUserConfigDir({});
     EXPECT_FALSE(Globals().ShowHintField);
     EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
 
