@@ -32,14 +32,6 @@ QSpinBox* Spin(QWidget* parent, const char* name, int min, int max)
     return spin;
 }
 
-QPushButton* Button(QWidget* parent, const char* name, const char* caption, std::function<void()> handler)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    QObject::connect(button, &QPushButton::clicked, parent, [handler = std::move(handler)] { Guarded(handler); });
-    return button;
-}
-
 }  // namespace
 
 TfrmMidiKeyboard::TfrmMidiKeyboard(MidiLink& link, QWidget* owner) : QWidget(owner, Qt::Tool), link_(link)
@@ -71,12 +63,12 @@ TfrmMidiKeyboard::TfrmMidiKeyboard(MidiLink& link, QWidget* owner) : QWidget(own
     settings->addWidget(TrackBar1, 3, 0, 1, 2);
 
     auto* buttons = new QVBoxLayout;
-    buttons->addWidget(Button(this, "btnEffectsOff", "&Effects Off", [this] { btnEffectsOffClick(); }));
-    buttons->addWidget(Button(this, "btnScratch", "&Scratch", [this] { btnScratchClick(); }));
-    buttons->addWidget(Button(this, "btnRobotVoice", "&Robot Voice", [this] { btnRobotVoiceClick(); }));
-    buttons->addWidget(Button(this, "btnDefaultPerformance", "&Default Performance",
+    buttons->addWidget(GuardedButton(this, "btnEffectsOff", "&Effects Off", [this] { btnEffectsOffClick(); }));
+    buttons->addWidget(GuardedButton(this, "btnScratch", "&Scratch", [this] { btnScratchClick(); }));
+    buttons->addWidget(GuardedButton(this, "btnRobotVoice", "&Robot Voice", [this] { btnRobotVoiceClick(); }));
+    buttons->addWidget(GuardedButton(this, "btnDefaultPerformance", "&Default Performance",
                               [this] { btnDefaultPerformanceClick(); }));
-    buttons->addWidget(Button(this, "btnClose", "&Close", [this] { close(); }));
+    buttons->addWidget(GuardedButton(this, "btnClose", "&Close", [this] { close(); }));
     buttons->addStretch(1);
 
     auto* keys = new QVBoxLayout;

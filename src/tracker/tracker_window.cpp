@@ -21,18 +21,6 @@
 
 namespace vocalith {
 
-namespace {
-
-QPushButton* Button(QWidget* parent, const char* name, const char* caption, std::function<void()> handler)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    QObject::connect(button, &QPushButton::clicked, parent, [handler = std::move(handler)] { Guarded(handler); });
-    return button;
-}
-
-}  // namespace
-
 TfrmTracker::TfrmTracker(TrackerHost host, QWidget* owner) : QWidget(owner, Qt::Window), host_(std::move(host))
 {
     setObjectName("frmTracker");
@@ -68,9 +56,9 @@ TfrmTracker::TfrmTracker(TrackerHost host, QWidget* owner) : QWidget(owner, Qt::
     connect(grid_, &QWidget::customContextMenuRequested, this,
             [this, popup](const QPoint& pos) { popup->popup(grid_->mapToGlobal(pos)); });
 
-    auto* btnOpen = Button(this, "btnOpen", "&Open From FSeq", [this] { btnOpenClick(); });
-    auto* btnSave = Button(this, "btnSave", "&Save To FSeq", [this] { btnSaveClick(); });
-    auto* btnClear = Button(this, "btnClear", "C&lear Pattern", [this] { btnClearClick(); });
+    auto* btnOpen = GuardedButton(this, "btnOpen", "&Open From FSeq", [this] { btnOpenClick(); });
+    auto* btnSave = GuardedButton(this, "btnSave", "&Save To FSeq", [this] { btnSaveClick(); });
+    auto* btnClear = GuardedButton(this, "btnClear", "C&lear Pattern", [this] { btnClearClick(); });
     SetHint(btnOpen, "Open From FSeq|Reads the pattern from the FSeq; unsaved cells are dropped");
     SetHint(btnSave, "Save To FSeq|Writes the pattern into the FSeq");
     SetHint(btnClear, "Clear Pattern|Gives every frame of the pattern row 0's notes and silences its levels");

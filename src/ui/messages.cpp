@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace vocalith {
 namespace {
@@ -50,6 +51,14 @@ void SetAppMessages(Messages* messages) { gMessages = messages; }
 void ReportHandlerError(const char* text)
 {
     AppMessages().error(QApplication::applicationName().toStdString(), text);
+}
+
+QPushButton* GuardedButton(QWidget* parent, const char* name, const char* caption, std::function<void()> handler)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    QObject::connect(button, &QPushButton::clicked, parent, [handler = std::move(handler)] { Guarded(handler); });
+    return button;
 }
 
 }  // namespace vocalith

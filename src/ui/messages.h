@@ -3,9 +3,13 @@
 // Every message box goes through this interface, so tests read the texts
 // instead of blocking on a modal box.
 
+#include <functional>
 #include <string>
 #include <vector>
 
+class QWidget;
+
+class QPushButton;
 class QWidget;
 
 namespace vocalith {
@@ -86,5 +90,8 @@ void Guarded(F&& handler)
         ReportHandlerError("Unexpected error");
     }
 }
+
+// A push button named for the tests whose click runs the handler guarded.
+QPushButton* GuardedButton(QWidget* parent, const char* name, const char* caption, std::function<void()> handler);
 
 }  // namespace vocalith
