@@ -1,6 +1,7 @@
 // Starts the editor in-process on a scratch program folder and saves PNGs of
-// what a user sees: the main window with High Quality Display on and off,
-// the configuration dialog, the about window, the keyboard and monitor
+// what a user sees: the main window at its first-start size with High
+// Quality Display on and off and zoomed in, the manual's window, the
+// configuration dialog, the about window, the keyboard and monitor
 // windows, the tracker, the Part Parameters panel and the three pages of
 // the import dialog.
 // Usage: vocalith-screenshots OUTPUT_FOLDER   (run under Xvfb: tools/screenshots.sh)
@@ -11,6 +12,7 @@
 #include "app/startup.h"
 #include "app/tracker_controller.h"
 #include "editor/curve_select_panel.h"
+#include "editor/curve_view.h"
 #include "import/import_dialog.h"
 #include "settings/config_dialog.h"
 #include "settings/settings_store.h"
@@ -80,6 +82,8 @@ int main(int argc, char** argv)
     fs::copy_file(bin / "EMPTY.SYX", scratch / "EMPTY.SYX", fs::copy_options::overwrite_existing);
     if (fs::exists(bin / "PRESET.ini"))
         fs::copy_file(bin / "PRESET.ini", scratch / "PRESET.ini", fs::copy_options::overwrite_existing);
+    if (fs::exists(bin / "help"))
+        fs::copy(bin / "help", scratch / "help", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     SetProgramDir(scratch);
     WriteIniInteger("midi", "BlockSize", 256);
     WriteIniInteger("midi", "DumpInterval", 10);
@@ -106,6 +110,23 @@ int main(int argc, char** argv)
         WriteIniBool("UI", "HighQualityDisplay", false);
         main.DrawFSeq();
         ok &= Save(&main, out / "main_hq_off.png");
+
+        // Zoomed four times around the selection, the scroll bar under the curves.
+        main.findChild<QAction*>("ViewHighQualityDisplay")->setChecked(true);
+        WriteIniBool("UI", "HighQualityDisplay", true);
+        main.curveView()->setZoom(4, main.curveView()->width() * 220 / 512);
+        main.DrawFSeq();
+        qapp.processEvents();
+        ok &= Save(&main, out / "main_zoomed.png");
+        main.findChild<QAction*>("ViewZoomAll")->trigger();
+
+        // The manual in its own window.
+        main.findChild<QAction*>("HelpManual")->trigger();
+        if (auto* help = main.findChild<QWidget*>("frmHelp")) {
+            qapp.processEvents();
+            ok &= Save(help, out / "help.png");
+            help->hide();
+        }
 
         app->config->show();
         app->config->FormActivate();

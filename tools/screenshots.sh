@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Saves PNGs of the main window (High Quality Display on and off, some curves
-# selected), the configuration dialog, the about window, the keyboard and
+# Saves PNGs of the main window at its first-start size (High Quality Display
+# on and off, some curves selected, and zoomed in), the manual's window, the
+# configuration dialog, the about window, the keyboard and
 # monitor windows, the tracker (with its band in the main window), the
 # Part Parameters panel and the pages of the import dialog.
 # Usage: tools/screenshots.sh [OUTPUT_FOLDER]   (default: build/screenshots)
