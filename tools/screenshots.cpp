@@ -177,6 +177,10 @@ int main(int argc, char** argv)
         }
         sfs->PageControl1->setCurrentIndex(1);
         sfs->hide();
+        // The demo document is thrown away: hidden windows are closed without
+        // the question about unsaved changes.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            w->hide();
         qapp.quit();
     };
     QTimer::singleShot(300, shoot);
