@@ -36,6 +36,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QResizeEvent>
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -957,6 +958,26 @@ void TfrmMain::changeEvent(QEvent* event)
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         Guarded([this] { DrawFSeq(); });
     QMainWindow::changeEvent(event);
+}
+
+// The panel strip keeps its share of the height as the window grows or
+// shrinks; the user sets that share by dragging the bar above it.
+void TfrmMain::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    const int before = event->oldSize().height();
+    const int after = event->size().height();
+    if (before <= 0 || before == after || !isVisible())
+        return;
+    QList<QDockWidget*> strip;
+    QList<int> heights;
+    for (const auto& [key, dock] : docks_)
+        if (dock->isVisible() && !dock->isFloating() && dockWidgetArea(dock) == Qt::BottomDockWidgetArea) {
+            strip.push_back(dock);
+            heights.push_back(static_cast<int>(static_cast<long long>(dock->height()) * after / before));
+        }
+    if (!strip.isEmpty())
+        resizeDocks(strip, heights, Qt::Vertical);
 }
 
 // A file dropped on the window opens as File > Open would open it.

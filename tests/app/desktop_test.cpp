@@ -446,6 +446,12 @@ TEST_F(DesktopTest, WindowGeometryAndDocksAreRestored)
     auto* fseq = Find<QDockWidget>("dPnlFSeqParameters");
     EXPECT_EQ(fseq->height(), 243) << "the strip's first height";
 
+    // The strip keeps its share of the height as the window grows.
+    const int windowHeight = main->height();
+    main->resize(main->width(), windowHeight * 3 / 2);
+    QTest::qWait(20);
+    EXPECT_NEAR(fseq->height(), 243 * 3 / 2, 4);
+
     main->setGeometry(30, 40, 740, 700);
     main->resizeDocks({fseq}, {320}, Qt::Vertical);
     Find<QDockWidget>("dPnlPartParameters")->show();

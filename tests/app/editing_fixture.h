@@ -7,8 +7,8 @@
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "editor/curve_view.h"
+#include "../settings/fake_ports.h"
 #include "midi/midi_port.h"
-#include "model/error.h"
 #include "settings/settings_store.h"
 #include "test_support.h"
 #include "ui/messages.h"
@@ -53,13 +53,13 @@ public:
     bool isOpen() const override { return open_; }
     void sendShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) override
     {
-        refuseWhileClosed();
+        RefuseWhileClosed(open_, refused);
         const std::uint8_t bytes[] = {status, data1, data2};
         sent.emplace_back(bytes, bytes + ShortMessageLength(status));
     }
     void sendLong(const std::uint8_t* data, std::size_t size) override
     {
-        refuseWhileClosed();
+        RefuseWhileClosed(open_, refused);
         sent.emplace_back(data, data + size);
     }
     std::string lastError() const override { return {}; }
@@ -68,13 +68,6 @@ public:
     int refused = 0;   // sends tried while closed
 
 private:
-    void refuseWhileClosed()
-    {
-        if (!open_) {
-            ++refused;
-            throw Error(kOutputNotOpen);
-        }
-    }
     int selected_ = -1;
     bool open_ = false;
 };

@@ -11,6 +11,15 @@
 
 namespace vocalith::test {
 
+// What the real backend does with a send on a closed output; counts the try.
+inline void RefuseWhileClosed(bool open, int& refused)
+{
+    if (!open) {
+        ++refused;
+        throw Error(kOutputNotOpen);
+    }
+}
+
 template <class Base>
 class FakePortBase : public Base {
 public:
@@ -64,18 +73,9 @@ protected:
 class FakeMidiOut : public FakePortBase<MidiOut> {
 public:
     using FakePortBase::FakePortBase;
-    void sendShort(std::uint8_t, std::uint8_t, std::uint8_t) override { refuseWhileClosed(); }
-    void sendLong(const std::uint8_t*, std::size_t) override { refuseWhileClosed(); }
+    void sendShort(std::uint8_t, std::uint8_t, std::uint8_t) override { RefuseWhileClosed(open_, refused); }
+    void sendLong(const std::uint8_t*, std::size_t) override { RefuseWhileClosed(open_, refused); }
     int refused = 0;   // sends tried while closed
-
-private:
-    void refuseWhileClosed()
-    {
-        if (!open_) {
-            ++refused;
-            throw Error(kOutputNotOpen);
-        }
-    }
 };
 
 class FakeMidiIn : public FakePortBase<MidiIn> {
