@@ -95,6 +95,21 @@ protected:
 
     // Opens and starts the input on the probe's output; messages are taken out
     // by the test itself.
+    // Takes what arrives until at least n messages are there and nothing follows.
+    std::vector<MidiInMessage> takeAll(std::size_t n)
+    {
+        std::vector<MidiInMessage> taken;
+        EXPECT_TRUE(WaitFor(5s, [&] {
+            while (auto m = in.take())
+                taken.push_back(std::move(*m));
+            return taken.size() >= n;
+        })) << taken.size() << " messages taken";
+        std::this_thread::sleep_for(20ms);
+        while (auto m = in.take())
+            taken.push_back(std::move(*m));
+        return taken;
+    }
+
     void openInputFromProbe()
     {
         const int index = IndexOf(in, rig.probeOut());
@@ -211,15 +226,7 @@ TEST_F(MidiPortTest, SysexInputArrivesByteForByteInBuffersOf4096)
     rig.send({0xFA});
     ASSERT_TRUE(rig.waitSent());
 
-    std::vector<MidiInMessage> taken;
-    ASSERT_TRUE(WaitFor(5s, [&] {
-        while (auto m = in.take())
-            taken.push_back(std::move(*m));
-        return taken.size() >= 5;
-    })) << taken.size() << " messages taken";
-    std::this_thread::sleep_for(20ms);
-    while (auto m = in.take())
-        taken.push_back(std::move(*m));
+    const std::vector<MidiInMessage> taken = takeAll(5);
 
     ASSERT_EQ(taken.size(), 5u);
     for (int i = 0; i < 3; ++i)
@@ -251,15 +258,7 @@ TEST_F(MidiPortTest, RealTimeBytesInsideASysexPassAndTheMessageStaysWhole)
     rig.send({0xB0, 7, 100});
     ASSERT_TRUE(rig.waitSent());
 
-    std::vector<MidiInMessage> taken;
-    ASSERT_TRUE(WaitFor(5s, [&] {
-        while (auto m = in.take())
-            taken.push_back(std::move(*m));
-        return taken.size() >= 5;
-    })) << taken.size() << " messages taken";
-    std::this_thread::sleep_for(20ms);
-    while (auto m = in.take())
-        taken.push_back(std::move(*m));
+    const std::vector<MidiInMessage> taken = takeAll(5);
 
     ASSERT_EQ(taken.size(), 5u);
     EXPECT_EQ(taken[0].bytes, (Bytes{0xFA}));
