@@ -9,5 +9,6 @@ int main(int argc, char** argv)
     if (!app)
         return 1;
     vocalith::ShowFirstRunConfiguration(*app);
+    vocalith::OpenHandedFile(*app, QApplication::arguments());
     return qapp.exec();
 }

@@ -68,6 +68,14 @@ std::unique_ptr<Vocalith> StartVocalith(const PortFactory& ports)
     return app;
 }
 
+void OpenHandedFile(Vocalith& app, const QStringList& arguments)
+{
+    if (arguments.size() < 2 || arguments[1].isEmpty())
+        return;
+    const std::string file = arguments[1].toStdString();
+    Guarded([&] { app.main->doImport(file); });
+}
+
 void ShowFirstRunConfiguration(Vocalith& app)
 {
     if (app.firstRun) {

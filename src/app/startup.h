@@ -3,6 +3,7 @@
 #include "midi/midi_port.h"
 
 #include <QObject>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -38,5 +39,10 @@ std::unique_ptr<Vocalith> StartVocalith(const PortFactory& ports = SystemPorts);
 
 // On a first start the configuration dialog opens once, modally.
 void ShowFirstRunConfiguration(Vocalith& app);
+
+// A file the desktop hands over ("Open with Vocalith"): opened as File >
+// Open opens it. The path is taken whole; nothing else on the command line
+// is read.
+void OpenHandedFile(Vocalith& app, const QStringList& arguments);
 
 }  // namespace vocalith

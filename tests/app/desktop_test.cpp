@@ -505,6 +505,21 @@ TEST_F(DesktopTest, DroppedFileOpensLikeOpen)
     messages.shown.clear();
 }
 
+// A file the desktop hands over opens as Open does; a path with blanks and
+// shell characters is one path.
+TEST_F(DesktopTest, AFileHandedOverByTheDesktopOpens)
+{
+    Start();
+    const std::string file = (dir / "my voice & $HOME.syx").string();
+    TFSeq voice = test::TemplateFSeq();
+    FSeqSaveSysex(voice, file);
+    OpenHandedFile(*app, {"vocalith", QString::fromStdString(file)});
+    EXPECT_EQ(Doc().FileName, file);
+    EXPECT_EQ(main->recentFiles().files().front(), file);
+    OpenHandedFile(*app, {"vocalith"});
+    EXPECT_EQ(Doc().FileName, file);
+}
+
 // The values beside the gauges can be typed; Enter or leaving applies them as
 // a drag would. Enter in the name field stores and sends the name.
 TEST_F(DesktopTest, TypedValuesAndEnterInTheName)
