@@ -8,6 +8,7 @@
 #include "app/playback_controller.h"
 #include "app/tracker_controller.h"
 #include "app/transfer_controller.h"
+#include "app/window_layout.h"
 
 #include "editor/curve_select_panel.h"
 #include "editor/curve_view.h"
@@ -43,7 +44,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -58,9 +58,6 @@ namespace vocalith {
 namespace {
 
 constexpr const char* kHintStart = "Hint will appear here if you move the cursor over a control";
-constexpr int kPanelStripHeight = 243;   // the strip's first height; the user may drag it
-constexpr QSize kMinimumWindow{676, 612};
-constexpr double kFirstStartShare = 0.75;
 // The status-bar panel that tells a configured output that is not there.
 constexpr int kMidiStatusPanel = 6;
 
@@ -115,7 +112,7 @@ TfrmMain::TfrmMain(std::unique_ptr<MidiIn> midiIn, std::unique_ptr<MidiOut> midi
     buildDisplay();
     buildStatusBar();
 
-    placeFirstTime();
+    PlaceFirstTime(*this);
     new WindowPlacer(this);
     setAcceptDrops(true);
 
@@ -134,7 +131,7 @@ TfrmMain::TfrmMain(std::unique_ptr<MidiIn> midiIn, std::unique_ptr<MidiOut> midi
     for (const auto& [key, dock] : docks_)
         strip.push_back(dock);
     resizeDocks(strip, QList<int>(strip.size(), kPanelStripHeight), Qt::Vertical);
-    restoreLayout();
+    RestoreLayout(*this);
 
     const bool showHint = ReadSetting(kShowHintField) != 0;
     docks_["Help"]->setVisible(showHint);
@@ -142,38 +139,6 @@ TfrmMain::TfrmMain(std::unique_ptr<MidiIn> midiIn, std::unique_ptr<MidiOut> midi
 }
 
 TfrmMain::~TfrmMain() = default;
-
-// The first start opens at three quarters of the screen, never below the
-// classic 676 x 612, centred.
-void TfrmMain::placeFirstTime()
-{
-    QSize size = kMinimumWindow;
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen) {
-        const QRect area = screen->availableGeometry();
-        size = (area.size() * kFirstStartShare).expandedTo(kMinimumWindow).boundedTo(area.size().expandedTo(kMinimumWindow));
-    }
-    resize(size);
-    if (screen)
-        move(screen->availableGeometry().center() - rect().center());
-}
-
-// Window geometry and dock layout as the user left them, from [UI] in Vocalith.ini.
-void TfrmMain::restoreLayout()
-{
-    const QByteArray geometry = QByteArray::fromBase64(QByteArray::fromStdString(ReadIniString("UI", "Geometry", "")));
-    if (!geometry.isEmpty())
-        restoreGeometry(geometry);
-    const QByteArray layout = QByteArray::fromBase64(QByteArray::fromStdString(ReadIniString("UI", "WindowState", "")));
-    if (!layout.isEmpty())
-        restoreState(layout);
-}
-
-void TfrmMain::storeLayout()
-{
-    WriteIniString("UI", "Geometry", saveGeometry().toBase64().toStdString());
-    WriteIniString("UI", "WindowState", saveState().toBase64().toStdString());
-}
 
 std::filesystem::path TfrmMain::TemplatePath() { return DataDir() / "EMPTY.SYX"; }
 std::filesystem::path TfrmMain::ManualPath() { return DataDir() / "help" / "index.html"; }
@@ -965,19 +930,10 @@ void TfrmMain::changeEvent(QEvent* event)
 void TfrmMain::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    const int before = event->oldSize().height();
-    const int after = event->size().height();
-    if (before <= 0 || before == after || !isVisible())
-        return;
-    QList<QDockWidget*> strip;
-    QList<int> heights;
+    QList<QDockWidget*> docks;
     for (const auto& [key, dock] : docks_)
-        if (dock->isVisible() && !dock->isFloating() && dockWidgetArea(dock) == Qt::BottomDockWidgetArea) {
-            strip.push_back(dock);
-            heights.push_back(static_cast<int>(static_cast<long long>(dock->height()) * after / before));
-        }
-    if (!strip.isEmpty())
-        resizeDocks(strip, heights, Qt::Vertical);
+        docks.push_back(dock);
+    KeepStripShare(*this, docks, event->oldSize().height(), event->size().height());
 }
 
 // A file dropped on the window opens as File > Open would open it.
@@ -1010,7 +966,7 @@ void TfrmMain::closeEvent(QCloseEvent* event)
         return;
     }
     Guarded([this] { StoreRecentFiles(recent_.files()); });
-    Guarded([this] { storeLayout(); });
+    Guarded([this] { StoreLayout(*this); });
     QMainWindow::closeEvent(event);
 }
 

@@ -188,10 +188,7 @@ private:
                        const QKeySequence& shortcut, std::function<void()> handler = {});
     void buildActions();
     void updateUndoActions();
-    void placeFirstTime();
     void syncTimeBar();
-    void restoreLayout();
-    void storeLayout();
     std::vector<std::uint8_t> documentImage();
     void markSaved();
     void refreshModified();
