@@ -10,6 +10,10 @@
 #include <QLineEdit>
 #include <QScrollBar>
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
 namespace vocalith {
 
 PartParametersPanel::PartParametersPanel(MidiLink& link, QWidget* parent) : QWidget(parent), link_(link)
@@ -62,9 +66,10 @@ QWidget* PartParametersPanel::addGauge(const PartParameter& p)
     gauge->setPageStep(p.largeStep);
     gauge->setValue(p.initial);
     gauge->setMinimumWidth(120);
+    // The read-out also takes a typed value: Enter or leaving it moves the
+    // gauge, which then sends as a drag does.
     auto* readout = new QLineEdit(this);
     readout->setObjectName(p.readout);
-    readout->setReadOnly(true);
     readout->setMinimumWidth(64);
     readout->setMaximumWidth(80);
     readouts_[gauge] = readout;
@@ -73,7 +78,40 @@ QWidget* PartParametersPanel::addGauge(const PartParameter& p)
     readout->setText(QString::fromStdString(speed ? FSeqSpeedText(p.initial) : std::to_string(p.initial)));
     readout->setProperty("speedText", speed);
     connect(gauge, &QScrollBar::valueChanged, this, [this, gauge] { Guarded([this, gauge] { gaugeChange(gauge); }); });
+    connect(readout, &QLineEdit::editingFinished, this, [this, gauge] { Guarded([this, gauge] { applyTyped(gauge); }); });
     return gauge;
+}
+
+// A typed read-out: a plain number, or for the speed a ratio text
+// ("midi2/1") or a percentage ("12.5", "12.5%"); clamped to the gauge's
+// range (a percentage to 10%..500%). Anything else puts the read-out back.
+void PartParametersPanel::applyTyped(QScrollBar* gauge)
+{
+    QLineEdit* readout = readouts_.at(gauge);
+    const bool speed = readout->property("speedText").toBool();
+    QString text = readout->text().trimmed().remove(' ');
+    std::optional<int> value;
+    if (!speed) {
+        bool ok = false;
+        const int number = text.toInt(&ok);
+        if (ok)
+            value = number;
+    } else {
+        for (int ratio = 0; ratio < kFSeqSpeedRatios && !value; ++ratio)
+            if (QString::fromStdString(FSeqSpeedText(ratio)).remove(' ').compare(text, Qt::CaseInsensitive) == 0)
+                value = ratio;
+        if (text.endsWith('%'))
+            text.chop(1);
+        bool ok = false;
+        const double percent = text.toDouble(&ok);
+        if (!value && ok && std::isfinite(percent))
+            value = std::clamp(static_cast<int>(std::lround(std::clamp(percent, 0.0, 1e6) * 10)), kFSeqSpeedPercentMin,
+                               gauge->maximum());
+    }
+    if (value)
+        gauge->setValue(std::clamp(*value, gauge->minimum(), gauge->maximum()));
+    const int position = gauge->value();
+    readout->setText(QString::fromStdString(speed ? FSeqSpeedText(position) : std::to_string(position)));
 }
 
 void PartParametersPanel::listChange(QComboBox* list)

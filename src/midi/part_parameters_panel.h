@@ -28,6 +28,8 @@ public:
     void listChange(QComboBox* list);
     // A gauge sends (Tag, position), then shows its read-out.
     void gaugeChange(QScrollBar* gauge);
+    // A value typed into a gauge's read-out moves the gauge.
+    void applyTyped(QScrollBar* gauge);
 
 private:
     QWidget* addList(const PartParameter& p);

@@ -24,10 +24,10 @@ std::string PresetFSeqItem(std::size_t index)
 
 std::string FSeqSpeedText(int value)
 {
-    static constexpr std::array<std::string_view, 5> kRatios{"midi1/4", "midi1/2", "midi   ", "midi2/1", "midi4/1"};
-    if (value >= 0 && value < 5)
+    static constexpr std::array<std::string_view, kFSeqSpeedRatios> kRatios{"midi1/4", "midi1/2", "midi   ", "midi2/1", "midi4/1"};
+    if (value >= 0 && value < kFSeqSpeedRatios)
         return std::string(kRatios[static_cast<std::size_t>(value)]);
-    if (value < 100)
+    if (value < kFSeqSpeedPercentMin)
         return {};
     // Tenths of a percent; the shortest text drops a zero tenth.
     std::string text = std::to_string(value / 10);

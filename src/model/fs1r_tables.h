@@ -22,6 +22,8 @@ std::string PresetFSeqItem(std::size_t index);
 
 // The speed read-out: "midi1/4" .. "midi4/1" for the clock ratios 0..4, the
 // percentage for 100..5000 (tenths of a percent), nothing for other values.
+constexpr int kFSeqSpeedRatios = 5;
+constexpr int kFSeqSpeedPercentMin = 100;
 std::string FSeqSpeedText(int value);
 
 // ---- part parameters of the current performance ---------------------------

@@ -79,7 +79,6 @@ TEST_F(LinkPanels, PartParamPanelStartsQuietAndEachControlSendsToItsTag)
     EXPECT_EQ(Text("edFseqSpeed"), "100%");
     EXPECT_EQ(Text("edVelToSpeed"), "0");
     EXPECT_EQ(Text("edVelToLevel"), "0");
-    EXPECT_TRUE(app.find<QLineEdit>("edFseqSpeed")->isReadOnly());
 
     list("FlatComboBox1")->setCurrentIndex(1);
     list("FSeqPart")->setCurrentIndex(0);
@@ -101,6 +100,38 @@ TEST_F(LinkPanels, PartParamPanelStartsQuietAndEachControlSendsToItsTag)
         EXPECT_EQ(recorder->calls, (std::vector<Bytes>{Param(0x18, static_cast<std::uint16_t>(s.position))}));
         EXPECT_EQ(Text("edFseqSpeed"), s.text);
     }
+    EXPECT_TRUE(app.messages.shown.empty()) << app.messages.lastText();
+}
+
+// A value typed beside a gauge moves the gauge, which sends as a drag does;
+// what cannot be read puts the read-out back and sends nothing.
+TEST_F(LinkPanels, PartParameterReadoutsTakeTypedValues)
+{
+    Start(1);
+    const struct { const char* readout; const char* typed; std::uint8_t tag; int position; const char* shown; } cases[] = {
+        {"edFseqSpeed", "midi2/1", 0x18, 3, "midi2/1"},
+        {"edFseqSpeed", "MIDI 1/2", 0x18, 1, "midi1/2"},
+        {"edFseqSpeed", "12.5%", 0x18, 125, "12.5%"},
+        {"edFseqSpeed", "250", 0x18, 2500, "250%"},
+        {"edFseqSpeed", "2", 0x18, 100, "10%"},        // a percentage below 10% is 10%
+        {"edFseqSpeed", "9000", 0x18, 5000, "500%"},
+        {"edVelToSpeed", "5", 0x22, 5, "5"},
+        {"edVelToLevel", "900", 0x27, 7, "7"},     // clamped to the gauge's range
+    };
+    for (const auto& c : cases) {
+        recorder->calls.clear();
+        auto* e = app.find<QLineEdit>(c.readout);
+        e->setText(c.typed);
+        emit e->editingFinished();
+        EXPECT_EQ(recorder->calls, (std::vector<Bytes>{Param(c.tag, static_cast<std::uint16_t>(c.position))})) << c.typed;
+        EXPECT_EQ(Text(c.readout), c.shown) << c.typed;
+    }
+    recorder->calls.clear();
+    auto* e = app.find<QLineEdit>("edVelToSpeed");
+    e->setText("fast");
+    emit e->editingFinished();
+    EXPECT_TRUE(recorder->calls.empty());
+    EXPECT_EQ(Text("edVelToSpeed"), "5");
     EXPECT_TRUE(app.messages.shown.empty()) << app.messages.lastText();
 }
 
