@@ -283,11 +283,6 @@ private:
 
 }  // namespace
 
-double SynthValueToHz(double value)
-{
-    return 440.0 * std::exp2((2.0 * value - 26861.0) / 1024.0);
-}
-
 double FrameSeconds(int speedAdjust)
 {
     const int s = std::clamp(speedAdjust, 0, 127);

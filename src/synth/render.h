@@ -5,6 +5,7 @@
 // Deterministic: the same FSeq and options give the same samples.
 
 #include "model/fseq.h"
+#include "model/synth_law.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -36,11 +37,6 @@ struct RenderOptions {
     // stops where the FSeq still sounds (a selection, a scrub grain).
     double fadeOutMs = 0.0;
 };
-
-// Operator frequency and pitch values in hertz on the synthesizer's own scale
-// (512 steps per octave; pitch as heard when the key played equals Note Assign
-// and Tune is centred). The renderer's only conversion from values to hertz.
-double SynthValueToHz(double value);
 
 // Length of one frame in seconds at the given Speed Adjust, at 100 % speed.
 double FrameSeconds(int speedAdjust);
