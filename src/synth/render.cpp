@@ -13,16 +13,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-// Frame lengths measured on the synthesizer at 100 % speed. Between these
-// points the preview interpolates the logarithm of the length, so equal steps
-// of Speed Adjust change the speed by equal ratios; the synthesizer's own curve
-// between them is not known.
-struct SpeedPoint {
-    int speedAdjust;
-    double ms;
-};
-constexpr std::array<SpeedPoint, 4> kSpeedPoints{{{0, 27.8}, {26, 12.8}, {64, 7.904}, {127, 3.30}}};
-
 // A level step is 0.753 dB of attenuation; 127 is the silent value.
 constexpr double kLevelStepDb = 0.753;
 // The synthesizer glides level changes with a one-pole of about this time constant.
@@ -283,18 +273,9 @@ private:
 
 }  // namespace
 
-double FrameSeconds(int speedAdjust)
+double FrameSeconds(int speedAdjust, double speedRatioPercent)
 {
-    const int s = std::clamp(speedAdjust, 0, 127);
-    for (std::size_t i = 1; i < kSpeedPoints.size(); ++i) {
-        const SpeedPoint& a = kSpeedPoints[i - 1];
-        const SpeedPoint& b = kSpeedPoints[i];
-        if (s <= b.speedAdjust) {
-            const double t = static_cast<double>(s - a.speedAdjust) / (b.speedAdjust - a.speedAdjust);
-            return std::exp(std::log(a.ms) + t * (std::log(b.ms) - std::log(a.ms))) / 1000.0;
-        }
-    }
-    return kSpeedPoints.back().ms / 1000.0;
+    return FramePeriodMs(speedAdjust, speedRatioPercent) / 1000.0;
 }
 
 std::vector<int> RenderFramePath(const TFSeq& fseq, const RenderOptions& options)
@@ -342,7 +323,8 @@ std::vector<int> RenderFramePath(const TFSeq& fseq, const RenderOptions& options
 
 double SamplesPerFrame(const TFSeq& fseq, const RenderOptions& options)
 {
-    return FrameSeconds(FSeqGetHeader(fseq, HeaderField::SpeedAdjust)) * options.sampleRate;
+    return FrameSeconds(FSeqGetHeader(fseq, HeaderField::SpeedAdjust), options.speedRatioPercent) *
+           options.sampleRate;
 }
 
 struct FSeqRendering::State {

@@ -28,6 +28,8 @@ struct RenderOptions {
     // Overall gain; one voiced operator at level 0 peaks near this value.
     double gain = 0.25;
     std::uint32_t seed = 1;
+    // The performance's speed ratio in percent (10..500); it scales the frame clock.
+    double speedRatioPercent = 100.0;
     // Frames to play, inclusive. firstFrame < 0 plays the sequence's own
     // course: frame 0 to the end point, going round the loop loopPasses times.
     int firstFrame = -1;
@@ -38,8 +40,9 @@ struct RenderOptions {
     double fadeOutMs = 0.0;
 };
 
-// Length of one frame in seconds at the given Speed Adjust, at 100 % speed.
-double FrameSeconds(int speedAdjust);
+// Length of one frame in seconds: the synthesizer's measured frame period for
+// a Speed Adjust value (0..127) at the performance's speed ratio (10..500 %).
+double FrameSeconds(int speedAdjust, double speedRatioPercent = 100.0);
 
 // The frames the rendering passes through, one entry per frame of sound.
 std::vector<int> RenderFramePath(const TFSeq& fseq, const RenderOptions& options);

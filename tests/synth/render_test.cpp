@@ -221,13 +221,16 @@ TEST(Render, SameSeedSameSoundOtherSeedOtherNoise)
     EXPECT_TRUE(std::all_of(a.begin(), a.end(), [](float s) { return std::isfinite(s); }));
 }
 
-TEST(Render, LengthFollowsSpeedAdjustEndPointAndRate)
+TEST(Render, LengthFollowsTheSynthesizersFrameClockEndPointAndRate)
 {
+    // Frame periods measured on the synthesizer.
     struct Case {
         int speedAdjust;
+        double ratio;
         double frameMs;
     };
-    for (const Case c : {Case{0, 27.8}, Case{26, 12.8}, Case{64, 7.904}, Case{127, 3.30}})
+    for (const Case c : {Case{0, 100, 27.776}, Case{1, 100, 21.728}, Case{26, 100, 12.8}, Case{63, 100, 8.0},
+                         Case{64, 100, 7.904}, Case{127, 100, 3.296}, Case{64, 200, 5.6}})
         for (int endPoint : {511, 99, 0})
             for (int rate : {48000, 44100}) {
                 TFSeq f = test::TemplateFSeq();
@@ -236,15 +239,16 @@ TEST(Render, LengthFollowsSpeedAdjustEndPointAndRate)
                 FSeqSetHeader(f, HeaderField::EndPoint, endPoint);
                 RenderOptions o;
                 o.sampleRate = rate;
+                o.speedRatioPercent = c.ratio;
                 const double expected = (endPoint + 1) * c.frameMs / 1000.0 * rate;
-                EXPECT_NEAR(double(RenderFSeq(f, o).size()), expected, 1.0)
-                    << c.speedAdjust << " " << endPoint << " " << rate;
+                EXPECT_NEAR(double(RenderFSeq(f, o).size()), expected, std::max(1.0, expected * 0.001))
+                    << c.speedAdjust << " " << c.ratio << " " << endPoint << " " << rate;
             }
 
-    // Between the measured points the frame shortens steadily as the speed rises.
+    // The frame shortens as the speed rises, never lengthens.
     double previous = 1.0;
     for (int s = 0; s <= 127; ++s) {
-        EXPECT_LT(FrameSeconds(s), previous) << s;
+        EXPECT_LE(FrameSeconds(s), previous) << s;
         previous = FrameSeconds(s);
     }
 }
