@@ -20,12 +20,7 @@
 #include "midi/midi_port.h"
 #include "midi/part_parameters_panel.h"
 #include "model/error.h"
-#include "model/midi_export.h"
-#include "model/open_file.h"
-#include "model/smf_writer.h"
-#include "model/sysex.h"
 #include "settings/settings_store.h"
-#include "synth/wav_file.h"
 #include "ui/hint.h"
 #include "ui/messages.h"
 #include "ui/window_placement.h"
@@ -39,7 +34,6 @@
 #include <QMimeData>
 #include <QResizeEvent>
 #include <QDockWidget>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -63,15 +57,6 @@ constexpr int kMidiStatusPanel = 6;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-std::string Trimmed(std::string s)
-{
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    const auto last = s.find_last_not_of(' ');
-    return s.substr(first, last - first + 1);
-}
-
 // The first local file of a drop; a drop of anything else is not taken.
 QString DroppedFile(const QMimeData* data)
 {
@@ -83,13 +68,6 @@ QString DroppedFile(const QMimeData* data)
     return {};
 }
 
-QString DefaultChooser(QWidget* parent, const FileDialogRequest& r)
-{
-    if (r.kind == FileDialogRequest::Kind::Open)
-        return QFileDialog::getOpenFileName(parent, r.title, r.folder, r.filter);
-    return QFileDialog::getSaveFileName(parent, r.title, r.folder, r.filter);
-}
-
 }  // namespace
 
 TfrmMain::TfrmMain(std::unique_ptr<MidiIn> midiIn, std::unique_ptr<MidiOut> midiOut, QWidget* parent)
@@ -98,7 +76,6 @@ TfrmMain::TfrmMain(std::unique_ptr<MidiIn> midiIn, std::unique_ptr<MidiOut> midi
 {
     setObjectName("frmMain");
     setWindowTitle("Vocalith - Untitled");
-    chooser_ = [this](const FileDialogRequest& r) { return DefaultChooser(this, r); };
 
     if (!std::filesystem::exists(TemplatePath())) {
         templatePresent_ = false;
@@ -117,8 +94,6 @@ TfrmMain::TfrmMain(std::unique_ptr<MidiIn> midiIn, std::unique_ptr<MidiOut> midi
     setAcceptDrops(true);
 
     actions_.ViewHighQualityDisplay->setChecked(ReadSetting(kHighQualityDisplay) != 0);
-    recent_.assign(LoadRecentFiles());
-    rebuildRecentMenu();
     state_.SelStart = state_.SelEnd = 0;
     openConfiguredPorts();
     buildEditing();
@@ -126,6 +101,7 @@ TfrmMain::TfrmMain(std::unique_ptr<MidiIn> midiIn, std::unique_ptr<MidiOut> midi
     buildTracker();
     buildImport();
     buildPlayback();
+    buildDocuments();
     // The panel strip takes its full height; the curve area the rest.
     QList<QDockWidget*> strip;
     for (const auto& [key, dock] : docks_)
@@ -140,7 +116,6 @@ TfrmMain::TfrmMain(std::unique_ptr<MidiIn> midiIn, std::unique_ptr<MidiOut> midi
 
 TfrmMain::~TfrmMain() = default;
 
-std::filesystem::path TfrmMain::TemplatePath() { return DataDir() / "EMPTY.SYX"; }
 std::filesystem::path TfrmMain::ManualPath() { return DataDir() / "help" / "index.html"; }
 
 // ---- actions, menus, toolbars --------------------------------------------
@@ -162,11 +137,11 @@ QAction* TfrmMain::addAction(const char* name, const QString& caption, const QSt
 void TfrmMain::buildActions()
 {
     MainActions& a = actions_;
-    a.FileNew = addAction("FileNew", "&New", "New|Starts a new FSeq from the template", QKeySequence("Ctrl+N"), [this] { FileNew(); });
+    a.FileNew = addAction("FileNew", "&New", "New|Starts a new FSeq from the template", QKeySequence("Ctrl+N"), [this] { documents_->FileNew(); });
     a.FileOpen = addAction("FileOpen", "&Open...", "Import|Imports and converts a .wav or .mod file to FS1R FSEQ Data",
-                           QKeySequence("Ctrl+O"), [this] { FileOpen(); });
-    a.FileSave = addAction("FileSave", "&Save", "Save|Saves the FSeq as a sysex file", QKeySequence("Ctrl+S"), [this] { FileSave(); });
-    a.FileSaveAs = addAction("FileSaveAs", "Save &As...", "Save As|Saves the FSeq under a new name", {}, [this] { FileSaveAs(); });
+                           QKeySequence("Ctrl+O"), [this] { documents_->FileOpen(); });
+    a.FileSave = addAction("FileSave", "&Save", "Save|Saves the FSeq as a sysex file", QKeySequence("Ctrl+S"), [this] { documents_->FileSave(); });
+    a.FileSaveAs = addAction("FileSaveAs", "Save &As...", "Save As|Saves the FSeq under a new name", {}, [this] { documents_->FileSaveAs(); });
     a.FileExit = addAction("FileExit", "E&xit", "Exit|Quits the application", QKeySequence("Alt+F4"), [this] { close(); });
 
     // The edit commands behind these are wired in buildEditing.
@@ -232,7 +207,6 @@ void TfrmMain::buildMenus()
     fileMenu_->addActions({a.FileNew, a.FileOpen, a.FileSave, a.FileSaveAs});
     fileMenu_->addSeparator();
     fileMenu_->addAction(a.FileExit);
-    recentSeparator_ = fileMenu_->addSeparator();
 
     QMenu* edit = bar->addMenu("&Edit");
     edit->addActions({a.EditUndo, a.EditRedo});
@@ -511,11 +485,19 @@ void TfrmMain::buildTracker()
 void TfrmMain::buildImport()
 {
     ImportWindow window;
-    window.addRecent = [this](const std::string& file) { addRecent(file); };
+    window.addRecent = [this](const std::string& file) {
+        if (documents_)
+            documents_->addRecent(file);
+    };
     window.SetControls = [this] { SetControls(); };
     window.edNameExit = [this] { edNameExit(); };
     window.selectAllCurves = [this] { curvePanel_->btnAllOscClick(); };
     import_ = std::make_unique<ImportController>(state_, *this, std::move(window), this);
+}
+
+void TfrmMain::buildDocuments()
+{
+    documents_ = std::make_unique<DocumentController>(state_, *this, *editing_, *import_, *this, *fileMenu_);
 }
 
 void TfrmMain::buildPlayback()
@@ -559,214 +541,6 @@ void TfrmMain::SendParameterChange(std::uint8_t high, std::uint8_t mid, std::uin
     link_->SendParameterChange(high, mid, low, value);
 }
 
-// ---- recent files ----------------------------------------------------------
-
-void TfrmMain::rebuildRecentMenu()
-{
-    for (QAction* a : recentActions_) {
-        fileMenu_->removeAction(a);
-        a->deleteLater();
-    }
-    recentActions_.clear();
-    const auto& files = recent_.files();
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        auto* a = new QAction(QString("&%1 %2").arg(i + 1).arg(Q(files[i])), fileMenu_);
-        a->setObjectName(QString("MRU%1").arg(i + 1));
-        connect(a, &QAction::triggered, this, [this, i] { Guarded([this, i] { openRecent(static_cast<int>(i)); }); });
-        fileMenu_->addAction(a);
-        recentActions_.push_back(a);
-    }
-    recentSeparator_->setVisible(!files.empty());
-}
-
-void TfrmMain::addRecent(const std::string& file)
-{
-    recent_.add(file);
-    rebuildRecentMenu();
-}
-
-void TfrmMain::openRecent(int index)
-{
-    if (!maybeSave())
-        return;
-    const std::string file = Trimmed(recent_.files().at(static_cast<std::size_t>(index)));
-    addRecent(file);
-    doImport(file);
-}
-
-QString TfrmMain::dialogFolder() const
-{
-    if (!recent_.empty())
-        return Q(std::filesystem::path(recent_.files().front()).parent_path().string());
-    return Q(ProgramDir().string());
-}
-
-// ---- document lifecycle ----------------------------------------------------
-
-// The window shows the record afterwards on every road: loaded, refused
-// (after the message) or broken (before the error goes on to the guard).
-void TfrmMain::LoadFSeq(const std::string& file)
-{
-    SysexLoadResult result;
-    try {
-        result = FSeqLoadSysex(state_.doc, file);
-    } catch (...) {
-        refreshDocument();
-        throw;
-    }
-    if (!result)
-        AppMessages().information(QApplication::applicationName().toStdString(), result.refusal);
-    refreshDocument();
-    if (result)
-        markSaved();
-}
-
-void TfrmMain::refreshDocument()
-{
-    SetControls();
-    DrawFSeq();
-}
-
-void TfrmMain::FileNew()
-{
-    if (!maybeSave())
-        return;
-    LoadFSeq(TemplatePath().string());
-    FSeqSetHeader(state_.doc, HeaderField::FrameFormat, 3);
-    state_.doc.FileName.clear();
-    updateControls(actions_.FileNew);
-    markSaved();
-}
-
-void TfrmMain::FileOpen()
-{
-    if (!maybeSave())
-        return;
-    QString sounds;
-    for (const char* ext : SoundExtensions())
-        sounds += QString(sounds.isEmpty() ? "*%1" : " *%1").arg(ext);
-    const QString filter = QString("All Types (*.syx %1 *.txt *.sy *.pra *.mod mod.*);;FSeq Sysex Files (*.syx);;"
-                                   "Windows Wave (*.wav);;Sound Files (%1);;Text Dumps (*.txt *.sy);;"
-                                   "Praat Formant Files (*.pra);;Amiga Tracker Module (*.mod mod.*);;All Files (*)")
-                               .arg(sounds);
-    const QString file = chooser_({FileDialogRequest::Kind::Open, "Import WaveFile", filter, dialogFolder()});
-    if (!file.isEmpty())
-        doImport(file.toStdString());
-}
-
-void TfrmMain::doImport(const std::string& file)
-{
-    if (!import_)
-        return;
-    import_->doImport(file);
-    // A bulk dump opened as it is matches its file; anything imported is new.
-    if (state_.doc.FileName == file)
-        markSaved();
-}
-
-void TfrmMain::FileSave()
-{
-    if (state_.doc.FileName.empty()) {
-        FileSaveAs();
-        return;
-    }
-    updateFSeq();
-    FSeqSaveSysex(state_.doc, state_.doc.FileName);
-    markSaved();
-}
-
-void TfrmMain::FileSaveAs()
-{
-    const QString file = chooser_({FileDialogRequest::Kind::Save, "Save As Raw Sysex File",
-                                   "FS1-R Native Sysex (*.syx *.fsq);;Midi Tracks (*.mid);;Wave Sound (*.wav);;All Files (*)",
-                                   dialogFolder()});
-    if (!file.isEmpty())
-        saveAs(file.toStdString());
-}
-
-// A bare name gets ".syx"; ".fsq" is the same bulk dump under another name.
-// Anything else is refused with a message, so nothing is dropped unseen.
-void TfrmMain::saveAs(const std::string& file)
-{
-    std::string target = file;
-    std::string ext = LowerExtension(target);
-    if (ext.empty()) {
-        target += ".syx";
-        ext = ".syx";
-    }
-    if (ext != ".syx" && ext != ".fsq" && ext != ".mid" && ext != ".wav") {
-        AppMessages().information(QApplication::applicationName().toStdString(),
-                                  "Could not save " + target + "\r\nChoose a name ending in .syx, .fsq, .mid or .wav");
-        return;
-    }
-    updateFSeq();
-    if (ext == ".mid") {
-        MidiData midi;
-        ExportMidiFile(state_.doc, target, midi);
-    } else if (ext == ".wav") {
-        FSeqSaveWav(state_.doc, target, PreviewOptions());
-    } else {
-        FSeqSaveSysex(state_.doc, target);
-        addRecent(target);
-        state_.doc.FileName = target;
-        updateControls(actions_.FileSaveAs);
-        markSaved();
-        return;
-    }
-    updateControls(actions_.FileSaveAs);
-}
-
-// ---- unsaved changes -----------------------------------------------------------
-
-// The document as a save would write it: the header with the panel's values,
-// and the frames. The message header (device, destination) is left out, so
-// a Send does not count as a change.
-std::vector<std::uint8_t> TfrmMain::documentImage()
-{
-    TFSeq probe = state_.doc;
-    if (editing_)
-        editing_->parameterPanel()->updateFSeq(probe);
-    return {probe.Dump.begin() + kHeaderPos, probe.Dump.begin() + kChecksumSlotPos};
-}
-
-bool TfrmMain::isDocumentModified()
-{
-    return documentImage() != savedImage_;
-}
-
-void TfrmMain::markSaved()
-{
-    savedImage_ = documentImage();
-    setWindowModified(false);
-}
-
-void TfrmMain::refreshModified()
-{
-    if (!savedImage_.empty())
-        setWindowModified(isDocumentModified());
-}
-
-// Asks before unsaved changes would be lost. False when the user cancels or a
-// save did not happen (Save As dismissed); a failed save throws.
-bool TfrmMain::maybeSave()
-{
-    if (savedImage_.empty() || !isDocumentModified())
-        return true;
-    std::string shown = state_.doc.FileName;
-    if (shown.empty())
-        shown = Trimmed(FSeqDisplayName(state_.doc));
-    switch (AppMessages().askSave(QApplication::applicationName().toStdString(), "Save changes to " + shown + "?")) {
-    case SaveAnswer::Save:
-        FileSave();
-        return !isDocumentModified();
-    case SaveAnswer::Discard:
-        return true;
-    case SaveAnswer::Cancel:
-        break;
-    }
-    return false;
-}
-
 // ---- header and panel --------------------------------------------------------
 
 // Every control the panel changes reports back through updateControls, so a
@@ -787,9 +561,8 @@ void TfrmMain::updateFSeq()
 
 void TfrmMain::updateEdits()
 {
-    // "[*]" is where the desktop puts its modified mark; unmodified, it shows nothing.
-    setWindowTitle(Q("Vocalith - " + state_.doc.FileName + " (" + Trimmed(FSeqDisplayName(state_.doc)) + ")[*]"));
-    refreshModified();
+    if (documents_)
+        documents_->refreshCaption();
     if (ParameterPanel* panel = parameterPanel())
         panel->updateEdits();
 }
@@ -814,7 +587,8 @@ void TfrmMain::edNameExit()
 void TfrmMain::DrawFSeq()
 {
     state_.ClampSelection();
-    refreshModified();
+    if (documents_)
+        documents_->refreshCaption();
     if (statusPanels_[4]) {
         showStatus(4, SelStartText(state_.SelStart));
         showStatus(5, SelEndText(state_.SelEnd));
@@ -950,8 +724,8 @@ void TfrmMain::dropEvent(QDropEvent* event)
         return;
     event->acceptProposedAction();
     Guarded([&] {
-        if (maybeSave())
-            doImport(file.toStdString());
+        if (documents_->maybeSave())
+            documents_->doImport(file.toStdString());
     });
 }
 
@@ -959,13 +733,17 @@ void TfrmMain::dropEvent(QDropEvent* event)
 // asked about first, and a cancelled or failed save keeps the window open.
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
+    if (!documents_) {   // never built: the template was missing
+        QMainWindow::closeEvent(event);
+        return;
+    }
     bool proceed = false;
-    Guarded([&] { proceed = maybeSave(); });
+    Guarded([&] { proceed = documents_->maybeSave(); });
     if (!proceed) {
         event->ignore();
         return;
     }
-    Guarded([this] { StoreRecentFiles(recent_.files()); });
+    Guarded([this] { documents_->storeRecentFiles(); });
     Guarded([this] { StoreLayout(*this); });
     QMainWindow::closeEvent(event);
 }

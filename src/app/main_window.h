@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/document_controller.h"
 #include "app/document_view.h"
-#include "app/recent_files.h"
 #include "editor/editor_state.h"
 #include "ui/status_line.h"
 
@@ -41,15 +41,6 @@ class MidiOut;
 class MidiLink;
 class TransferController;
 class TrackerController;
-
-// What a file dialog is asked; tests answer it without a modal dialog.
-struct FileDialogRequest {
-    enum class Kind { Open, Save } kind;
-    QString title;
-    QString filter;
-    QString folder;
-};
-using FileChooser = std::function<QString(const FileDialogRequest&)>;
 
 // The window's actions, by what they do; menus, toolbars and the features'
 // wiring reach them here. Each carries its name as objectName.
@@ -98,8 +89,6 @@ public:
     bool templatePresent() const { return templatePresent_; }
 
     EditorState& state() { return state_; }
-    const RecentFiles& recentFiles() const { return recent_; }
-    void setFileChooser(FileChooser chooser) { chooser_ = std::move(chooser); }
     MidiIn* midiInput() const { return MidiInput1.get(); }
     MidiOut* midiOutput() const { return MidiOutput1.get(); }
     MidiLink& midiLink() { return *link_; }
@@ -110,6 +99,7 @@ public:
     const MainActions& actions() const { return actions_; }
 
     // The feature controllers the window composes.
+    DocumentController& documents() const { return *documents_; }
     EditingController& editing() const { return *editing_; }
     MidiController& midi() const { return *midi_; }
     TransferController& transfer() const { return *transfer_; }
@@ -119,16 +109,6 @@ public:
     // The transfer timer's pace, in milliseconds between blocks.
     void setDumpInterval(int ms);
     QTimer* sysexTimer() const;
-
-    // Document lifecycle.
-    void LoadFSeq(const std::string& file);
-    void FileNew();
-    void FileOpen();
-    void FileSave();
-    void FileSaveAs();
-    void saveAs(const std::string& file);
-    // Opens a file by its extension through the import controller.
-    void doImport(const std::string& file);
 
     // Header and panel (the editing controller's parameter panel).
     void SetControls();
@@ -143,10 +123,6 @@ public:
 
     void DrawFSeq() override;
 
-    // Unsaved changes: the document differs from what was last loaded or saved.
-    bool isDocumentModified();
-    // Asks "Save changes to ...?" when there are unsaved changes; false to stop.
-    bool maybeSave();
     void ScratchSound(int frame, bool press) override;
 
     void StoreUndo(const std::string& name) override;
@@ -154,7 +130,7 @@ public:
     void EditUndoExecute();
     void EditRedoExecute();
 
-    static std::filesystem::path TemplatePath();
+    static std::filesystem::path TemplatePath() { return DocumentController::TemplatePath(); }
     static std::filesystem::path ManualPath();
 
     // The seven status-bar panels.
@@ -189,35 +165,26 @@ private:
     void buildActions();
     void updateUndoActions();
     void syncTimeBar();
-    std::vector<std::uint8_t> documentImage();
-    void markSaved();
-    void refreshModified();
     void buildMenus();
     void buildToolbars();
     void buildDocks();
     void buildStatusBar();
-    void rebuildRecentMenu();
-    void openRecent(int index);
-    void addRecent(const std::string& file);
-    QString dialogFolder() const;
     void manual();
     void watchHints(QWidget* root);
     void buildDisplay();
     void openConfiguredPorts();
-    void refreshDocument();
     // The feature controllers, their panels in the docks, their actions wired.
     void buildEditing();
     void buildMidi();
     void buildTracker();
     void buildImport();
     void buildPlayback();
+    void buildDocuments();
 
     std::unique_ptr<MidiIn> MidiInput1;
     std::unique_ptr<MidiOut> MidiOutput1;
     std::unique_ptr<MidiLink> link_;
     EditorState state_;
-    RecentFiles recent_;
-    FileChooser chooser_;
     bool templatePresent_ = true;
 
     MainActions actions_;
@@ -227,12 +194,11 @@ private:
     std::unique_ptr<TrackerController> tracker_;
     std::unique_ptr<ImportController> import_;
     std::unique_ptr<PlaybackController> playback_;
+    std::unique_ptr<DocumentController> documents_;
     QMenu* fileMenu_ = nullptr;
     QMenu* viewMenu_ = nullptr;
     QMenu* curveMenu_ = nullptr;
     QToolBar* toolsBar_ = nullptr;
-    QList<QAction*> recentActions_;
-    QAction* recentSeparator_ = nullptr;
 
     CurveView* curveView_ = nullptr;
     RulerView* ruler_ = nullptr;
@@ -240,7 +206,6 @@ private:
     QLabel* hintField_ = nullptr;
     TfrmHelp* help_ = nullptr;
     QScrollBar* timeBar_ = nullptr;
-    std::vector<std::uint8_t> savedImage_;   // the document as last loaded or saved
     QLabel* statusPanels_[7] = {};
     std::map<std::string, QDockWidget*> docks_;
 };

@@ -60,7 +60,7 @@ std::unique_ptr<Vocalith> StartVocalith(const PortFactory& ports)
     QObject::connect(main, &TfrmMain::aboutRequested, main, [splash = app->splash.get()] { splash->showAbout(); });
     main->show();
 
-    Guarded([main] { main->LoadFSeq(TfrmMain::TemplatePath().string()); });
+    Guarded([main] { main->documents().LoadFSeq(TfrmMain::TemplatePath().string()); });
     FSeqSetHeader(main->state().doc, HeaderField::FrameFormat, 3);
     main->updateControls(nullptr);
 
@@ -73,7 +73,7 @@ void OpenHandedFile(Vocalith& app, const QStringList& arguments)
     if (arguments.size() < 2 || arguments[1].isEmpty())
         return;
     const std::string file = arguments[1].toStdString();
-    Guarded([&] { app.main->doImport(file); });
+    Guarded([&] { app.main->documents().doImport(file); });
 }
 
 void ShowFirstRunConfiguration(Vocalith& app)

@@ -112,7 +112,7 @@ TEST_F(DesktopTest, SaveAsByExtension)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         messages.shown.clear();
-        main->setFileChooser([&](const FileDialogRequest&) { return QString::fromStdString((dir / c.typed).string()); });
+        main->documents().setFileChooser([&](const FileDialogRequest&) { return QString::fromStdString((dir / c.typed).string()); });
         Action("FileSaveAs")->trigger();
         if (*c.written) {
             EXPECT_TRUE(fs::exists(dir / c.written));
@@ -165,7 +165,7 @@ TEST_F(DesktopTest, ABusyOutputIsToldOnceAndLeftAloneUntilChosenAgain)
     const std::string file = (dir / "voice.syx").string();
     TFSeq saved = test::TemplateFSeq();
     FSeqSaveSysex(saved, file);
-    main->doImport(file);
+    main->documents().doImport(file);
     Find<QScrollBar>("gSpeedAdjust")->setValue(90);
     EXPECT_EQ(messages.shown.size(), 1u) << messages.lastText();
     EXPECT_EQ(out->refused, 0);
@@ -389,7 +389,7 @@ TEST_F(DesktopTest, UnsavedChangesAreMarkedAndAskedAbout)
 
     // Cancel keeps everything: New, Open (no dialog), closing.
     bool chooserAsked = false;
-    main->setFileChooser([&](const FileDialogRequest&) {
+    main->documents().setFileChooser([&](const FileDialogRequest&) {
         chooserAsked = true;
         return QString();
     });
@@ -412,7 +412,7 @@ TEST_F(DesktopTest, UnsavedChangesAreMarkedAndAskedAbout)
 
     // Save with a name writes the file, then New goes on.
     const std::string file = (dir / "kept.syx").string();
-    main->setFileChooser([&](const FileDialogRequest&) { return QString::fromStdString(file); });
+    main->documents().setFileChooser([&](const FileDialogRequest&) { return QString::fromStdString(file); });
     Action("FileNew")->trigger();
     ASSERT_TRUE(fs::exists(file));
     TFSeq saved;
@@ -422,7 +422,7 @@ TEST_F(DesktopTest, UnsavedChangesAreMarkedAndAskedAbout)
     EXPECT_FALSE(main->isWindowModified());
 
     // An opened file counts as saved; Discard drops a change to it.
-    main->doImport(file);
+    main->documents().doImport(file);
     EXPECT_FALSE(main->isWindowModified());
     EXPECT_EQ(title(), "Vocalith - " + file + " (untitled)");
     Find<QScrollBar>("gTune")->setValue(10);
@@ -501,7 +501,7 @@ TEST_F(DesktopTest, DroppedFileOpensLikeOpen)
     drop();
     EXPECT_EQ(Doc().FileName, file);
     EXPECT_EQ(FSeqGetName(Doc()), "Dropped ");
-    EXPECT_EQ(main->recentFiles().files().front(), file);
+    EXPECT_EQ(main->documents().recentFiles().files().front(), file);
     messages.shown.clear();
 }
 
@@ -515,7 +515,7 @@ TEST_F(DesktopTest, AFileHandedOverByTheDesktopOpens)
     FSeqSaveSysex(voice, file);
     OpenHandedFile(*app, {"vocalith", QString::fromStdString(file)});
     EXPECT_EQ(Doc().FileName, file);
-    EXPECT_EQ(main->recentFiles().files().front(), file);
+    EXPECT_EQ(main->documents().recentFiles().files().front(), file);
     OpenHandedFile(*app, {"vocalith"});
     EXPECT_EQ(Doc().FileName, file);
 }

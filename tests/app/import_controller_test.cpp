@@ -134,7 +134,7 @@ TEST_F(ImportTest, DirectImportsReplaceTheDocumentAfterAnUndoSnapshot)
         const fs::path file = dir / c.file;
         WriteText(file, c.content);
 
-        main->doImport(file.string());
+        main->documents().doImport(file.string());
         const TFSeq& doc = main->state().doc;
         EXPECT_NE(doc.Dump, before.Dump);
         // No file name: Save asks for one and cannot write a dump over the import.
@@ -146,7 +146,7 @@ TEST_F(ImportTest, DirectImportsReplaceTheDocumentAfterAnUndoSnapshot)
         EXPECT_EQ(FSeqGetHeader(doc, HeaderField::LoopEnd), 255);
         EXPECT_TRUE(main->state().curves.all());
         EXPECT_TRUE(main->curvePanel()->curveBox(32)->isChecked());
-        EXPECT_EQ(main->recentFiles().files().front(), file.string());
+        EXPECT_EQ(main->documents().recentFiles().files().front(), file.string());
         EXPECT_EQ(main->windowTitle().remove("[*]").toStdString(), std::string("Vocalith -  (") + c.name + ")");
         ASSERT_TRUE(main->state().undo.Valid);
         EXPECT_EQ(main->state().undo.ActionName, "Import");
@@ -176,7 +176,7 @@ TEST_F(ImportTest, SoundImportReplacesTheDocumentAfterAnUndoSnapshot)
         dlg->cmbFrameCount->setCurrentIndex(2);
         QTest::mouseClick(dlg->btnImport, Qt::LeftButton);
     });
-    main->doImport(sound.string());
+    main->documents().doImport(sound.string());
     ASSERT_TRUE(messages.shown.empty()) << messages.lastText();
     EXPECT_EQ(passes, QStringList({"Formant detection", "Unvoiced pass"}));
 
@@ -208,10 +208,10 @@ TEST_F(ImportTest, UnknownKindsDoNothing)
     const TFSeq before = main->state().doc;
     for (const char* name : {"mod.song", "voice.wav.bak", "noextension", "sheet.ods"}) {
         WriteText(dir / name, TextDump());
-        main->doImport((dir / name).string());
+        main->documents().doImport((dir / name).string());
     }
     expectUntouched(before);
-    EXPECT_TRUE(main->recentFiles().files().empty());
+    EXPECT_TRUE(main->documents().recentFiles().files().empty());
 }
 
 TEST_F(ImportTest, BrokenFilesLeaveTheDocumentWithOneMessage)
@@ -233,7 +233,7 @@ TEST_F(ImportTest, BrokenFilesLeaveTheDocumentWithOneMessage)
         if (!c.content.empty())
             WriteText(dir / c.file, c.content);
         // The window's actions run through the guard, which reports the error.
-        Guarded([&] { main->doImport((dir / c.file).string()); });
+        Guarded([&] { main->documents().doImport((dir / c.file).string()); });
         ASSERT_EQ(messages.shown.size(), 1u);
         EXPECT_NE(messages.lastText().find(c.file), std::string::npos) << messages.lastText();
         expectUntouched(before);
@@ -249,13 +249,13 @@ TEST_F(ImportTest, BulkDumpKeepsItsFileAndHeaderAndARefusedOneIsNeverTheFileName
     FSeqSetHeader(dump, HeaderField::Delay, 3);
     const fs::path good = dir / "good.syx";
     FSeqSaveSysex(dump, good);
-    main->doImport(good.string());
+    main->documents().doImport(good.string());
     EXPECT_EQ(main->state().doc.FileName, good.string());
     EXPECT_EQ(FSeqDisplayName(main->state().doc), "MyDump");
     EXPECT_EQ(FSeqGetHeader(main->state().doc, HeaderField::LoopEnd), 100);
     EXPECT_EQ(FSeqGetHeader(main->state().doc, HeaderField::Delay), 3);
     EXPECT_TRUE(main->state().curves.all());
-    EXPECT_EQ(main->recentFiles().files().front(), good.string());
+    EXPECT_EQ(main->documents().recentFiles().files().front(), good.string());
 
     // A foreign file: told once, nothing changes, Save still writes to good.syx.
     const TFSeq before = main->state().doc;
@@ -264,12 +264,12 @@ TEST_F(ImportTest, BulkDumpKeepsItsFileAndHeaderAndARefusedOneIsNeverTheFileName
     std::string bytes = ReadText(dir / "foreign.syx");
     bytes[6] = 0x40;   // another kind of bulk dump
     WriteText(dir / "foreign.syx", bytes);
-    main->doImport((dir / "foreign.syx").string());
+    main->documents().doImport((dir / "foreign.syx").string());
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_NE(messages.lastText().find("It's probably not an FSeq File"), std::string::npos);
     EXPECT_EQ(main->state().doc.Dump, before.Dump);
     EXPECT_EQ(main->state().doc.FileName, good.string());
-    EXPECT_EQ(main->recentFiles().files().front(), good.string());
+    EXPECT_EQ(main->documents().recentFiles().files().front(), good.string());
     messages.shown.clear();
 }
 
@@ -278,7 +278,7 @@ TEST_F(ImportTest, CancellingTheDialogChangesNothing)
     const TFSeq before = main->state().doc;
     WriteText(dir / "voice.WAV", "not looked at");
     answerDialog(false);
-    main->doImport((dir / "voice.WAV").string());
+    main->documents().doImport((dir / "voice.WAV").string());
     EXPECT_EQ(main->importer().dialog()->windowTitle().toStdString(), "Import " + (dir / "voice.WAV").string());
     // The dialog opened on the document's frame count.
     EXPECT_EQ(main->importer().dialog()->cmbFrameCount->currentIndex(), 1);
@@ -306,7 +306,7 @@ TEST_F(ImportTest, AnalyzerFailuresLeaveTheDocumentWithOneMessage)
         messages.shown.clear();
         useAnalyzer(c.analyzer);
         answerDialog(true);
-        main->doImport((dir / "voice.flac").string());
+        main->documents().doImport((dir / "voice.flac").string());
         ASSERT_EQ(messages.shown.size(), 1u);
         EXPECT_EQ(messages.shown[0].kind, "error");
         EXPECT_NE(messages.lastText().find(c.says), std::string::npos) << messages.lastText();
@@ -338,7 +338,7 @@ TEST_F(ImportTest, CancellingTheProgressEndsTheAnalyzerAndChangesNothing)
     });
     QElapsedTimer clock;
     clock.start();
-    main->doImport((dir / "voice.wav").string());
+    main->documents().doImport((dir / "voice.wav").string());
     EXPECT_LT(clock.elapsed(), 20000) << "the analyzer was not ended";
     EXPECT_FALSE(pass.isEmpty());
     EXPECT_FALSE(progress->isVisible());

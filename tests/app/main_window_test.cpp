@@ -123,11 +123,11 @@ TEST_F(AppTest, RecentFilesKeepTheirOrderAndAreStoredOnClose)
     for (int i = 0; i < 9; ++i) {
         files.push_back((dir / ("f" + std::to_string(i) + ".syx")).string());
         FSeqSaveSysex(f, files.back());
-        main->doImport(files.back());
+        main->documents().doImport(files.back());
     }
-    main->doImport(files[3]);   // moves to the top, no duplicate
+    main->documents().doImport(files[3]);   // moves to the top, no duplicate
     std::vector<std::string> expected = {files[3], files[8], files[7], files[6], files[5], files[4], files[2], files[1]};
-    EXPECT_EQ(main->recentFiles().files(), expected);
+    EXPECT_EQ(main->documents().recentFiles().files(), expected);
     main->close();
     for (int i = 0; i < 8; ++i)
         EXPECT_NE(Ini().find("MRU" + std::to_string(i + 1) + "=" + expected[static_cast<std::size_t>(i)]), std::string::npos) << Ini();
@@ -135,12 +135,12 @@ TEST_F(AppTest, RecentFilesKeepTheirOrderAndAreStoredOnClose)
     // The next start reads them back in the same order; three entries leave MRU4..8 deleted.
     app.reset();
     Start(false);
-    EXPECT_EQ(main->recentFiles().files(), expected);
+    EXPECT_EQ(main->documents().recentFiles().files(), expected);
     StoreRecentFiles({});
     app.reset();
     Start(false);
     for (int i = 0; i < 3; ++i)
-        main->doImport(files[static_cast<std::size_t>(i)]);
+        main->documents().doImport(files[static_cast<std::size_t>(i)]);
     main->close();
     EXPECT_NE(Ini().find("MRU3=" + files[0]), std::string::npos);
     EXPECT_EQ(Ini().find("MRU4"), std::string::npos) << Ini();
@@ -156,8 +156,8 @@ TEST_F(AppTest, ADeletedRecentFileGivesOneMessageAndTheListStaysUsable)
     FSeqSaveSysex(f, kept);
     FSeqSetName(f, "Gone");
     FSeqSaveSysex(f, gone);
-    main->doImport(kept);
-    main->doImport(gone);
+    main->documents().doImport(kept);
+    main->documents().doImport(gone);
     Action("FileNew")->trigger();
     fs::remove(gone);
     const auto before = main->state().doc.Dump;
@@ -172,12 +172,12 @@ TEST_F(AppTest, ADeletedRecentFileGivesOneMessageAndTheListStaysUsable)
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_NE(messages.lastText().find(QuotedName(gone)), std::string::npos) << messages.lastText();
     EXPECT_EQ(main->state().doc.Dump, before);
-    EXPECT_EQ(main->recentFiles().files(), (std::vector<std::string>{gone, kept}));
+    EXPECT_EQ(main->documents().recentFiles().files(), (std::vector<std::string>{gone, kept}));
 
     entry(2)->trigger();
     EXPECT_EQ(messages.shown.size(), 1u) << messages.lastText();
     EXPECT_EQ(FSeqGetName(main->state().doc), "Kept    ");
-    EXPECT_EQ(main->recentFiles().files(), (std::vector<std::string>{kept, gone}));
+    EXPECT_EQ(main->documents().recentFiles().files(), (std::vector<std::string>{kept, gone}));
 }
 
 TEST_F(AppTest, CaptionFollowsNewAndSaveAs)
@@ -186,7 +186,7 @@ TEST_F(AppTest, CaptionFollowsNewAndSaveAs)
     const std::string target = (dir / "voice.syx").string();
     // Save As takes the name from the parameter panel's name field.
     main->findChild<QLineEdit*>("edName")->setText("  Ahh ");
-    main->saveAs(target);
+    main->documents().saveAs(target);
     EXPECT_EQ(Caption(), "Vocalith - " + target + " (Ahh)");
     EXPECT_EQ(main->state().doc.FileName, target);
     EXPECT_TRUE(fs::exists(target));
@@ -200,11 +200,11 @@ TEST_F(AppTest, SaveAsByExtension)
 {
     Start();
     const std::string syx = (dir / "a.syx").string();
-    main->saveAs(syx);
-    main->saveAs((dir / "a.mid").string());
+    main->documents().saveAs(syx);
+    main->documents().saveAs((dir / "a.mid").string());
     EXPECT_TRUE(fs::exists(dir / "a.mid"));
     EXPECT_EQ(main->state().doc.FileName, syx) << ".mid leaves the file name";
-    main->saveAs((dir / "a.wav").string());
+    main->documents().saveAs((dir / "a.wav").string());
     EXPECT_GT(fs::file_size(dir / "a.wav"), 44u);
     EXPECT_EQ(main->state().doc.FileName, syx) << ".wav leaves the file name";
     messages.shown.clear();
@@ -214,7 +214,7 @@ TEST_F(AppTest, SaveAsByExtension)
     Action("FileSave")->trigger();
     EXPECT_TRUE(fs::exists(syx));
     bool asked = false;
-    main->setFileChooser([&](const FileDialogRequest& r) {
+    main->documents().setFileChooser([&](const FileDialogRequest& r) {
         asked = r.kind == FileDialogRequest::Kind::Save && r.title == "Save As Raw Sysex File";
         return QString();
     });
@@ -232,12 +232,12 @@ TEST_F(AppTest, RefusedAndBrokenFilesLeaveTheDocumentAndCarryOn)
     WriteFileAtomic(dir / "voice.syx", voice);
     const TFSeq before = main->state().doc;
 
-    main->doImport((dir / "voice.syx").string());
+    main->documents().doImport((dir / "voice.syx").string());
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.lastText(), "Could not load " + QuotedName(dir / "voice.syx") + "\r\nIt's probably not an FSeq File");
     EXPECT_EQ(main->state().doc.Dump, before.Dump);
 
-    main->setFileChooser([&](const FileDialogRequest&) { return QString::fromStdString((dir / "short.syx").string()); });
+    main->documents().setFileChooser([&](const FileDialogRequest&) { return QString::fromStdString((dir / "short.syx").string()); });
     Action("FileOpen")->trigger();
     ASSERT_EQ(messages.shown.size(), 2u);
     EXPECT_EQ(messages.shown.back().kind, "error");
@@ -251,7 +251,7 @@ TEST_F(AppTest, OpenOffersEveryFileItCanRead)
 {
     Start();
     FileDialogRequest asked{};
-    main->setFileChooser([&](const FileDialogRequest& r) {
+    main->documents().setFileChooser([&](const FileDialogRequest& r) {
         asked = r;
         return QString();
     });

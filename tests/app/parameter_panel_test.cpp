@@ -176,7 +176,7 @@ TEST_F(ParameterPanelTest, LoadingAFileShowsAndKeepsItsLoopPoints)
         FSeqSaveSysex(file, path);
         recorder->sent.clear();
 
-        main->doImport(path.string());
+        main->documents().doImport(path.string());
         EXPECT_EQ(Gauge("gLoopStart")->value(), c.shownStart) << c.loopEnd;
         EXPECT_EQ(Gauge("gLoopEnd")->value(), c.shownEnd) << c.loopEnd;
         EXPECT_EQ(Readout("eLoopEnd").toInt(), c.shownEnd);
@@ -241,7 +241,7 @@ TEST_F(ParameterPanelTest, SaveCopiesThePanelIntoTheHeader)
     Gauge("gEnd")->setValue(300);
     Click(Find("rLoopm2"));
     Click(Find("rPMode2"));
-    main->saveAs((dir / "saved.syx").string());
+    main->documents().saveAs((dir / "saved.syx").string());
 
     TFSeq saved;
     ASSERT_TRUE(FSeqLoadSysex(saved, dir / "saved.syx"));

@@ -1,0 +1,261 @@
+#include "app/document_controller.h"
+
+#include "app/document_view.h"
+#include "app/editing_controller.h"
+#include "app/import_controller.h"
+#include "app/parameter_panel.h"
+#include "app/playback_controller.h"
+#include "model/midi_export.h"
+#include "model/open_file.h"
+#include "model/smf_writer.h"
+#include "model/sysex.h"
+#include "settings/settings_store.h"
+#include "synth/wav_file.h"
+#include "ui/messages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMainWindow>
+#include <QMenu>
+
+namespace vocalith {
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+std::string Trimmed(std::string s)
+{
+    const auto first = s.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    const auto last = s.find_last_not_of(' ');
+    return s.substr(first, last - first + 1);
+}
+
+std::string AppName() { return QApplication::applicationName().toStdString(); }
+
+}  // namespace
+
+DocumentController::DocumentController(EditorState& state, DocumentView& document, EditingController& editing,
+                                       ImportController& importer, QMainWindow& window, QMenu& fileMenu)
+    : state_(state), document_(document), editing_(editing), importer_(importer), window_(window), fileMenu_(fileMenu)
+{
+    setObjectName("DocumentController");
+    chooser_ = [this](const FileDialogRequest& r) {
+        if (r.kind == FileDialogRequest::Kind::Open)
+            return QFileDialog::getOpenFileName(&window_, r.title, r.folder, r.filter);
+        return QFileDialog::getSaveFileName(&window_, r.title, r.folder, r.filter);
+    };
+    // The recent files follow the last item the menu has now (Exit).
+    recentSeparator_ = fileMenu_.addSeparator();
+    recent_.assign(LoadRecentFiles());
+    rebuildRecentMenu();
+}
+
+DocumentController::~DocumentController() = default;
+
+std::filesystem::path DocumentController::TemplatePath() { return DataDir() / "EMPTY.SYX"; }
+
+// ---- recent files ----------------------------------------------------------
+
+void DocumentController::rebuildRecentMenu()
+{
+    for (QAction* a : recentActions_) {
+        fileMenu_.removeAction(a);
+        a->deleteLater();
+    }
+    recentActions_.clear();
+    const auto& files = recent_.files();
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        auto* a = new QAction(QString("&%1 %2").arg(i + 1).arg(Q(files[i])), &fileMenu_);
+        a->setObjectName(QString("MRU%1").arg(i + 1));
+        connect(a, &QAction::triggered, this, [this, i] { Guarded([this, i] { openRecent(i); }); });
+        fileMenu_.addAction(a);
+        recentActions_.push_back(a);
+    }
+    recentSeparator_->setVisible(!files.empty());
+}
+
+void DocumentController::addRecent(const std::string& file)
+{
+    recent_.add(file);
+    rebuildRecentMenu();
+}
+
+void DocumentController::storeRecentFiles() const { StoreRecentFiles(recent_.files()); }
+
+void DocumentController::openRecent(std::size_t index)
+{
+    if (!maybeSave())
+        return;
+    const std::string file = Trimmed(recent_.files().at(index));
+    addRecent(file);
+    doImport(file);
+}
+
+QString DocumentController::dialogFolder() const
+{
+    if (!recent_.empty())
+        return Q(std::filesystem::path(recent_.files().front()).parent_path().string());
+    return Q(ProgramDir().string());
+}
+
+// ---- load and save -----------------------------------------------------------
+
+// The window shows the record afterwards on every road: loaded, refused
+// (after the message) or broken (before the error goes on to the guard).
+void DocumentController::LoadFSeq(const std::string& file)
+{
+    SysexLoadResult result;
+    try {
+        result = FSeqLoadSysex(state_.doc, file);
+    } catch (...) {
+        editing_.SetControls();
+        document_.DrawFSeq();
+        throw;
+    }
+    if (!result)
+        AppMessages().information(AppName(), result.refusal);
+    editing_.SetControls();
+    document_.DrawFSeq();
+    if (result)
+        markSaved();
+}
+
+void DocumentController::FileNew()
+{
+    if (!maybeSave())
+        return;
+    LoadFSeq(TemplatePath().string());
+    FSeqSetHeader(state_.doc, HeaderField::FrameFormat, 3);
+    state_.doc.FileName.clear();
+    editing_.updateControls(nullptr);
+    markSaved();
+}
+
+void DocumentController::FileOpen()
+{
+    if (!maybeSave())
+        return;
+    QString sounds;
+    for (const char* ext : SoundExtensions())
+        sounds += QString(sounds.isEmpty() ? "*%1" : " *%1").arg(ext);
+    const QString filter = QString("All Types (*.syx %1 *.txt *.sy *.pra *.mod mod.*);;FSeq Sysex Files (*.syx);;"
+                                   "Windows Wave (*.wav);;Sound Files (%1);;Text Dumps (*.txt *.sy);;"
+                                   "Praat Formant Files (*.pra);;Amiga Tracker Module (*.mod mod.*);;All Files (*)")
+                               .arg(sounds);
+    const QString file = chooser_({FileDialogRequest::Kind::Open, "Import WaveFile", filter, dialogFolder()});
+    if (!file.isEmpty())
+        doImport(file.toStdString());
+}
+
+void DocumentController::doImport(const std::string& file)
+{
+    importer_.doImport(file);
+    // A bulk dump opened as it is matches its file; anything imported is new.
+    if (state_.doc.FileName == file)
+        markSaved();
+}
+
+void DocumentController::FileSave()
+{
+    if (state_.doc.FileName.empty()) {
+        FileSaveAs();
+        return;
+    }
+    editing_.updateFSeq();
+    FSeqSaveSysex(state_.doc, state_.doc.FileName);
+    markSaved();
+}
+
+void DocumentController::FileSaveAs()
+{
+    const QString file = chooser_({FileDialogRequest::Kind::Save, "Save As Raw Sysex File",
+                                   "FS1-R Native Sysex (*.syx *.fsq);;Midi Tracks (*.mid);;Wave Sound (*.wav);;All Files (*)",
+                                   dialogFolder()});
+    if (!file.isEmpty())
+        saveAs(file.toStdString());
+}
+
+// A bare name gets ".syx"; ".fsq" is the same bulk dump under another name.
+// Anything else is refused with a message, so nothing is dropped unseen.
+void DocumentController::saveAs(const std::string& file)
+{
+    std::string target = file;
+    std::string ext = LowerExtension(target);
+    if (ext.empty()) {
+        target += ".syx";
+        ext = ".syx";
+    }
+    if (ext != ".syx" && ext != ".fsq" && ext != ".mid" && ext != ".wav") {
+        AppMessages().information(AppName(), "Could not save " + target + "\r\nChoose a name ending in .syx, .fsq, .mid or .wav");
+        return;
+    }
+    editing_.updateFSeq();
+    if (ext == ".mid") {
+        MidiData midi;
+        ExportMidiFile(state_.doc, target, midi);
+    } else if (ext == ".wav") {
+        FSeqSaveWav(state_.doc, target, PreviewOptions());
+    } else {
+        FSeqSaveSysex(state_.doc, target);
+        addRecent(target);
+        state_.doc.FileName = target;
+        editing_.updateControls(nullptr);
+        markSaved();
+        return;
+    }
+    editing_.updateControls(nullptr);
+}
+
+// ---- unsaved changes -----------------------------------------------------------
+
+// The document as a save would write it: the header with the panel's values,
+// and the frames. The message header (device, destination) is left out, so
+// a Send does not count as a change.
+std::vector<std::uint8_t> DocumentController::documentImage() const
+{
+    TFSeq probe = state_.doc;
+    editing_.parameterPanel()->updateFSeq(probe);
+    return {probe.Dump.begin() + kHeaderPos, probe.Dump.begin() + kChecksumSlotPos};
+}
+
+bool DocumentController::isDocumentModified() const { return documentImage() != savedImage_; }
+
+void DocumentController::markSaved()
+{
+    savedImage_ = documentImage();
+    window_.setWindowModified(false);
+}
+
+void DocumentController::refreshCaption()
+{
+    // "[*]" is where the desktop puts its modified mark; unmodified, it shows nothing.
+    window_.setWindowTitle(Q("Vocalith - " + state_.doc.FileName + " (" + Trimmed(FSeqDisplayName(state_.doc)) + ")[*]"));
+    if (!savedImage_.empty())
+        window_.setWindowModified(isDocumentModified());
+}
+
+// Asks before unsaved changes would be lost. False when the user cancels or a
+// save did not happen (Save As dismissed); a failed save throws.
+bool DocumentController::maybeSave()
+{
+    if (savedImage_.empty() || !isDocumentModified())
+        return true;
+    std::string shown = state_.doc.FileName;
+    if (shown.empty())
+        shown = Trimmed(FSeqDisplayName(state_.doc));
+    switch (AppMessages().askSave(AppName(), "Save changes to " + shown + "?")) {
+    case SaveAnswer::Save:
+        FileSave();
+        return !isDocumentModified();
+    case SaveAnswer::Discard:
+        return true;
+    case SaveAnswer::Cancel:
+        break;
+    }
+    return false;
+}
+
+}  // namespace vocalith
