@@ -29,11 +29,13 @@ procedure readSound: .path$
     endif
     .samplePeriod = Get sampling period
     .duration = Get total duration
+    # A sound whose loudest sample lies 60 dB or more below full scale holds
+    # nothing but the noise floor of a recording.
     .peak = Get absolute extremum: 0, 0, "None"
-    if .peak = undefined or .peak = 0
-        exitScript: "The sound is silent: there is nothing to analyse"
+    if .peak = undefined or .peak < 0.001
+        exitScript: "The sound is silent or nearly so (its loudest sample lies 60 dB or more below full scale): there is nothing to analyse."
     endif
-    .timeStep = max (0.001, min (0.005, .duration / 512))
+    .timeStep = max (0.001, min (0.01, .duration / 1024))
 endproc
 
 procedure checkPitchRange: .floor, .ceiling
@@ -101,22 +103,58 @@ procedure saveLevels: .matrix, .path$
     removeObject: .intensity
 endproc
 
-# Band level of the sound between .low and .high Hz, per frame of the grid
-# (.frames frames of .dx s from .x1), in dB, into a new Matrix .level.
-# The band is cut with a Hann-shaped edge of at most 100 Hz; the intensity
-# window follows the band width, so that narrow bands still settle.
-procedure bandLevel: .sound, .low, .high, .duration, .frames, .dx, .x1
+# The band levels of a pass come from one spectrogram of the sound instead
+# of a filter run over the whole sound per band: its power per frequency bin
+# and frame is read once into .power##, and a band's power per frame is the
+# sum of its rows. .window is the analysis window (longer for narrower bands),
+# .top the highest frequency any band needs, .df the bin width.
+procedure bandSpectrum: .sound, .top, .window, .df, .dx
     selectObject: .sound
-    .edge = min (100, (.high - .low) / 4)
-    .band = Filter (pass Hann band): .low, .high, .edge
-    .intensity = To Intensity: 100, .dx, "no"
-    .first = Get time from frame number: 1
-    .count = Get number of frames
-    .last = Get time from frame number: .count
+    .nyquist = 0.5 / readSound.samplePeriod
+    .spectrogram = To Spectrogram: .window, min (.nyquist, .top + 2 * .df), .dx, .df, "Gaussian"
+    .matrix = To Matrix
+    .power## = Get all values
+    .y1 = Get y of row: 1
+    .dy = Get row distance
+    .rows = Get number of rows
+    .columns = Get number of columns
+    .first = Get x of column: 1
+    # Praat keeps the steps within what the window resolves: they may differ
+    # from those asked for.
+    .step = Get column distance
+    removeObject: .spectrogram, .matrix
+endproc
+
+# Band level between .low and .high Hz from bandSpectrum, per frame of the
+# grid (.frames frames of .dx s from .x1), in dB, into a new Matrix .level;
+# each frame takes the nearest frame of the spectrogram. The band holds the
+# bins whose centres lie in it, at least the one nearest its centre. The
+# 40.6 dB bring the spectrogram's power to the scale of Praat's Intensity: a
+# white noise reads the same here as the intensity of the sound band-passed
+# to the same band (measured, within 0.5 dB for bands of 200 Hz and wider).
+procedure bandLevel: .low, .high, .duration, .frames, .dx, .x1
+    .y1 = bandSpectrum.y1
+    .dy = bandSpectrum.dy
+    .rowLow = max (1, ceiling ((.low - .y1) / .dy) + 1)
+    .rowHigh = min (bandSpectrum.rows, floor ((.high - .y1) / .dy) + 1)
+    if .rowHigh < .rowLow
+        .rowLow = max (1, min (bandSpectrum.rows, round (((.low + .high) / 2 - .y1) / .dy) + 1))
+        .rowHigh = .rowLow
+    endif
+    .sum# = row# (bandSpectrum.power##, .rowLow)
+    for .r from .rowLow + 1 to .rowHigh
+        .sum# = .sum# + row# (bandSpectrum.power##, .r)
+    endfor
+    .column$ = "max (1, min (" + string$ (bandSpectrum.columns) + ", round ((x - " +
+    ... fixed$ (bandSpectrum.first, 9) + ") / " + fixed$ (bandSpectrum.step, 9) + ") + 1))"
     .level = Create Matrix: "band", 0, .duration, .frames, .dx, .x1, 1, 1, 1, 1, 1,
-    ... "max (0, object (" + string$ (.intensity) + ", max (" + fixed$ (.first, 9) + ", min (" +
-    ... fixed$ (.last, 9) + ", x))))"
-    removeObject: .band, .intensity
+    ... "max (0, 10 * log10 (max (1e-30, bandLevel.sum# [" + .column$ + "] * " + fixed$ (.dy, 6) +
+    ... ") / 4e-10) - 40.6)"
+endproc
+
+# Frees what bandSpectrum holds.
+procedure bandSpectrumDone
+    bandSpectrum.power## = zero## (1, 1)
 endproc
 
 # A one-row Matrix of the grid holding nothing but silence.

@@ -49,6 +49,9 @@ low = max (lowest, split)
 high = min (highest, 0.5 / readSound.samplePeriod)
 # A band needs some width to hold noise: an octave at least.
 usable = high > 2 * low
+if usable
+    @bandSpectrum: sound, high, 0.02, 80, dt
+endif
 
 # The operators' frequency tracks are written through a Formant object of
 # the same grid, whose six formants are then set by formula.
@@ -63,9 +66,9 @@ for k to operators
         edge0 = low * (high / low) ^ ((k - 1) / operators)
         edge1 = low * (high / low) ^ ((k - 0.5) / operators)
         edge2 = low * (high / low) ^ (k / operators)
-        @bandLevel: sound, edge0, edge1, duration, uFrames, dt, uX1
+        @bandLevel: edge0, edge1, duration, uFrames, dt, uX1
         lower = bandLevel.level
-        @bandLevel: sound, edge1, edge2, duration, uFrames, dt, uX1
+        @bandLevel: edge1, edge2, duration, uFrames, dt, uX1
         upper = bandLevel.level
         lowCentre = sqrt (edge0 * edge1)
         highCentre = sqrt (edge1 * edge2)
@@ -88,6 +91,9 @@ for k to operators
     frequencies$ = "if row = " + string$ (k) + " then object [" + string$ (track[k]) + ", 1, col] else " +
     ... frequencies$ + " fi"
 endfor
+if usable
+    @bandSpectrumDone
+endif
 selectObject: uformant
 Formula (frequencies): frequencies$
 Save as short text file: resultFolder$ + "uformant.txt"

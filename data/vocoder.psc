@@ -11,10 +11,9 @@
 #   pitch.txt           Pitch, only when PITCH is "yes"
 #
 # An operator without a key, with a band of no width, or above the Nyquist
-# frequency of the sound stays silent. The level is the intensity of the
-# band-passed sound (window of 32 ms, the intensity analysis for a 100 Hz
-# floor), so it follows the loudness of that band over time; digital silence
-# is 0 dB.
+# frequency of the sound stays silent. The level is the power of the band in
+# a spectrogram with a 32 ms window, on the scale of Praat's Intensity, so it
+# follows the loudness of that band over time; digital silence is 0 dB.
 
 form Vocoder
     sentence soundFolder
@@ -53,17 +52,24 @@ nyquist = 0.5 / readSound.samplePeriod
 frequency# = {f1, f2, f3, f4, f5, f6, f7, f8}
 half# = {h1, h2, h3, h4, h5, h6, h7, h8}
 operators = 8
+top = 0
+for k to operators
+    top = max (top, frequency# [k] + half# [k])
+endfor
+# A 32 ms window resolves bands down to about 60 Hz wide.
+@bandSpectrum: sound, top, 0.032, 20, dt
 for k to operators
     low = max (0, frequency# [k] - half# [k])
     high = min (nyquist, frequency# [k] + half# [k])
     if frequency# [k] > 0 and half# [k] > 0 and high > low
-        @bandLevel: sound, low, high, duration, nFrames, dt, x1
+        @bandLevel: low, high, duration, nFrames, dt, x1
         level[k] = bandLevel.level
     else
         @silentLevel: duration, nFrames, dt, x1
         level[k] = silentLevel.level
     endif
 endfor
+@bandSpectrumDone
 @gateLevels: operators
 for k to operators
     @saveLevels: level[k], resultFolder$ + "amp" + string$ (k) + ".txt"

@@ -1,5 +1,6 @@
 #include "import/analysis_run.h"
 
+#include "import/clip.h"
 #include "model/error.h"
 #include "model/file_io.h"
 #include "model/praat_readers.h"
@@ -13,6 +14,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <optional>
 
 namespace vocalith {
@@ -20,7 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Scripts beside the program; the three passes include the fourth.
+// Scripts beside the program: the first runs the passes of the next three in
+// one start of the analyzer; those include the fifth.
+constexpr const char* kAnalyseScript = "analyse.psc";
 constexpr const char* kFormantScript = "tofseq.psc";
 constexpr const char* kUnvoicedScript = "tofseq2.psc";
 constexpr const char* kVocoderScript = "vocoder.psc";
@@ -66,6 +71,39 @@ std::uint16_t OpFreqValue(const std::string& text)
 
 std::string ResultName(const char* stem, int n) { return std::string(stem) + std::to_string(n) + ".txt"; }
 
+// The working copy of the stretch the analyzer reads.
+constexpr const char* kClipName = "clip.wav";
+
+// Seconds as the messages show them.
+std::string SecondsText(double s)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", s);
+    return text;
+}
+
+void CheckClipLength(double seconds, const ImportSettings& s)
+{
+    if (s.KeepLength && seconds > MaxClipSeconds(s.FrameCount) + 1e-9)
+        throw Error(ClipTooLongText(seconds, s.FrameCount) + ": choose a stretch of at most " +
+                    SecondsText(MaxClipSeconds(s.FrameCount)) + " s to import, or turn off \"Keep clip length\".");
+}
+
+// The length of the analysed sound as a result file gives it (the end of its
+// time domain, the fifth line of a short text file), for a sound that the
+// sound library could not read beforehand.
+double ResultSeconds(const fs::path& file)
+{
+    std::ifstream in(file);
+    std::string line;
+    for (int i = 0; i < 5 && std::getline(in, line); ++i) {
+    }
+    const auto seconds = ParseDecimal(line);
+    if (!seconds)
+        throw Error("The analysis results cannot be read: " + QuotedName(file) + " gives no length.");
+    return *seconds;
+}
+
 }  // namespace
 
 AnalysisRun::AnalysisRun(QObject* parent) : QObject(parent) {}
@@ -95,7 +133,7 @@ void AnalysisRun::prepare(const fs::path& sound, const ImportSettings& settings,
         throw Error("An analysis is running already; wait until it ends.");
     CheckRegularFile(sound);
     const fs::path dir = DataDir();
-    for (const char* script : {kFormantScript, kUnvoicedScript, kVocoderScript, kCommonScript})
+    for (const char* script : {kAnalyseScript, kFormantScript, kUnvoicedScript, kVocoderScript, kCommonScript})
         if (!fs::exists(dir / script))
             throw Error("The analysis script " + QuotedName(dir / script) + " is missing; reinstall Vocalith.");
 
@@ -103,8 +141,25 @@ void AnalysisRun::prepare(const fs::path& sound, const ImportSettings& settings,
     if (!folder->isValid())
         throw Error("Cannot create a working folder for the analysis: " + folder->errorString().toStdString());
 
+    // The stretch to analyse is cut out and mixed to mono into the working
+    // folder, so that the analyzer never reads more than is imported. A
+    // format the sound library cannot read goes to the analyzer whole.
+    const fs::path workFolder = folder->path().toStdString();
+    fs::path analysed = fs::absolute(sound);
+    double clipSeconds = 0;
+    if (const auto info = ReadClipInfo(sound)) {
+        clipSeconds = StretchSeconds({settings.Start, settings.Length}, info->seconds);
+        CheckClipLength(clipSeconds, settings);
+        analysed = workFolder / kClipName;
+        if (CutClip(sound, {settings.Start, settings.Length}, analysed) < kSilentPeak)
+            throw Error(kSilentText);
+    } else if (settings.Start > 0 || settings.Length > 0) {
+        throw Error("Only the whole of " + QuotedName(sound) + " can be imported: its kind of file cannot be cut.");
+    }
+
     settings_ = settings;
     sound_ = fs::absolute(sound);
+    clipSeconds_ = clipSeconds;
     folder_ = std::move(folder);
 
     // The whole analysis works on a copy; clearing covers the frames of the
@@ -113,34 +168,25 @@ void AnalysisRun::prepare(const fs::path& sound, const ImportSettings& settings,
     FSeqClearFrames(scratch_, 0, FSeqFrameCount(scratch_) - 1);
     FSeqSetHeader(scratch_, HeaderField::FrameFormat, std::clamp(settings.FrameCount, 0, 3));
 
-    const QString soundFolder = FolderArgument(sound_.parent_path());
-    const QString soundName = FromPath(sound_.filename());
-    const QString results = FolderArgument(fs::path(folder_->path().toStdString()));
-    const QStringList head{soundFolder, soundName, results};
-    const auto script = [&](const char* name) { return FromPath(dir / name); };
+    const QString soundFolder = FolderArgument(analysed.parent_path());
+    const QString soundName = FromPath(analysed.filename());
+    const QString results = FolderArgument(workFolder);
     const auto n = [](int v) { return QString::number(v); };
 
-    passes_.clear();
+    // One run of the analyzer does every pass: starting it costs as much as
+    // the analysis of a short clip.
     const bool vocoder = settings.Road == ImportRoad::Vocoder;
-    if (vocoder) {
-        QStringList args = head;
-        for (const std::string& f : settings.OpFreq)
-            args << Q(f);
-        for (int b : settings.Bandwidth)
-            args << n(b / 2);
-        args << (settings.ExtractPitch ? "yes" : "no");
-        passes_.push_back({kPassVocoder, script(kVocoderScript), args});
-    } else {
-        passes_.push_back({kPassFormants, script(kFormantScript),
-                           head + QStringList{n(settings.MinFP), n(settings.MaxFP), n(settings.MaxFF),
-                                              n(settings.LPA), n(settings.LPF)}});
-    }
-    if (vocoder || settings.VUVMethod == VuvMethod::Oderic) {
-        const int crossover = vocoder ? settings.HighPass : settings.SplitFreq;
-        passes_.push_back({kPassUnvoiced, script(kUnvoicedScript),
-                           head + QStringList{n(kUnvoicedLowest), n(crossover), n(kUnvoicedHighest),
-                                              n(settings.LPA), n(settings.LPF), n(settings.SplitFreq)}});
-    }
+    const bool unvoiced = vocoder || settings.VUVMethod == VuvMethod::Oderic;
+    QStringList args{soundFolder, soundName, results, vocoder ? "vocoder" : "formants",
+                     n(settings.MinFP), n(settings.MaxFP), n(settings.MaxFF), n(settings.LPA), n(settings.LPF)};
+    for (const std::string& f : settings.OpFreq)
+        args << (vocoder ? Q(f) : "0");
+    for (int b : settings.Bandwidth)
+        args << n(vocoder ? b / 2 : 0);
+    args << (settings.ExtractPitch ? "yes" : "no") << (unvoiced ? "yes" : "no") << n(kUnvoicedLowest)
+         << n(vocoder ? settings.HighPass : settings.SplitFreq) << n(kUnvoicedHighest) << n(settings.SplitFreq);
+    passes_.clear();
+    passes_.push_back({vocoder ? kPassVocoder : kPassFormants, FromPath(dir / kAnalyseScript), args, unvoiced});
     current_ = 0;
     cancelled_ = false;
 }
@@ -268,7 +314,8 @@ void AnalysisRun::readResults(int index)
             FSeqReadAmplitudeFile(scratch_, dir / ResultName("amp", op), op, s.PreAmp, true, yamaha);
         if (s.VUVMethod != VuvMethod::Oderic)
             FSeqReadVoicingFile(scratch_, dir / "vuv.txt", s.VV, s.VU);
-    } else if (name == kPassVocoder) {
+    }
+    if (name == kPassVocoder) {
         for (int op = 1; op <= kOperators; ++op)
             FSeqReadAmplitudeFile(scratch_, dir / ResultName("amp", op), op, s.PreAmp, true, yamaha);
         if (s.ExtractPitch)
@@ -278,7 +325,8 @@ void AnalysisRun::readResults(int index)
         for (int op = 0; op < kOperators; ++op)
             FSeqFillVFreq(scratch_, op, 0, last, OpFreqValue(s.OpFreq[static_cast<std::size_t>(op)]));
         FSeqMovePitch(scratch_, kDirUp, 4 * s.ShiftOct, 0, frames - 1);
-    } else {
+    }
+    if (passes_[static_cast<std::size_t>(index)].unvoiced) {
         FSeqReadFormantFile(scratch_, dir / "uformant.txt", false, true);
         for (int op = 1; op <= 6; ++op)
             FSeqReadAmplitudeFile(scratch_, dir / ResultName("uamp", op), op, s.PreAmp, false, true);
@@ -287,6 +335,14 @@ void AnalysisRun::readResults(int index)
 
 void AnalysisRun::finishRecord()
 {
+    if (clipSeconds_ <= 0) {
+        clipSeconds_ = ResultSeconds(fs::path(folder_->path().toStdString()) / "amp1.txt");
+        CheckClipLength(clipSeconds_, settings_);
+    }
+    // The FSeq played at 100 % lasts as long as the clip, whatever its frame
+    // count (as near as the synthesizer's frame periods allow).
+    if (settings_.KeepLength)
+        FSeqSetHeader(scratch_, HeaderField::SpeedAdjust, SpeedAdjustForLength(clipSeconds_, FSeqFrameCount(scratch_)));
     if (settings_.PostNormalise)
         FSeqNormalise(scratch_, 0, static_cast<std::uint16_t>(FSeqFrameCount(scratch_) - 1));
 }

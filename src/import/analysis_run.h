@@ -2,9 +2,9 @@
 
 // The analysis of a sound into an FSeq by the outside program Praat.
 //
-// Praat is started without a shell, with an argument list, once per pass
-// (formant detection or vocoder, then the unvoiced pass or the voicing map).
-// Each run works in a fresh private folder that is removed afterwards, so a
+// Praat is started without a shell, with an argument list, once per import:
+// one run does every pass (formant detection or vocoder, then the unvoiced
+// pass) on the stretch of the sound to import, cut out beforehand. Each run works in a fresh private folder that is removed afterwards, so a
 // result the run did not write is an error, never a file of an earlier run;
 // nothing is written beside the program. The whole analysis is applied to a
 // scratch copy of the record: the caller takes result() only after success,
@@ -36,7 +36,6 @@ inline constexpr const char* kDefaultAnalyzer = "praat";
 // Pass names as the progress shows them.
 inline constexpr const char* kPassFormants = "Formant detection";
 inline constexpr const char* kPassVocoder = "Vocoder";
-inline constexpr const char* kPassUnvoiced = "Unvoiced pass";
 
 // The message of a cancelled analysis.
 inline constexpr const char* kCancelledText = "The import was cancelled.";
@@ -80,6 +79,7 @@ private:
         QString name;
         QString script;
         QStringList arguments;
+        bool unvoiced = false;   // the run includes the unvoiced pass
     };
 
     void prepare(const std::filesystem::path& sound, const ImportSettings& settings, const TFSeq& document);
@@ -95,6 +95,7 @@ private:
     ImportSettings settings_;
     TFSeq scratch_;
     std::filesystem::path sound_;
+    double clipSeconds_ = 0;   // the analysed stretch; 0 until known
     std::unique_ptr<QTemporaryDir> folder_;
     std::vector<Pass> passes_;
     int current_ = 0;

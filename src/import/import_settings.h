@@ -37,9 +37,12 @@ struct ImportSettings {
     int SplitFreq = 5500;      // hertz, 1..24000: voiced below, unvoiced above
     int VV = 100;              // percent, 0..200: voiced level inside unvoiced stretches
     int VU = 0;                // percent, 0..200: unvoiced level inside voiced stretches
+    bool KeepLength = true;    // Speed Adjust chosen so that the FSeq at 100 % lasts as long as the clip
 
     // Not stored in presets.
     bool PostNormalise = true;
+    double Start = 0;          // seconds: where the stretch to import starts
+    double Length = 0;         // seconds: how long it is; 0 to the end of the clip
     ImportRoad Road = ImportRoad::FormantDetection;
     int HighPass = 3500;       // hertz, 0..10000: vocoder road's crossover to the unvoiced pass
     bool ExtractPitch = true;  // vocoder road: pitch from the sound, else the first key's note

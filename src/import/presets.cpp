@@ -54,6 +54,7 @@ bool ReadPreset(const std::filesystem::path& file, const std::string& name, Impo
     settings.VV = integer("VV", D::VV);
     settings.VU = integer("VU", D::VU);
     settings.FrameCount = integer("FrameCount", D::FrameCount);
+    settings.KeepLength = integer("KeepLength", 1) != 0;
     const std::string* method = section->Find("VUVMethod");
     settings.VUVMethod = method ? VuvMethodFromText(*method) : VuvMethod::None;
     return true;
@@ -74,7 +75,8 @@ void WritePreset(const std::filesystem::path& file, const std::string& name, con
                          {"VV", std::to_string(s.VV)},
                          {"VU", std::to_string(s.VU)},
                          {"FrameCount", std::to_string(s.FrameCount)},
-                         {"VUVMethod", method}});
+                         {"VUVMethod", method},
+                         {"KeepLength", s.KeepLength ? "1" : "0"}});
 }
 
 void ErasePreset(const std::filesystem::path& file, const std::string& name) { DeleteIniFileSection(file, name); }

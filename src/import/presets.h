@@ -1,7 +1,7 @@
 #pragma once
 
 // Named analysis presets in PRESET.ini beside the program: one section per
-// preset, named as the user typed it, in file order. Only the eleven preset
+// preset, named as the user typed it, in file order. Only the twelve preset
 // keys are read and written; everything else of ImportSettings stays as the
 // caller has it.
 
@@ -15,11 +15,12 @@ namespace vocalith {
 
 // The preset keys in the order a preset is written.
 inline constexpr const char* kPresetKeys[] = {"MinFP", "MaxFP", "MaxFF", "PreAmp", "LPA", "LPF",
-                                              "SplitFreq", "VV", "VU", "FrameCount", "VUVMethod"};
+                                              "SplitFreq", "VV", "VU", "FrameCount", "VUVMethod",
+                                              "KeepLength"};
 
 // Values a preset key takes when it is missing or holds no integer. They
 // differ from the dialog's initial values (LPF 30, MaxFP 550, MaxFF 5500,
-// SplitFreq 3500, and no voicing method).
+// SplitFreq 3500, and no voicing method). KeepLength: 1 (on) when missing.
 struct PresetDefaults {
     static constexpr int MinFP = 75, MaxFP = 550, MaxFF = 5500, PreAmp = 115, LPA = 50, LPF = 30,
                          SplitFreq = 3500, VV = 100, VU = 0, FrameCount = 3;
@@ -37,7 +38,7 @@ std::vector<std::string> ReadPresetNames(const std::filesystem::path& file);
 // to None. Returns false, settings untouched, when there is no such preset.
 bool ReadPreset(const std::filesystem::path& file, const std::string& name, ImportSettings& settings);
 
-// Writes the eleven keys of settings into the named section, replacing an
+// Writes the twelve keys of settings into the named section, replacing an
 // existing preset's values, in one atomic save of the file (created when
 // missing). Throws Error when the file cannot be written or the name cannot
 // be stored (line breaks, square brackets, blank).

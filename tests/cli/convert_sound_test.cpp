@@ -31,7 +31,7 @@ protected:
     {
         const fs::path bin = dir / "program";
         fs::create_directory(bin);
-        for (const char* f : {"vocalith-convert", "EMPTY.SYX", "PRESET.ini", "tofseq.psc", "tofseq2.psc",
+        for (const char* f : {"vocalith-convert", "EMPTY.SYX", "PRESET.ini", "analyse.psc", "tofseq.psc", "tofseq2.psc",
                               "vocoder.psc", "analysis_common.praat"})
             fs::copy_file(test::BinDir() / f, bin / f);
         test::WriteText(bin / "Vocalith.ini", ini);

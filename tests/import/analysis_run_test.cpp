@@ -45,7 +45,7 @@ protected:
         if (!test::HaveProgram("praat") || !test::HaveProgram("espeak-ng"))
             GTEST_SKIP() << "praat and espeak-ng are needed";
         EnsureApp();
-        for (const char* f : {"tofseq.psc", "tofseq2.psc", "vocoder.psc", "analysis_common.praat"})
+        for (const char* f : {"analyse.psc", "tofseq.psc", "tofseq2.psc", "vocoder.psc", "analysis_common.praat"})
             fs::copy_file(test::BinDir() / f, program.path() / f);
         SetProgramDir(program.path());
         LoadGlobals();
@@ -110,7 +110,13 @@ protected:
             o.message = message;
             loop.quit();
         });
-        run.start(sound, settings, test::TemplateFSeq());
+        try {
+            run.start(sound, settings, test::TemplateFSeq());
+        } catch (const Error& e) {
+            // Refused before anything ran.
+            o.message = QString::fromStdString(e.what());
+            return o;
+        }
         if (cancelAfterMs >= 0)
             QTimer::singleShot(cancelAfterMs, &run, &AnalysisRun::cancel);
         loop.exec();
@@ -311,7 +317,7 @@ TEST_F(Analysis, VocoderFillsKeysPitchAndShift)
     s.ShiftOct = -1;
     const Outcome o = RunAsync(a, s);
     ASSERT_TRUE(o.ok) << o.message.toStdString();
-    EXPECT_EQ(o.passes, (QStringList{kPassVocoder, kPassUnvoiced}));
+    EXPECT_EQ(o.passes, (QStringList{kPassVocoder}));
     const TFSeq& f = o.result;
     for (int b : {0, 200, 511}) {
         EXPECT_EQ(FSeqGetPitch(f, b), HzToFreqValue("440") - 512);
@@ -339,7 +345,9 @@ TEST_F(Analysis, PassesFollowTheVoicingMethod)
     EXPECT_EQ(FSeqGetUFreq(o.result, mid, 1), FSeqGetVFreq(o.result, mid, 1));
 
     s.VUVMethod = VuvMethod::Oderic;
-    EXPECT_EQ(RunAsync(a, s).passes, (QStringList{kPassFormants, kPassUnvoiced}));
+    const Outcome oderic = RunAsync(a, s);
+    EXPECT_EQ(oderic.passes, (QStringList{kPassFormants}));
+    EXPECT_NE(FSeqGetUFreq(oderic.result, mid, 1), FSeqGetVFreq(oderic.result, mid, 1));
 }
 
 TEST_F(Analysis, ClearingCoversTheOldLengthOnly)

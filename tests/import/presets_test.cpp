@@ -61,6 +61,7 @@ TEST_F(Presets, MissingAndBadKeysTakeThePresetDefaultsAndLeaveTheRestAlone)
     EXPECT_EQ(s.VV, 100);
     EXPECT_EQ(s.VU, 0);
     EXPECT_EQ(s.FrameCount, 3);
+    EXPECT_TRUE(s.KeepLength);
     EXPECT_EQ(s.VUVMethod, VuvMethod::None);   // the method's text is matched exactly
     EXPECT_FALSE(s.PostNormalise);
     EXPECT_EQ(s.ShiftOct, 3);
@@ -78,19 +79,21 @@ TEST_F(Presets, WriteAddsAtTheEndRewritesInPlaceAndErases)
     EXPECT_EQ(ReadPresetNames(file()), (std::vector<std::string>{"Male", "Female", "Mine"}));
     const std::string text = test::ReadText(file());
     EXPECT_NE(text.find("[Mine]\nMinFP=80\nMaxFP=500\nMaxFF=5000\nPreAmp=115\nLPA=50\nLPF=20\n"
-                        "SplitFreq=5500\nVV=100\nVU=0\nFrameCount=3\nVUVMethod=Oderic\n"),
+                        "SplitFreq=5500\nVV=100\nVU=0\nFrameCount=3\nVUVMethod=Oderic\nKeepLength=1\n"),
               std::string::npos)
         << text;
     EXPECT_NE(text.find("; kept comment"), std::string::npos);
 
     s.MinFP = 90;
     s.VUVMethod = VuvMethod::Yamaha;
+    s.KeepLength = false;
     WritePreset(file(), "Male", s);
     EXPECT_EQ(ReadPresetNames(file()), (std::vector<std::string>{"Male", "Female", "Mine"}));
     ImportSettings back;
     ASSERT_TRUE(ReadPreset(file(), "Male", back));
     EXPECT_EQ(back.MinFP, 90);
     EXPECT_EQ(back.VUVMethod, VuvMethod::Yamaha);
+    EXPECT_FALSE(back.KeepLength);
 
     ErasePreset(file(), "Female");
     ErasePreset(file(), "Nobody");

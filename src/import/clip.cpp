@@ -1,0 +1,134 @@
+#include "import/clip.h"
+
+#include "model/error.h"
+#include "model/file_io.h"
+#include "model/synth_law.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vocalith {
+namespace {
+
+struct CloseSndfile {
+    void operator()(SNDFILE* f) const { sf_close(f); }
+};
+using SndfilePtr = std::unique_ptr<SNDFILE, CloseSndfile>;
+
+SndfilePtr OpenRead(const std::filesystem::path& sound, SF_INFO& info)
+{
+    info = SF_INFO{};
+    return SndfilePtr(sf_open(sound.c_str(), SFM_READ, &info));
+}
+
+// Seconds as a user reads them: two decimals.
+std::string Seconds(double s)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", s);
+    return text;
+}
+
+}  // namespace
+
+std::optional<ClipInfo> ReadClipInfo(const std::filesystem::path& sound)
+{
+    SF_INFO info;
+    SndfilePtr file = OpenRead(sound, info);
+    if (!file || info.samplerate <= 0 || info.channels <= 0)
+        return std::nullopt;
+    return ClipInfo{static_cast<double>(info.frames) / info.samplerate, info.samplerate, info.channels};
+}
+
+double MaxClipSeconds(int frameFormat)
+{
+    const int frames = 128 * (std::clamp(frameFormat, 0, 3) + 1);
+    return frames * FramePeriodMs(0) / 1000.0;
+}
+
+int SpeedAdjustForLength(double seconds, int frames)
+{
+    int best = 0;
+    double bestError = INFINITY;
+    for (int s = 0; s <= 127; ++s) {
+        const double error = std::abs(frames * FramePeriodMs(s) / 1000.0 - seconds);
+        if (error < bestError) {
+            bestError = error;
+            best = s;
+        }
+    }
+    return best;
+}
+
+std::string ClipTooLongText(double seconds, int frameFormat)
+{
+    const int frames = 128 * (std::clamp(frameFormat, 0, 3) + 1);
+    return "The clip lasts " + Seconds(seconds) + " s, longer than the " + Seconds(MaxClipSeconds(frameFormat)) +
+           " s an FSeq of " + std::to_string(frames) + " frames plays at the clip's own length";
+}
+
+double StretchSeconds(const ClipStretch& stretch, double clipSeconds)
+{
+    if (!(stretch.start >= 0) || !(stretch.length >= 0))
+        throw Error("The start and length of the stretch to import cannot be negative.");
+    if (stretch.start >= clipSeconds)
+        throw Error("The stretch to import starts at " + Seconds(stretch.start) + " s, after the end of the clip (" +
+                    Seconds(clipSeconds) + " s).");
+    const double rest = clipSeconds - stretch.start;
+    return stretch.length > 0 ? std::min(stretch.length, rest) : rest;
+}
+
+float CutClip(const std::filesystem::path& sound, const ClipStretch& stretch, const std::filesystem::path& out)
+{
+    SF_INFO in;
+    SndfilePtr source = OpenRead(sound, in);
+    if (!source || in.samplerate <= 0 || in.channels <= 0)
+        throw Error("Cannot read the sound " + QuotedName(sound) + ": " + sf_strerror(nullptr));
+    const double clipSeconds = static_cast<double>(in.frames) / in.samplerate;
+    const double seconds = StretchSeconds(stretch, clipSeconds);
+    const auto first = static_cast<sf_count_t>(std::llround(stretch.start * in.samplerate));
+    const sf_count_t count =
+        std::min<sf_count_t>(in.frames - first, static_cast<sf_count_t>(std::llround(seconds * in.samplerate)));
+    if (first > 0 && sf_seek(source.get(), first, SEEK_SET) < 0)
+        throw Error("Cannot read the sound " + QuotedName(sound) + ": " + sf_strerror(source.get()));
+
+    SF_INFO outInfo{};
+    outInfo.samplerate = in.samplerate;
+    outInfo.channels = 1;
+    outInfo.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SndfilePtr target(sf_open(out.c_str(), SFM_WRITE, &outInfo));
+    if (!target)
+        throw Error("Cannot write the working copy of the sound " + QuotedName(out) + ": " + sf_strerror(nullptr));
+
+    constexpr sf_count_t kBlock = 8192;
+    const auto channels = static_cast<std::size_t>(in.channels);
+    std::vector<float> block(static_cast<std::size_t>(kBlock) * channels);
+    std::vector<float> mono(static_cast<std::size_t>(kBlock));
+    float peak = 0;
+    for (sf_count_t done = 0; done < count;) {
+        const sf_count_t want = std::min(kBlock, count - done);
+        const sf_count_t got = sf_readf_float(source.get(), block.data(), want);
+        if (got <= 0)
+            break;
+        for (sf_count_t i = 0; i < got; ++i) {
+            float sum = 0;
+            for (std::size_t c = 0; c < channels; ++c)
+                sum += block[static_cast<std::size_t>(i) * channels + c];
+            const float v = sum / static_cast<float>(channels);
+            mono[static_cast<std::size_t>(i)] = v;
+            peak = std::max(peak, std::abs(v));
+        }
+        if (sf_writef_float(target.get(), mono.data(), got) != got)
+            throw Error("Cannot write the working copy of the sound " + QuotedName(out) + ": " +
+                        sf_strerror(target.get()));
+        done += got;
+    }
+    return peak;
+}
+
+}  // namespace vocalith
