@@ -1,5 +1,6 @@
 #include "cli/convert.h"
 
+#include "import/clip.h"
 #include "import/import_dispatch.h"
 #include "import/presets.h"
 #include "model/error.h"
@@ -15,6 +16,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <sstream>
@@ -27,6 +30,7 @@ namespace fs = std::filesystem;
 constexpr const char* kUsage =
     "usage: vocalith-convert INPUT OUTPUT [--frames 128|256|384|512] [--name NAME] [--rate 44100|48000]\n"
     "                        [--preset NAME] [--set KEY=VALUE]... [--no-normalise]\n"
+    "                        [--keep-length|--no-keep-length] [--start SECONDS] [--length SECONDS]\n"
     "                        [--vocoder NOTE,NOTE,... [--no-pitch] [--shift-oct N]]\n"
     "       vocalith-convert --info FILE.syx\n"
     "\n"
@@ -46,7 +50,14 @@ constexpr const char* kUsage =
     "                     (69 = A4 = 440 Hz), e.g. --vocoder 69,76,81\n"
     "  --no-pitch         vocoder: pitch from the lowest key instead of the sound\n"
     "  --shift-oct N      vocoder: pitch shifted by N octaves, -8..8\n"
-    "  --no-normalise     keep the levels as analysed\n";
+    "  --no-normalise     keep the levels as analysed\n"
+    "  --keep-length      choose Speed Adjust so that the FSeq, played at 100 %, lasts\n"
+    "                     as long as the clip (the default; a preset may turn it off)\n"
+    "  --no-keep-length   leave Speed Adjust as the template has it\n"
+    "  --start SECONDS    import the clip from here on (decimal seconds)\n"
+    "  --length SECONDS   import this much of the clip; a clip longer than the FSeq can\n"
+    "                     play at its own length (14.22 s at 512 frames) needs --start\n"
+    "                     and --length, or --no-keep-length\n";
 
 struct Options {
     fs::path input, output;
@@ -60,9 +71,12 @@ struct Options {
     bool noPitch = false;
     std::optional<int> shiftOct;
     bool noNormalise = false;
+    std::optional<bool> keepLength;
+    std::optional<double> start, length;
     bool AnySoundOption() const
     {
-        return preset || !sets.empty() || vocoderNotes || noPitch || shiftOct || noNormalise;
+        return preset || !sets.empty() || vocoderNotes || noPitch || shiftOct || noNormalise || keepLength ||
+               start || length;
     }
 };
 
@@ -202,6 +216,15 @@ Options ParseOptions(const std::vector<std::string>& args)
             o.shiftOct = *n;
         } else if (a == "--no-normalise") {
             o.noNormalise = true;
+        } else if (a == "--keep-length" || a == "--no-keep-length") {
+            o.keepLength = a == "--keep-length";
+        } else if (a == "--start" || a == "--length") {
+            const std::string& v = value();
+            const auto seconds = ParseDecimal(v);
+            if (!seconds || !std::isfinite(*seconds) || *seconds < 0 || (a == "--length" && *seconds == 0))
+                throw Error(a + " takes " + (a == "--start" ? "seconds from 0" : "seconds above 0") + ", not " +
+                            Quoted(v));
+            (a == "--start" ? o.start : o.length) = *seconds;
         } else if (a == "--") {
             optionsEnded = true;
         } else if (a.size() > 1 && a[0] == '-') {
@@ -244,6 +267,10 @@ ImportSettings SoundSettings(const Options& o)
         s.ShiftOct = o.shiftOct.value_or(0);
     }
     s.PostNormalise = !o.noNormalise;
+    if (o.keepLength)
+        s.KeepLength = *o.keepLength;
+    s.Start = o.start.value_or(0);
+    s.Length = o.length.value_or(0);
     return s;
 }
 
@@ -269,6 +296,23 @@ void CheckInput(const fs::path& input)
     CheckRegularFile(input);
 }
 
+// A clip longer than the FSeq can play at its own length is refused before
+// the analysis, with what to do about it.
+void CheckClipLength(const fs::path& input, const ImportSettings& s)
+{
+    const auto info = ReadClipInfo(input);
+    if (!info || !s.KeepLength)
+        return;
+    const double seconds = StretchSeconds({s.Start, s.Length}, info->seconds);
+    const double most = MaxClipSeconds(s.FrameCount);
+    if (seconds > most + 1e-9) {
+        char limit[32];
+        std::snprintf(limit, sizeof limit, "%.2f", most);
+        throw Error(QuotedName(input) + ": " + ClipTooLongText(seconds, s.FrameCount) + "; give --start and --length (" +
+                    "at most " + limit + " s) to import a stretch of it, or --no-keep-length");
+    }
+}
+
 void ReadInput(TFSeq& doc, const Options& o)
 {
     const fs::path& input = o.input;
@@ -277,9 +321,12 @@ void ReadInput(TFSeq& doc, const Options& o)
     if (kind == OpenKind::Unknown)
         throw Error(QuotedName(input) + ": unknown input type " + Quoted(LowerExtension(input)));
     if (kind != OpenKind::Sound && o.AnySoundOption())
-        throw Error(QuotedName(input) + ": --preset, --set, --vocoder, --no-pitch, --shift-oct and --no-normalise "
-                                        "apply to sound input only");
+        throw Error(QuotedName(input) + ": --preset, --set, --vocoder, --no-pitch, --shift-oct, --no-normalise, "
+                                        "--keep-length, --no-keep-length, --start and --length apply to sound input "
+                                        "only");
     const ImportSettings settings = kind == OpenKind::Sound ? SoundSettings(o) : ImportSettings{};
+    if (kind == OpenKind::Sound)
+        CheckClipLength(input, settings);
     try {
         ImportFile(doc, input, settings);
     } catch (const Error& e) {
