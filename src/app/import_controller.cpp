@@ -63,7 +63,8 @@ void ImportController::importSysex(const std::string& file)
 
 void ImportController::importSound(const std::string& file)
 {
-    if (!dialog_->run(file, FSeqGetHeader(state_.doc, HeaderField::FrameFormat)))
+    if (!dialog_->run(file, FSeqGetHeader(state_.doc, HeaderField::FrameFormat),
+                      FSeqGetHeader(state_.doc, HeaderField::SpeedAdjust)))
         return;
     TFSeq result;
     if (analyse(file, dialog_->settings(), result))
@@ -110,7 +111,9 @@ bool ImportController::analyse(const std::string& file, const ImportSettings& se
     }
     unlink();
     if (!ok) {
-        AppMessages().error(kImportTitle, message.toStdString());
+        // The user's own cancel is no error: the document stays as it was.
+        if (message != kCancelledText)
+            AppMessages().error(kImportTitle, message.toStdString());
         return false;
     }
     result = run_->result();

@@ -1,16 +1,19 @@
 #include "import/import_dialog.h"
 
 #include "import/add_preset_dialog.h"
+#include "import/clip.h"
 #include "import/help_hint.h"
 #include "import/presets.h"
 #include "import/value_label.h"
 #include "import/vocoder_page.h"
+#include "model/synth_law.h"
 #include "settings/int_spin_edit.h"
 #include "ui/messages.h"
 
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QEnterEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -24,6 +27,9 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace vocalith {
 namespace {
@@ -42,7 +48,21 @@ constexpr const char* kIntroText =
 
 constexpr const char* kSmoothHint = "Lower values will smooth the resulting data more. Setting to zero disables smoothing";
 
+constexpr int kFormantPage = 1;
 constexpr int kVocoderPage = 2;
+
+// Seconds and milliseconds as the clip row shows them.
+QString Seconds(double s) { return QString::number(s, 'f', 2); }
+
+// The preset keys of two settings agree. A preset stores no "neither" method:
+// it reads back as Oderic.
+bool SamePresetValues(const ImportSettings& a, const ImportSettings& b)
+{
+    const auto method = [](VuvMethod m) { return m == VuvMethod::Yamaha ? VuvMethod::Yamaha : VuvMethod::Oderic; };
+    return a.MinFP == b.MinFP && a.MaxFP == b.MaxFP && a.MaxFF == b.MaxFF && a.PreAmp == b.PreAmp && a.LPA == b.LPA &&
+           a.LPF == b.LPF && a.SplitFreq == b.SplitFreq && a.VV == b.VV && a.VU == b.VU &&
+           a.FrameCount == b.FrameCount && method(a.VUVMethod) == method(b.VUVMethod) && a.KeepLength == b.KeepLength;
+}
 
 IntSpinEdit* Spin(QWidget* parent, const char* name, int min, int max, int value)
 {
@@ -88,6 +108,7 @@ TfrmSFS::TfrmSFS(QWidget* parent) : QDialog(parent)
 
     presetRow_ = buildPresetRow();
     layout->addWidget(presetRow_);
+    layout->addWidget(buildClipRow());
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName("PageControl1");
@@ -113,7 +134,7 @@ TfrmSFS::TfrmSFS(QWidget* parent) : QDialog(parent)
     SetHelp(btnImport, "Import. Will start the import process");
     btnCancel = new QPushButton("&Cancel", this);
     btnCancel->setObjectName("btnCancel");
-    SetHint(btnCancel, "Cencel will let you return to Vocalith");
+    SetHint(btnCancel, "Cancel will let you return to Vocalith");
     buttons->addWidget(btnImport);
     buttons->addWidget(btnCancel);
     bottom->addLayout(buttons);
@@ -131,8 +152,20 @@ TfrmSFS::TfrmSFS(QWidget* parent) : QDialog(parent)
         connect(radio, &QRadioButton::clicked, this, [this, radio] { checkMethod(radio); });
     for (IntSpinEdit* spin : {spPreAmp, spLPA, spLPF, MinFP, MaxFP, MaxFF, spSplitFreq, spVU, vocoder->HighPass})
         connect(spin, &QSpinBox::valueChanged, this, [this] { MinFPChange(); });
+    // Choosing a method shows its page; showing a page chooses nothing.
+    connect(rbFormantDetection, &QRadioButton::clicked, this,
+            [this] { PageControl1->setCurrentIndex(kFormantPage); });
+    connect(rbVocoder, &QRadioButton::clicked, this, [this] { PageControl1->setCurrentIndex(kVocoderPage); });
+    connect(KeepLength, &QCheckBox::toggled, this, [this] {
+        MinFPChange();
+        updateClip();
+    });
+    connect(cmbFrameCount, &QComboBox::currentIndexChanged, this, [this] { updateClip(); });
+    for (QDoubleSpinBox* spin : {spStart, spLength})
+        connect(spin, &QDoubleSpinBox::valueChanged, this, [this] { updateClip(); });
 
     checkMethod(Oderic);
+    updateClip();
     watchChildren();
 }
 
@@ -163,6 +196,104 @@ QWidget* TfrmSFS::buildPresetRow()
     h->addWidget(PresetAdd);
     h->addWidget(PresetDel);
     return row;
+}
+
+QWidget* TfrmSFS::buildClipRow()
+{
+    auto* row = new QWidget(this);
+    row->setObjectName("pnlClip");
+    auto* grid = new QGridLayout(row);
+    grid->setContentsMargins(0, 0, 0, 0);
+
+    auto* method = new QWidget(row);
+    auto* mh = new QHBoxLayout(method);
+    mh->setContentsMargins(0, 0, 0, 0);
+    rbFormantDetection = new QRadioButton("Formant detection", method);
+    rbFormantDetection->setObjectName("rbFormantDetection");
+    rbFormantDetection->setChecked(true);
+    SetHelp(rbFormantDetection, "Import method: find the formants of the sound and follow them");
+    rbVocoder = new QRadioButton("Vocoder", method);
+    rbVocoder->setObjectName("rbVocoder");
+    SetHelp(rbVocoder, "Import method: measure the sound at the frequencies chosen on the Vocoder page");
+    mh->addWidget(Caption("Import method", method));
+    mh->addWidget(rbFormantDetection);
+    mh->addWidget(rbVocoder);
+    mh->addStretch(1);
+    grid->addWidget(method, 0, 0, 1, 8);
+
+    lblClip = new QLabel(row);
+    lblClip->setObjectName("lblClip");
+    spStart = new QDoubleSpinBox(row);
+    spStart->setObjectName("spStart");
+    spStart->setDecimals(2);
+    spStart->setSingleStep(0.1);
+    spStart->setRange(0, 1e6);
+    SetHelp(spStart, "Where the stretch of the clip to import starts, in seconds");
+    spLength = new QDoubleSpinBox(row);
+    spLength->setObjectName("spLength");
+    spLength->setDecimals(2);
+    spLength->setSingleStep(0.1);
+    spLength->setRange(0, 1e6);
+    spLength->setSpecialValueText("all");
+    SetHelp(spLength, "How much of the clip to import, in seconds; \"all\" imports it to its end");
+    KeepLength = new QCheckBox("Keep clip length", row);
+    KeepLength->setObjectName("KeepLength");
+    KeepLength->setChecked(true);
+    SetHelp(KeepLength, "Choose the FSeq's Speed Adjust so that the FSeq, played at 100 %, lasts as long as the clip");
+    lblFramePeriod = new QLabel(row);
+    lblFramePeriod->setObjectName("lblFramePeriod");
+    grid->addWidget(lblClip, 1, 0);
+    grid->addWidget(Caption("Start", row), 1, 1);
+    grid->addWidget(spStart, 1, 2);
+    grid->addWidget(Caption("Length", row), 1, 3);
+    grid->addWidget(spLength, 1, 4);
+    grid->addWidget(KeepLength, 1, 5);
+    grid->addWidget(lblFramePeriod, 1, 6);
+    grid->setColumnStretch(7, 1);
+    lblClipNote = new QLabel(row);
+    lblClipNote->setObjectName("lblClipNote");
+    lblClipNote->setWordWrap(true);
+    grid->addWidget(lblClipNote, 2, 0, 1, 8);
+    return row;
+}
+
+void TfrmSFS::updateClip()
+{
+    const int format = std::clamp(cmbFrameCount->currentIndex(), 0, 3);
+    const int frames = 128 * (format + 1);
+    const double most = MaxClipSeconds(format);
+    lblClip->setText(clipSeconds_ > 0 ? QString("Clip: %1 s").arg(Seconds(clipSeconds_)) : QString("Clip: length unknown"));
+    double seconds = 0;   // the stretch, when the clip's length is known
+    if (clipSeconds_ > 0) {
+        const double rest = std::max(0.0, clipSeconds_ - spStart->value());
+        seconds = spLength->value() > 0 ? std::min(spLength->value(), rest) : rest;
+    }
+    QString note;
+    bool importable = true;
+    if (clipSeconds_ > 0 && seconds <= 0) {
+        note = QString("The stretch starts after the end of the clip (%1 s).").arg(Seconds(clipSeconds_));
+        importable = false;
+    } else if (KeepLength->isChecked() && seconds > most + 1e-9) {
+        note = QString::fromStdString(ClipTooLongText(seconds, format)) +
+               QString(": choose a stretch of at most %1 s (Start, Length), or turn off Keep clip length.").arg(Seconds(most));
+        importable = false;
+    } else if (clipSeconds_ > 0 && seconds < clipSeconds_ - 0.005) {
+        note = QString("Imports %1 s of the clip, from %2 s on.").arg(Seconds(seconds), Seconds(spStart->value()));
+    }
+    if (!KeepLength->isChecked())
+        lblFramePeriod->setText(QString("Frame period: %1 ms (Speed Adjust %2, as the FSeq has it)")
+                                    .arg(FramePeriodMs(speedAdjust_), 0, 'f', 2)
+                                    .arg(speedAdjust_));
+    else if (seconds > 0 && importable) {
+        const int speed = SpeedAdjustForLength(seconds, frames);
+        lblFramePeriod->setText(
+            QString("Frame period: %1 ms (Speed Adjust %2)").arg(FramePeriodMs(speed), 0, 'f', 2).arg(speed));
+    } else {
+        lblFramePeriod->setText(clipSeconds_ > 0 ? QString("Frame period: -") : QString("Frame period: set after the analysis"));
+    }
+    lblClipNote->setText(note);
+    lblClipNote->setVisible(!note.isEmpty());
+    btnImport->setEnabled(importable);
 }
 
 QWidget* TfrmSFS::buildStandardPage()
@@ -219,8 +350,8 @@ QWidget* TfrmSFS::buildFormantPage()
     SetHelp(spLPA, kSmoothHint);
     spLPF = Spin(smoothing, "spLPF", 1, 800, 20);
     SetHelp(spLPF, kSmoothHint);
-    AddRow(sg, 0, Caption("LowPass Amplitudes", smoothing), spLPA, "Herz");
-    AddRow(sg, 1, Caption("LowPass Formants", smoothing), spLPF, "Herz");
+    AddRow(sg, 0, Caption("LowPass Amplitudes", smoothing), spLPA, "Hz");
+    AddRow(sg, 1, Caption("LowPass Formants", smoothing), spLPF, "Hz");
     layout->addWidget(smoothing, 0, 0);
 
     auto* frequencies = Group("Frequencies", "grpFrequencies", page, "Frequency limiting");
@@ -230,14 +361,14 @@ QWidget* TfrmSFS::buildFormantPage()
     MaxFP = Spin(frequencies, "MaxFP", 0, 24000, 500);
     SetHelp(MaxFP, "Maximum value for fundamental pitch to look for");
     MaxFF = Spin(frequencies, "MaxFF", 0, 24000, 5000);
-    SetHelp(MaxFF, "Minimum frequency for formants to look for");
-    AddRow(fg, 0, Caption("Minimum Fundamental Pitch", frequencies), MinFP, "Herz");
-    AddRow(fg, 1, Caption("Maximum Fundamental Pitch", frequencies), MaxFP, "Herz");
-    AddRow(fg, 2, Caption("Maximum Formant Frequency", frequencies), MaxFF, "Herz");
+    SetHelp(MaxFF, "Maximum frequency for formants to look for");
+    AddRow(fg, 0, Caption("Minimum Fundamental Pitch", frequencies), MinFP, "Hz");
+    AddRow(fg, 1, Caption("Maximum Fundamental Pitch", frequencies), MaxFP, "Hz");
+    AddRow(fg, 2, Caption("Maximum Formant Frequency", frequencies), MaxFF, "Hz");
     layout->addWidget(frequencies, 1, 0);
 
     auto* vuv = Group("Voiced / Unvoiced", "grpVoicedUnvoiced", page,
-                      "Settings to configure the way how voiced/unvoiced data will be treated");
+                      "Settings that configure how voiced and unvoiced data are treated");
     auto* vg = new QGridLayout(vuv);
     // The pair is exclusive by hand: a preset may name neither method.
     Yamaha = new QRadioButton(vuv);
@@ -248,8 +379,12 @@ QWidget* TfrmSFS::buildFormantPage()
     Oderic->setObjectName("Oderic");
     Oderic->setAutoExclusive(false);
     SetHelp(Oderic, "Oderic's method");
+    // Without a text of their own the buttons keep their indicator's size, so
+    // that a click anywhere on them hits it however wide the group grows.
+    for (QRadioButton* radio : {Yamaha, Oderic})
+        radio->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     AddRow(vg, 0, Caption("Split by Voiced/Unvoiced (Yamaha)", vuv), Yamaha, "Yes/No");
-    AddRow(vg, 1, Caption("Split by Frequency (New Method))", vuv), Oderic, "Yes/No");
+    AddRow(vg, 1, Caption("Split by Frequency (New Method)", vuv), Oderic, "Yes/No");
 
     // Split frequency and the two volumes share one place in the group.
     splitRow_ = new QWidget(vuv);
@@ -257,15 +392,15 @@ QWidget* TfrmSFS::buildFormantPage()
     splitGrid->setContentsMargins(0, 0, 0, 0);
     spSplitFreq = Spin(splitRow_, "spSplitFreq", 1, 24000, 5500);
     SetHelp(spSplitFreq, "Frequencies below this value will become voiced frames, frequencies above will be unvoiced");
-    AddRow(splitGrid, 0, new QLabel("Split Frequency", splitRow_), spSplitFreq, "Herz");
+    AddRow(splitGrid, 0, new QLabel("Split Frequency", splitRow_), spSplitFreq, "Hz");
     splitGrid->setRowStretch(1, 1);
     vvRow_ = new QWidget(vuv);
     auto* vvGrid = new QGridLayout(vvRow_);
     vvGrid->setContentsMargins(0, 0, 0, 0);
     spVV = Spin(vvRow_, "spVV", 0, 200, 100);
-    SetHint(spVV, "If a frame is unvoiced, this values determines how loud the voiced formants will be|range 0 .. 99");
+    SetHint(spVV, "If a frame is unvoiced, this value determines how loud the voiced formants will be|range 0 .. 200");
     spVU = Spin(vvRow_, "spVU", 0, 200, 0);
-    SetHelp(spVU, "If a frame is voiced, this values determines how loud the unvoiced formants will be|range 0 .. 99");
+    SetHelp(spVU, "If a frame is voiced, this value determines how loud the unvoiced formants will be|range 0 .. 200");
     AddRow(vvGrid, 0, Caption("Voiced Vol if unVoiced frame", vvRow_), spVV, "%");
     AddRow(vvGrid, 1, Caption("Unvoiced Vol if Voiced frame", vvRow_), spVU, "%");
     vg->addWidget(splitRow_, 2, 0, 1, 3);
@@ -309,7 +444,9 @@ bool TfrmSFS::eventFilter(QObject* watched, QEvent* event)
         // FormKeyDown: Enter anywhere imports, Escape cancels.
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            accept();
+            // Not while the stretch cannot be imported: the note says why.
+            if (btnImport->isEnabled())
+                accept();
             return true;
         }
         if (key == Qt::Key_Escape) {
@@ -347,15 +484,24 @@ bool TfrmSFS::eventFilter(QObject* watched, QEvent* event)
 
 // ---- running --------------------------------------------------------------------
 
-void TfrmSFS::prepare(const std::string& file, int frameFormat)
+void TfrmSFS::prepare(const std::string& file, int frameFormat, int speedAdjust)
 {
     setWindowTitle(QString::fromStdString("Import " + file));
     frameFormat_ = frameFormat;
+    speedAdjust_ = std::clamp(speedAdjust, 0, 127);
+    const auto info = ReadClipInfo(file);
+    clipSeconds_ = info ? info->seconds : 0;
+    // The stretch starts at the beginning and covers what the FSeq can play
+    // at the clip's own length; the note says so when that is not all of it.
+    spStart->setValue(0);
+    const int format = frameFormat < 0 || frameFormat > 3 ? 3 : frameFormat;
+    spLength->setValue(clipSeconds_ > MaxClipSeconds(format) ? std::floor(MaxClipSeconds(format) * 100) / 100 : 0);
+    updateClip();
 }
 
-bool TfrmSFS::run(const std::string& file, int frameFormat)
+bool TfrmSFS::run(const std::string& file, int frameFormat, int speedAdjust)
 {
-    prepare(file, frameFormat);
+    prepare(file, frameFormat, speedAdjust);
     return exec() == QDialog::Accepted;
 }
 
@@ -383,14 +529,17 @@ ImportSettings TfrmSFS::settings() const
     s.SplitFreq = spSplitFreq->value();
     s.VV = spVV->value();
     s.VU = spVU->value();
+    s.KeepLength = KeepLength->isChecked();
     s.PostNormalise = PostNormalise->isChecked();
-    s.Road = PageControl1->currentIndex() == kVocoderPage ? ImportRoad::Vocoder : ImportRoad::FormantDetection;
+    s.Start = spStart->value();
+    s.Length = spLength->value();
+    s.Road = rbVocoder->isChecked() ? ImportRoad::Vocoder : ImportRoad::FormantDetection;
     s.HighPass = vocoder->HighPass->value();
     s.ExtractPitch = vocoder->ExtractPitch->isChecked();
     s.ShiftOct = vocoder->ShiftOct->value();
     for (int k = 0; k < kVocoderOperators; ++k) {
         const auto i = static_cast<std::size_t>(k);
-        s.OpFreq[i] = vocoder->op[i]->text().toStdString();
+        s.OpFreq[i] = vocoder->OpFreqText(k);
         s.Bandwidth[i] = vocoder->b[i]->GetValue();
     }
     return s;
@@ -398,12 +547,20 @@ ImportSettings TfrmSFS::settings() const
 
 // ---- presets ---------------------------------------------------------------------
 
+// The list shows as chosen the first preset whose values the fields hold,
+// else none: a preset shown is always the one in effect.
 void TfrmSFS::RefreshPresetList()
 {
     Preset->clear();
-    for (const std::string& name : ReadPresetNames(PresetFilePath()))
+    const ImportSettings current = settings();
+    int chosen = -1;
+    for (const std::string& name : ReadPresetNames(PresetFilePath())) {
+        ImportSettings stored = current;
+        if (chosen < 0 && ReadPreset(PresetFilePath(), name, stored) && SamePresetValues(stored, current))
+            chosen = Preset->count();
         Preset->addItem(QString::fromStdString(name));
-    Preset->setCurrentIndex(Preset->count() > 0 ? 0 : -1);
+    }
+    Preset->setCurrentIndex(chosen);
 }
 
 void TfrmSFS::LoadPreset(const std::string& name)
@@ -421,6 +578,7 @@ void TfrmSFS::LoadPreset(const std::string& name)
         spVV->setValue(s.VV);
         spVU->setValue(s.VU);
         cmbFrameCount->setCurrentIndex(s.FrameCount < 0 || s.FrameCount > 3 ? 3 : s.FrameCount);
+        KeepLength->setChecked(s.KeepLength);
         checkMethod(s.VUVMethod == VuvMethod::Yamaha ? Yamaha : s.VUVMethod == VuvMethod::Oderic ? Oderic : nullptr);
     }
     Preset->setCurrentIndex(chosen);
@@ -430,7 +588,8 @@ void TfrmSFS::SavePreset(const std::string& name)
 {
     WritePreset(PresetFilePath(), name, settings());
     RefreshPresetList();
-    Preset->setCurrentIndex(Preset->count() - 1);
+    // The preset just saved holds the fields' values: it is the one shown.
+    Preset->setCurrentIndex(Preset->findText(QString::fromStdString(name), Qt::MatchFixedString));
 }
 
 void TfrmSFS::DeletePreset(const std::string& name)

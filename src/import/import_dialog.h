@@ -3,8 +3,11 @@
 // TfrmSFS, the import dialog: every setting of a sound analysis on three
 // pages (Standard Settings, Formant Detection, Vocoder), named presets of the
 // non-vocoder settings, and a help box that shows the hint of the control
-// under the pointer. Enter anywhere imports, Escape cancels. One dialog lives
-// for the program's run and keeps its values between imports.
+// under the pointer. Above the pages, always in sight: the clip's length, the
+// stretch to import and the frame period it gives, and the import method
+// (the radio buttons decide it, never the page shown). Enter anywhere
+// imports, Escape cancels. One dialog lives for the program's run and keeps
+// its values between imports.
 
 #include "import/import_settings.h"
 
@@ -15,6 +18,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -33,11 +37,14 @@ public:
     explicit TfrmSFS(QWidget* parent = nullptr);
     ~TfrmSFS() override;
 
-    // The caption names the file; the frame count starts at the document's.
+    // The caption names the file; the frame count starts at the document's,
+    // and so does the frame period while "Keep clip length" is off.
     // True when the user chose Import.
-    bool run(const std::string& file, int frameFormat);
-    // What a run uses: shown next time the dialog opens (FormActivate).
-    void prepare(const std::string& file, int frameFormat);
+    bool run(const std::string& file, int frameFormat, int speedAdjust = 64);
+    // What a run uses: shown next time the dialog opens (FormActivate). The
+    // clip's length is read here; the stretch starts at 0 and covers as much
+    // of the clip as the FSeq can play at the clip's own length.
+    void prepare(const std::string& file, int frameFormat, int speedAdjust = 64);
 
     // The settings as the controls hold them.
     ImportSettings settings() const;
@@ -79,6 +86,20 @@ public:
     IntSpinEdit* spVU = nullptr;
     VocoderPage* vocoder = nullptr;
     TfrmAddPreset* addPreset = nullptr;
+    // The import method.
+    QRadioButton* rbFormantDetection = nullptr;
+    QRadioButton* rbVocoder = nullptr;
+    // The clip: its length, the stretch to import, the frame period.
+    QLabel* lblClip = nullptr;
+    QDoubleSpinBox* spStart = nullptr;
+    QDoubleSpinBox* spLength = nullptr;
+    QCheckBox* KeepLength = nullptr;
+    QLabel* lblFramePeriod = nullptr;
+    QLabel* lblClipNote = nullptr;
+
+    // Shows the frame period and the note on the stretch for the current
+    // choices; Import is enabled only when the stretch can be imported.
+    void updateClip();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -86,6 +107,7 @@ protected:
 
 private:
     QWidget* buildPresetRow();
+    QWidget* buildClipRow();
     QWidget* buildStandardPage();
     QWidget* buildFormantPage();
     void watchChildren();
@@ -98,6 +120,8 @@ private:
     QWidget* vvRow_ = nullptr;
     QWidget* splitRow_ = nullptr;
     int frameFormat_ = 3;
+    int speedAdjust_ = 64;
+    double clipSeconds_ = 0;   // 0: the length is not known before the analysis
 };
 
 }  // namespace vocalith

@@ -101,7 +101,7 @@ VocoderPage::VocoderPage(QWidget* parent) : QWidget(parent)
     SetHelp(HighPass, "Highpass frequency");
     ug->addWidget(lblCross, 0, 0);
     ug->addWidget(HighPass, 0, 1);
-    ug->addWidget(new QLabel("Hertz", unvoiced), 0, 2);
+    ug->addWidget(new QLabel("Hz", unvoiced), 0, 2);
     left->addWidget(unvoiced);
 
     auto* opGroup = new QGroupBox("Operator", this);
@@ -206,7 +206,7 @@ QWidget* VocoderPage::buildRows()
         freq->setObjectName(QString("op%1").arg(r + 1));
         freq->setReadOnly(true);
         freq->setFixedWidth(140);
-        SetHelp(freq, "Operator Frequency in Herz");
+        SetHelp(freq, "Operator Frequency in Hz");
         auto* band = new TParLbl(row);
         band->setObjectName(QString("b%1").arg(r + 1));
         band->StepStyle = r == 0 ? TStepStyle::ssLinear : TStepStyle::ssLogarithmic;
@@ -224,9 +224,9 @@ QWidget* VocoderPage::buildRows()
         h->addWidget(name);
         h->addWidget(note);
         h->addWidget(freq);
-        h->addWidget(new QLabel("Herz", row));
+        h->addWidget(new QLabel("Hz", row));
         h->addWidget(band);
-        h->addWidget(new QLabel("Herz", row));
+        h->addWidget(new QLabel("Hz", row));
         h->addStretch(1);
         grid->addWidget(row);
         rows[static_cast<std::size_t>(r)] = row;
@@ -236,6 +236,22 @@ QWidget* VocoderPage::buildRows()
     }
     grid->addStretch(1);
     return group;
+}
+
+std::string VocoderPage::OpFreqText(int r) const
+{
+    return op[static_cast<std::size_t>(r)]->property("frequency").toString().toStdString();
+}
+
+QString VocoderPage::OpFreqShown(const std::string& text)
+{
+    const double hz = QString::fromStdString(text).toDouble();
+    if (hz <= 0)
+        return "0";
+    QString shown = QString::number(hz, 'f', 2);
+    if (shown.endsWith('0'))
+        shown.chop(1);
+    return shown;
 }
 
 std::string VocoderPage::RowNoteText(int note)
@@ -260,6 +276,7 @@ void VocoderPage::TrackBar1Change()
         rows[static_cast<std::size_t>(r)]->hide();
         Note[static_cast<std::size_t>(r)]->clear();
         op[static_cast<std::size_t>(r)]->setText("0");
+        op[static_cast<std::size_t>(r)]->setProperty("frequency", "0");
     }
 
     // The first eight selected keys, lowest first, become the operators.
@@ -281,7 +298,8 @@ void VocoderPage::TrackBar1Change()
         if (r < used) {
             rows[i]->show();
             Note[i]->setText(QString::fromStdString(RowNoteText(notes[r])));
-            op[i]->setText(QString::fromStdString(chosen.OpFreq[i]));
+            op[i]->setText(OpFreqShown(chosen.OpFreq[i]));
+            op[i]->setProperty("frequency", QString::fromStdString(chosen.OpFreq[i]));
         }
         // Bands that reach past the label's range are shown as they are.
         b[i]->SetValue(chosen.Bandwidth[i]);

@@ -70,6 +70,12 @@ public:
     // The note text of a row: two-character cell, a blank, the octave ("A  4").
     static std::string RowNoteText(int note);
 
+    // The frequency of operator row r as the analysis gets it (the keyboard's
+    // full text, "659.25511382574"); the row shows it with one or two
+    // decimals ("659.26", "440.0").
+    std::string OpFreqText(int r) const;
+    static QString OpFreqShown(const std::string& text);
+
 private:
     QWidget* buildKeyboard();
     QWidget* buildRows();

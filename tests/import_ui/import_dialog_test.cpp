@@ -1,6 +1,7 @@
 // The import dialog: its controls, help box, keys, pages and presets.
 
 #include "import/add_preset_dialog.h"
+#include "import/clip.h"
 #include "import/import_dialog.h"
 #include "import/presets.h"
 #include "import/value_label.h"
@@ -8,6 +9,7 @@
 #include "settings/int_spin_edit.h"
 #include "settings/settings_store.h"
 #include "test_support.h"
+#include "model/synth_law.h"
 #include "ui/messages.h"
 
 #include <QApplication>
@@ -24,6 +26,11 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <QDoubleSpinBox>
+#include <QLabel>
 
 namespace vocalith {
 namespace {
@@ -148,8 +155,8 @@ TEST_F(ImportDialogTest, HelpBoxShowsTheHintUnderThePointer)
     EXPECT_EQ(hover(dlg.findChild<QWidget*>("grpFrequencies")->findChildren<QLabel*>().front()), "");
     hover(dlg.MaxFF);
     // Controls outside the help box leave it as it is.
-    EXPECT_EQ(hover(dlg.btnCancel), "Minimum frequency for formants to look for");
-    EXPECT_EQ(hover(dlg.Preset), "Minimum frequency for formants to look for");
+    EXPECT_EQ(hover(dlg.btnCancel), "Maximum frequency for formants to look for");
+    EXPECT_EQ(hover(dlg.Preset), "Maximum frequency for formants to look for");
     EXPECT_EQ(hover(dlg.btnImport), "Import. Will start the import process");
     // Focus on a frequency field shows its hint too.
     dlg.MaxFP->setFocus();
@@ -191,12 +198,27 @@ TEST_F(ImportDialogTest, OpeningTakesTheFrameCountAndTheVocoderPageHidesThePrese
     EXPECT_EQ(dlg.Preset->count(), 0);
     EXPECT_EQ(dlg.Preset->currentIndex(), -1);
 
+    // The page shown never chooses the method: the radio buttons do, and
+    // choosing one shows its page.
     dlg.PageControl1->setCurrentIndex(2);
     EXPECT_FALSE(dlg.Preset->isVisible());
-    EXPECT_EQ(dlg.settings().Road, ImportRoad::Vocoder);
+    EXPECT_EQ(dlg.settings().Road, ImportRoad::FormantDetection);
     dlg.PageControl1->setCurrentIndex(0);
     EXPECT_TRUE(dlg.Preset->isVisible());
+    QTest::mouseClick(dlg.rbVocoder, Qt::LeftButton);
+    EXPECT_EQ(dlg.PageControl1->currentIndex(), 2);
+    EXPECT_EQ(dlg.settings().Road, ImportRoad::Vocoder);
+    dlg.PageControl1->setCurrentIndex(1);
+    EXPECT_EQ(dlg.settings().Road, ImportRoad::Vocoder);
+    // Enter on the next opening imports with the method shown.
+    dlg.hide();
+    dlg.show();
+    QTest::keyClick(dlg.MinFP, Qt::Key_Return);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.settings().Road, ImportRoad::Vocoder);
+    QTest::mouseClick(dlg.rbFormantDetection, Qt::LeftButton);
     EXPECT_EQ(dlg.settings().Road, ImportRoad::FormantDetection);
+    EXPECT_EQ(dlg.PageControl1->currentIndex(), 1);
 }
 
 TEST_F(ImportDialogTest, PresetsAreSavedLoadedAndDeleted)
@@ -236,7 +258,7 @@ TEST_F(ImportDialogTest, PresetsAreSavedLoadedAndDeleted)
     answerName("Child voice");
     QTest::mouseClick(dlg.PresetAdd, Qt::LeftButton);
     EXPECT_EQ(presetItems(), QStringList({"Child voice", "Male"}));
-    EXPECT_EQ(dlg.Preset->currentText(), "Male");
+    EXPECT_EQ(dlg.Preset->currentText(), "Child voice");   // the one whose values the fields hold
     ImportSettings stored;
     ASSERT_TRUE(ReadPreset(PresetFilePath(), "Child voice", stored));
     EXPECT_EQ(stored.MaxFF, 6000);
@@ -248,10 +270,10 @@ TEST_F(ImportDialogTest, PresetsAreSavedLoadedAndDeleted)
 
     // Delete erases the chosen one; with none chosen nothing happens.
     QTest::mouseClick(dlg.PresetDel, Qt::LeftButton);
-    EXPECT_EQ(presetItems(), QStringList({"Child voice"}));
+    EXPECT_EQ(presetItems(), QStringList({"Male"}));
     dlg.Preset->setCurrentIndex(-1);
     QTest::mouseClick(dlg.PresetDel, Qt::LeftButton);
-    EXPECT_EQ(presetItems(), QStringList({"Child voice"}));
+    EXPECT_EQ(presetItems(), QStringList({"Male"}));
 }
 
 TEST_F(ImportDialogTest, PresetWithoutMethodUnchecksBothAndFillsDefaults)
@@ -275,10 +297,133 @@ TEST_F(ImportDialogTest, PresetWithoutMethodUnchecksBothAndFillsDefaults)
     EXPECT_EQ(dlg.Preset->currentIndex(), 0);
 }
 
+TEST_F(ImportDialogTest, ThePresetShownIsTheOneWhoseValuesTheFieldsHold)
+{
+    // Fields as the dialog starts match neither preset; after Female is
+    // loaded, Female is shown on every opening until a value changes.
+    test::WriteText(PresetFilePath(), "[Male]\nMinFP=60\nMaxFP=250\nMaxFF=5000\nPreAmp=115\nLPA=50\nLPF=20\n"
+                                      "SplitFreq=5500\nVV=100\nVU=0\nFrameCount=3\nVUVMethod=Oderic\n"
+                                      "[Female]\nMinFP=100\nMaxFP=500\nMaxFF=5500\nPreAmp=115\nLPA=50\nLPF=20\n"
+                                      "SplitFreq=5500\nVV=100\nVU=0\nFrameCount=3\nVUVMethod=Oderic\n");
+    dlg.show();
+    EXPECT_EQ(presetItems(), QStringList({"Male", "Female"}));
+    EXPECT_EQ(dlg.Preset->currentIndex(), -1);
+    dlg.Preset->setCurrentIndex(1);
+    emit dlg.Preset->activated(1);
+    EXPECT_EQ(dlg.MaxFP->value(), 500);
+    dlg.hide();
+    dlg.show();
+    EXPECT_EQ(dlg.Preset->currentText(), "Female");
+    dlg.hide();
+    dlg.MaxFP->setValue(250);
+    dlg.show();
+    EXPECT_EQ(dlg.Preset->currentIndex(), -1);
+    // The document's frame count is part of a preset's values.
+    dlg.MaxFP->setValue(500);
+    dlg.hide();
+    dlg.prepare("x.wav", 1);
+    dlg.show();
+    EXPECT_EQ(dlg.Preset->currentIndex(), -1);
+}
+
+TEST_F(ImportDialogTest, TextsSayWhatTheyMean)
+{
+    for (QLabel* label : dlg.findChildren<QLabel*>()) {
+        EXPECT_FALSE(label->text().contains("Herz")) << label->text().toStdString();
+        EXPECT_FALSE(label->text().contains("))")) << label->text().toStdString();
+    }
+    EXPECT_EQ(dlg.MaxFF->property("hint").toString(), "Maximum frequency for formants to look for");
+    EXPECT_EQ(dlg.btnCancel->property("hint").toString(), "Cancel will let you return to Vocalith");
+    EXPECT_TRUE(dlg.spVV->property("hint").toString().endsWith("range 0 .. 200"));
+    EXPECT_EQ(dlg.vocoder->op[0]->property("hint").toString(), "Operator Frequency in Hz");
+}
+
+// A mono 16-bit WAV file of a 200 Hz tone.
+void WriteTone(const std::filesystem::path& file, double seconds, int rate = 8000)
+{
+    const auto n = static_cast<std::uint32_t>(seconds * rate);
+    std::string bytes = "RIFF";
+    auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    auto u16 = [&](std::uint16_t v) {
+        bytes += static_cast<char>(v & 0xFF);
+        bytes += static_cast<char>(v >> 8);
+    };
+    u32(36 + 2 * n);
+    bytes += "WAVEfmt ";
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(static_cast<std::uint32_t>(rate));
+    u32(static_cast<std::uint32_t>(2 * rate));
+    u16(2);
+    u16(16);
+    bytes += "data";
+    u32(2 * n);
+    for (std::uint32_t i = 0; i < n; ++i)
+        u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * 200 * i / rate))));
+    test::WriteText(file, bytes);
+}
+
+TEST_F(ImportDialogTest, ClipRowShowsLengthFramePeriodAndOffersAStretch)
+{
+    const std::filesystem::path shortClip = dir.path() / "short.wav", longClip = dir.path() / "long.wav";
+    WriteTone(shortClip, 4.0);
+    WriteTone(longClip, 20.0);
+
+    // 4 s at 512 frames: about 7.8 ms a frame.
+    dlg.prepare(shortClip.string(), 3, 64);
+    dlg.show();
+    EXPECT_EQ(dlg.lblClip->text(), "Clip: 4.00 s");
+    const int speed = SpeedAdjustForLength(4.0, 512);
+    EXPECT_EQ(dlg.lblFramePeriod->text(),
+              QString("Frame period: %1 ms (Speed Adjust %2)").arg(FramePeriodMs(speed), 0, 'f', 2).arg(speed));
+    EXPECT_TRUE(dlg.btnImport->isEnabled());
+    EXPECT_TRUE(dlg.lblClipNote->isHidden());
+    EXPECT_TRUE(dlg.settings().KeepLength);
+    EXPECT_EQ(dlg.settings().Length, 0);   // all of it
+    // Off: the FSeq's own Speed Adjust stays.
+    QTest::mouseClick(dlg.KeepLength, Qt::LeftButton);
+    EXPECT_EQ(dlg.lblFramePeriod->text(), "Frame period: 7.90 ms (Speed Adjust 64, as the FSeq has it)");
+    EXPECT_FALSE(dlg.settings().KeepLength);
+    QTest::mouseClick(dlg.KeepLength, Qt::LeftButton);
+    dlg.hide();
+
+    // 20 s at 512 frames: more than the 14.22 s it can play; the stretch
+    // offered is the first 14.22 s, and the note says so.
+    dlg.prepare(longClip.string(), 3);
+    dlg.show();
+    EXPECT_EQ(dlg.lblClip->text(), "Clip: 20.00 s");
+    EXPECT_NEAR(dlg.spLength->value(), 14.22, 1e-9);
+    EXPECT_TRUE(dlg.btnImport->isEnabled());
+    EXPECT_FALSE(dlg.lblClipNote->isHidden());
+    EXPECT_TRUE(dlg.lblClipNote->text().contains("Imports 14.22 s of the clip")) << dlg.lblClipNote->text().toStdString();
+    EXPECT_TRUE(dlg.lblFramePeriod->text().contains("Speed Adjust 0)")) << dlg.lblFramePeriod->text().toStdString();
+    dlg.spStart->setValue(5);
+    EXPECT_DOUBLE_EQ(dlg.settings().Start, 5);
+    // All of it does not fit: Import and Enter stay off until the stretch fits.
+    dlg.spStart->setValue(0);
+    dlg.spLength->setValue(0);
+    EXPECT_FALSE(dlg.btnImport->isEnabled());
+    EXPECT_TRUE(dlg.lblClipNote->text().contains("longer than the 14.22 s an FSeq of 512 frames"))
+        << dlg.lblClipNote->text().toStdString();
+    dlg.setResult(-1);
+    QTest::keyClick(dlg.MinFP, Qt::Key_Return);
+    EXPECT_EQ(dlg.result(), -1);
+    EXPECT_TRUE(dlg.isVisible());
+    // At 256 frames even less fits; without Keep clip length all of it goes.
+    dlg.cmbFrameCount->setCurrentIndex(1);
+    EXPECT_TRUE(dlg.lblClipNote->text().contains("7.11 s")) << dlg.lblClipNote->text().toStdString();
+    QTest::mouseClick(dlg.KeepLength, Qt::LeftButton);
+    EXPECT_TRUE(dlg.btnImport->isEnabled());
+}
+
 TEST_F(ImportDialogTest, VocoderChoicesReachTheSettings)
 {
     dlg.show();
-    dlg.PageControl1->setCurrentIndex(2);
+    QTest::mouseClick(dlg.rbVocoder, Qt::LeftButton);
     VocoderPage& page = *dlg.vocoder;
     QTest::mouseClick(page.key(9), Qt::LeftButton);   // A4 off: E5 leads
     page.TrackBar1->setValue(-1);
@@ -294,7 +439,8 @@ TEST_F(ImportDialogTest, VocoderChoicesReachTheSettings)
 
     const ImportSettings s = dlg.settings();
     EXPECT_EQ(s.Road, ImportRoad::Vocoder);
-    EXPECT_EQ(s.OpFreq[0], page.op[0]->text().toStdString());
+    EXPECT_EQ(s.OpFreq[0], page.OpFreqText(0));
+    EXPECT_EQ(page.op[0]->text(), "329.63");
     EXPECT_NEAR(std::stod(s.OpFreq[0]), 659.255113825740 / 2, 1e-9);
     EXPECT_EQ(s.OpFreq[7], "0");
     EXPECT_EQ(s.Bandwidth[0], b1.GetValue());

@@ -44,12 +44,17 @@ TEST(VocoderKeyboard, InitialKeysGiveAnAMajorSpreadAndItsBandwidths)
         const auto i = static_cast<std::size_t>(r);
         EXPECT_FALSE(page.rows[i]->isHidden());
         EXPECT_EQ(page.Note[i]->text().toStdString(), notes[r]);
-        EXPECT_NEAR(page.op[i]->text().toDouble(), hz[r], 1e-9);
-        EXPECT_LE(page.op[i]->text().remove('.').size(), 15);
+        // The analysis gets the full frequency, the row shows two decimals at most.
+        EXPECT_NEAR(std::stod(page.OpFreqText(r)), hz[r], 1e-9);
+        EXPECT_LE(QString::fromStdString(page.OpFreqText(r)).remove('.').size(), 15);
+        EXPECT_NEAR(page.op[i]->text().toDouble(), hz[r], 0.005);
+        EXPECT_LE(page.op[i]->text().size() - page.op[i]->text().indexOf('.'), 3);
         EXPECT_EQ(page.b[i]->GetValue(), bands[r]);
     }
-    EXPECT_EQ(page.op[0]->text(), "440");
-    EXPECT_EQ(page.op[6]->text(), "3520");
+    EXPECT_EQ(page.op[0]->text(), "440.0");
+    EXPECT_EQ(page.op[1]->text(), "659.26");
+    EXPECT_EQ(page.OpFreqText(0), "440");
+    EXPECT_EQ(page.op[6]->text(), "3520.0");
     EXPECT_TRUE(page.VocodeError->isHidden());
     EXPECT_EQ(page.octaveLabels[0]->text(), "C4");
     EXPECT_EQ(page.octaveLabels[5]->text(), "C9");
@@ -96,13 +101,14 @@ TEST(VocoderKeyboard, TrackbarShiftsOctavesAndKeepsTheKeys)
     page.TrackBar1->setValue(1);
     EXPECT_EQ(page.octaveLabels[0]->text(), "C5");
     EXPECT_EQ(page.octaveLabels[5]->text(), "C10");
-    EXPECT_EQ(page.op[0]->text(), "880");
+    EXPECT_EQ(page.op[0]->text(), "880.0");
     EXPECT_EQ(page.Note[0]->text(), "A  5");
     EXPECT_EQ(page.b[0]->GetValue(), 439);
     EXPECT_TRUE(page.key(9)->selected());
     page.TrackBar1->setValue(-3);
     EXPECT_EQ(page.octaveLabels[0]->text(), "C1");
-    EXPECT_EQ(page.op[0]->text(), "55");
+    EXPECT_EQ(page.op[0]->text(), "55.0");
+    EXPECT_EQ(page.OpFreqText(0), "55");
 }
 
 TEST(BandwidthLabel, DragsRightClicksAndShift)
