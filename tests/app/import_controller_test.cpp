@@ -178,7 +178,7 @@ TEST_F(ImportTest, SoundImportReplacesTheDocumentAfterAnUndoSnapshot)
     });
     main->documents().doImport(sound.string());
     ASSERT_TRUE(messages.shown.empty()) << messages.lastText();
-    EXPECT_EQ(passes, QStringList({"Formant detection", "Unvoiced pass"}));
+    EXPECT_EQ(passes, QStringList({"Formant detection"}));   // one run does every pass
 
     const TFSeq& doc = main->state().doc;
     EXPECT_EQ(FSeqFrameCount(doc), 384);
@@ -201,6 +201,37 @@ TEST_F(ImportTest, SoundImportReplacesTheDocumentAfterAnUndoSnapshot)
     main->EditUndoExecute();
     EXPECT_EQ(main->state().doc.Dump, before.Dump);
     EXPECT_EQ(main->state().doc.FileName, before.FileName);
+}
+
+// The same clip under the same settings gives the same bytes in the editor
+// and in the converter: both run one analysis, one tempo fit and one final step.
+TEST_F(ImportTest, EditorAndConverterAgreeByteForByte)
+{
+    if (!HaveProgram("praat") || !HaveProgram("espeak-ng"))
+        GTEST_SKIP() << "needs praat and espeak-ng";
+    const fs::path sound = dir / "speech.wav";
+    ASSERT_EQ(RunProgram({"espeak-ng", "-v", "en", "-w", sound.string(), "She sells sea shells"}).status, 0);
+    TFSeq start;
+    ASSERT_TRUE(FSeqLoadSysex(start, BinDir() / "EMPTY.SYX"));
+    FSeqSetHeader(start, HeaderField::FrameFormat, 3);
+    main->state().doc = start;
+    answerDialog(true);
+    main->doImport(sound.string());
+    ASSERT_TRUE(messages.shown.empty()) << messages.lastText();
+
+    const fs::path out = dir / "converted.syx";
+    const auto r = RunProgram({(BinDir() / "vocalith-convert").string(), sound.string(), out.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    TFSeq converted;
+    ASSERT_TRUE(FSeqLoadSysex(converted, out));
+    // As saved or sent: the message with its checksum.
+    auto message = [](const TFSeq& f) {
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(SysexLength(f)));
+        FSeqToSysex(f, bytes.data());
+        return bytes;
+    };
+    EXPECT_TRUE(message(main->state().doc) == message(converted));
+    EXPECT_NE(FSeqGetHeader(converted, HeaderField::SpeedAdjust), FSeqGetHeader(start, HeaderField::SpeedAdjust));
 }
 
 TEST_F(ImportTest, UnknownKindsDoNothing)
@@ -342,9 +373,9 @@ TEST_F(ImportTest, CancellingTheProgressEndsTheAnalyzerAndChangesNothing)
     EXPECT_LT(clock.elapsed(), 20000) << "the analyzer was not ended";
     EXPECT_FALSE(pass.isEmpty());
     EXPECT_FALSE(progress->isVisible());
-    ASSERT_EQ(messages.shown.size(), 1u);
+    // A cancel the user asked for is no error: no message at all.
+    EXPECT_TRUE(messages.shown.empty()) << messages.lastText();
     expectUntouched(before);
-    messages.shown.clear();
 }
 
 }  // namespace
