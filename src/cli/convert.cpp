@@ -304,10 +304,9 @@ void CheckClipLength(const fs::path& input, const ImportSettings& s)
     if (!info || !s.KeepLength)
         return;
     const double seconds = StretchSeconds({s.Start, s.Length}, info->seconds);
-    const double most = MaxClipSeconds(s.FrameCount);
-    if (seconds > most + 1e-9) {
+    if (seconds > MaxClipSeconds(s.FrameCount) + 1e-9) {
         char limit[32];
-        std::snprintf(limit, sizeof limit, "%.2f", most);
+        std::snprintf(limit, sizeof limit, "%.2f", MaxClipSecondsShown(s.FrameCount));
         throw Error(QuotedName(input) + ": " + ClipTooLongText(seconds, s.FrameCount) + "; give --start and --length (" +
                     "at most " + limit + " s) to import a stretch of it, or --no-keep-length");
     }

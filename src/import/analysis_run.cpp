@@ -86,7 +86,7 @@ void CheckClipLength(double seconds, const ImportSettings& s)
 {
     if (s.KeepLength && seconds > MaxClipSeconds(s.FrameCount) + 1e-9)
         throw Error(ClipTooLongText(seconds, s.FrameCount) + ": choose a stretch of at most " +
-                    SecondsText(MaxClipSeconds(s.FrameCount)) + " s to import, or turn off \"Keep clip length\".");
+                    SecondsText(MaxClipSecondsShown(s.FrameCount)) + " s to import, or turn off \"Keep clip length\".");
 }
 
 // The length of the analysed sound as a result file gives it (the end of its

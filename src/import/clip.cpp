@@ -51,6 +51,8 @@ double MaxClipSeconds(int frameFormat)
     return frames * FramePeriodMs(0) / 1000.0;
 }
 
+double MaxClipSecondsShown(int frameFormat) { return std::floor(MaxClipSeconds(frameFormat) * 100) / 100; }
+
 int SpeedAdjustForLength(double seconds, int frames)
 {
     int best = 0;
@@ -68,7 +70,7 @@ int SpeedAdjustForLength(double seconds, int frames)
 std::string ClipTooLongText(double seconds, int frameFormat)
 {
     const int frames = 128 * (std::clamp(frameFormat, 0, 3) + 1);
-    return "The clip lasts " + Seconds(seconds) + " s, longer than the " + Seconds(MaxClipSeconds(frameFormat)) +
+    return "The clip lasts " + Seconds(seconds) + " s, longer than the " + Seconds(MaxClipSecondsShown(frameFormat)) +
            " s an FSeq of " + std::to_string(frames) + " frames plays at the clip's own length";
 }
 

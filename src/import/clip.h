@@ -24,6 +24,10 @@ std::optional<ClipInfo> ReadClipInfo(const std::filesystem::path& sound);
 // its own length: every frame at the slowest Speed Adjust, at 100 %.
 double MaxClipSeconds(int frameFormat);
 
+// The same rounded down to hundredths, as messages name it: a stretch of
+// that length always fits.
+double MaxClipSecondsShown(int frameFormat);
+
 // The Speed Adjust (0..127) whose frame period, at 100 %, makes frames last
 // closest to seconds.
 int SpeedAdjustForLength(double seconds, int frames);

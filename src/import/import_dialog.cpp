@@ -275,7 +275,8 @@ void TfrmSFS::updateClip()
         importable = false;
     } else if (KeepLength->isChecked() && seconds > most + 1e-9) {
         note = QString::fromStdString(ClipTooLongText(seconds, format)) +
-               QString(": choose a stretch of at most %1 s (Start, Length), or turn off Keep clip length.").arg(Seconds(most));
+               QString(": choose a stretch of at most %1 s (Start, Length), or turn off Keep clip length.")
+                   .arg(Seconds(MaxClipSecondsShown(format)));
         importable = false;
     } else if (clipSeconds_ > 0 && seconds < clipSeconds_ - 0.005) {
         note = QString("Imports %1 s of the clip, from %2 s on.").arg(Seconds(seconds), Seconds(spStart->value()));
@@ -495,7 +496,7 @@ void TfrmSFS::prepare(const std::string& file, int frameFormat, int speedAdjust)
     // at the clip's own length; the note says so when that is not all of it.
     spStart->setValue(0);
     const int format = frameFormat < 0 || frameFormat > 3 ? 3 : frameFormat;
-    spLength->setValue(clipSeconds_ > MaxClipSeconds(format) ? std::floor(MaxClipSeconds(format) * 100) / 100 : 0);
+    spLength->setValue(clipSeconds_ > MaxClipSeconds(format) ? MaxClipSecondsShown(format) : 0);
     updateClip();
 }
 

@@ -4,12 +4,14 @@
 
 #include "model/fseq.h"
 #include "model/praat_readers.h"
+#include "model/synth_law.h"
 #include "model/sysex.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace vocalith {
 namespace {
@@ -89,6 +91,61 @@ TEST_F(ConvertSound, OptionsReachTheAnalysis)
     f = Load(out);
     // Yamaha: the unvoiced frequencies copy the voiced ones.
     EXPECT_EQ(FSeqGetUFreq(f, 256, 1), FSeqGetVFreq(f, 256, 1));
+}
+
+// The FSeq plays as long as the clip; a clip longer than it can play is
+// refused unless a stretch of it is chosen, or the tempo left alone.
+TEST_F(ConvertSound, TempoFollowsTheClipAndLongClipsNeedAStretch)
+{
+    const fs::path speech = dir / "speech.wav";
+    auto r = test::RunProgram({"espeak-ng", "-v", "en", "-s", "120", "-w", speech.string(),
+                               "The north wind and the sun were disputing which was the stronger"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const fs::path out = dir / "t.syx";
+    test::WriteText(out, "old contents");
+
+    r = test::RunProgram({Convert(), speech.string(), out.string(), "--frames", "128"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find("longer than the 3.55 s an FSeq of 128 frames plays"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--start and --length"), std::string::npos) << r.err;
+    EXPECT_EQ(test::ReadText(out), "old contents");
+
+    // A stretch of 3 s: Speed Adjust within one step of lasting 3 s at 100 %.
+    struct Case {
+        std::vector<std::string> extra;
+        double seconds;   // 0: the tempo is left as the template has it
+    } cases[] = {
+        {{"--start", "0.5", "--length", "3"}, 3.0},
+        {{"--length", "1.25", "--keep-length"}, 1.25},
+        {{"--no-keep-length"}, 0},
+    };
+    const int templateSpeed = FSeqGetHeader(test::TemplateFSeq(), HeaderField::SpeedAdjust);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        std::vector<std::string> args{Convert(), speech.string(), out.string(), "--frames", "128"};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        r = test::RunProgram(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const TFSeq f = Load(out);
+        const int speed = FSeqGetHeader(f, HeaderField::SpeedAdjust);
+        if (c.seconds == 0) {
+            EXPECT_EQ(speed, templateSpeed);
+            continue;
+        }
+        const double lasts = 128 * FramePeriodMs(speed) / 1000;
+        const double step = 128 * (FramePeriodMs(std::max(0, speed - 1)) - FramePeriodMs(std::min(127, speed + 1))) / 2000;
+        EXPECT_LE(std::abs(lasts - c.seconds), step) << speed;
+    }
+
+    for (const auto& bad : std::vector<std::vector<std::string>>{
+             {"--start", "-1"}, {"--length", "0"}, {"--length", "abc"}, {"--start", "99", "--length", "1"}}) {
+        std::vector<std::string> args{Convert(), speech.string(), out.string()};
+        args.insert(args.end(), bad.begin(), bad.end());
+        r = test::RunProgram(args);
+        EXPECT_EQ(r.status, 1) << bad[0];
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
 }
 
 TEST_F(ConvertSound, RefusalsAreOneLineAndWriteNothing)
