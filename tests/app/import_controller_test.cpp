@@ -216,7 +216,7 @@ TEST_F(ImportTest, EditorAndConverterAgreeByteForByte)
     FSeqSetHeader(start, HeaderField::FrameFormat, 3);
     main->state().doc = start;
     answerDialog(true);
-    main->doImport(sound.string());
+    main->documents().doImport(sound.string());
     ASSERT_TRUE(messages.shown.empty()) << messages.lastText();
 
     const fs::path out = dir / "converted.syx";
