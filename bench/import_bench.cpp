@@ -1,7 +1,8 @@
-// A whole sound import (the analysis run with its passes, the readers, the
-// normalise) of a 10-second speech clip made by espeak-ng, against Praat
-// running the same scripts alone from the shell's point of view: the cost of
-// our part is the difference.
+// A whole sound import (the cut, the one analysis run with its passes, the
+// readers, the normalise) of 10 and 60 seconds of speech made by espeak-ng,
+// against Praat running the same script alone: the cost of our part is the
+// difference. The CPU time reported is our own process's; the analyzer's is
+// "praat_cpu_ms": the import's whole cost is their sum.
 //
 //   build/bench/import_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 
@@ -27,8 +28,6 @@ namespace {
 using namespace vocalith;
 namespace fs = std::filesystem;
 
-constexpr double kClipSeconds = 10.0;
-
 // CPU seconds used so far by finished child processes (Praat): on a shared,
 // loaded machine this shows the work apart from the wait for a core.
 double ChildCpuSeconds()
@@ -39,10 +38,13 @@ double ChildCpuSeconds()
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-// Reports the clip length and Praat's CPU time per iteration.
-void Report(benchmark::State& state, double childCpuBefore)
+// Reports the clip length, Praat's CPU time per iteration and the peak
+// memory of the largest analyzer run so far (the 10 s runs come first).
+double ChildPeakMb();
+void Report(benchmark::State& state, double childCpuBefore, int seconds)
 {
-    state.counters["clip_s"] = kClipSeconds;
+    state.counters["clip_s"] = seconds;
+    state.counters["praat_peak_mb"] = ChildPeakMb();
     state.counters["praat_cpu_ms"] =
         1000 * (ChildCpuSeconds() - childCpuBefore) / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
 }
@@ -58,8 +60,8 @@ void Run(const QString& program, const QStringList& args)
         throw std::runtime_error((program + " failed: " + QString::fromUtf8(p.readAllStandardError())).toStdString());
 }
 
-// Ten seconds of speech, cut from a longer espeak-ng reading.
-const QTemporaryDir& Clip()
+// Speech of the given length: an espeak-ng reading repeated and cut.
+const QTemporaryDir& Clips()
 {
     static QTemporaryDir dir;
     static bool made = false;
@@ -74,71 +76,78 @@ const QTemporaryDir& Clip()
         const QString cut = dir.filePath("cut.praat");
         QFile f(cut);
         f.open(QIODevice::WriteOnly);
-        f.write("form C\n sentence in\n sentence out\nendform\nRead from file: in$\n"
-                "Extract part: 0, 10, \"rectangular\", 1, \"no\"\nSave as WAV file: out$\n");
+        f.write("form C\n sentence in\n sentence out\n real seconds\nendform\ns = Read from file: in$\n"
+                "selectObject: s\nfor i to 3\n  plusObject: s\nendfor\nall = Concatenate\n"
+                "Extract part: 0, seconds, \"rectangular\", 1, \"no\"\nSave as WAV file: out$\n");
         f.close();
-        Run("praat", {"--run", "--no-pref-files", cut, raw, dir.filePath("speech.wav")});
+        for (int seconds : {10, 60})
+            Run("praat", {"--run", "--no-pref-files", cut, raw, dir.filePath(QString("speech%1.wav").arg(seconds)),
+                          QString::number(seconds)});
         made = true;
     }
     return dir;
 }
 
-QStringList ScriptArgs(const QString& script, const QTemporaryDir& out, const QStringList& numbers)
+QString ClipName(int seconds) { return QString("speech%1.wav").arg(seconds); }
+
+// Peak resident memory of the largest analyzer run so far, in MB.
+double ChildPeakMb()
 {
-    const QString bin = QString::fromStdString(ProgramDir().string());
-    return QStringList{"--run", "--no-pref-files", bin + "/" + script, Clip().path() + "/", "speech.wav", out.path() + "/"} +
-           numbers;
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return static_cast<double>(u.ru_maxrss) / 1024.0;
 }
 
-// The default import: formant detection, then the unvoiced pass.
+// The default import's analysis alone: one run of analyse.psc.
 void BM_PraatScriptsAlone(benchmark::State& state)
 {
+    const int seconds = static_cast<int>(state.range(0));
+    const QString bin = QString::fromStdString(ProgramDir().string());
+    QStringList numbers{"formants", "75", "500", "5000", "50", "20"};
+    for (int k = 0; k < 16; ++k)
+        numbers << "0";
+    numbers << "yes" << "yes" << "1000" << "5500" << "15000" << "5500";
+    Clips();   // made before the count starts
     const double cpu = ChildCpuSeconds();
     for (auto _ : state) {
         QTemporaryDir out;
-        Run("praat", ScriptArgs("tofseq.psc", out, {"75", "500", "5000", "50", "20"}));
-        Run("praat", ScriptArgs("tofseq2.psc", out, {"1000", "5500", "15000", "50", "20", "5500"}));
+        Run("praat", QStringList{"--run", "--no-pref-files", bin + "/analyse.psc", Clips().path() + "/",
+                                 ClipName(seconds), out.path() + "/"} +
+                         numbers);
     }
-    Report(state, cpu);
+    Report(state, cpu, seconds);
 }
-BENCHMARK(BM_PraatScriptsAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PraatScriptsAlone)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The whole import as the editor runs it: the cut, the analysis, the
+// readers, the tempo and the normalise. range(0): seconds of speech;
+// range(1): 0 formant detection and the unvoiced pass (the defaults),
+// 1 the vocoder and the unvoiced pass. The whole clip is imported (Keep clip
+// length off), so that 60 s fit in 512 frames.
 void BM_WholeImport(benchmark::State& state)
 {
+    const int seconds = static_cast<int>(state.range(0));
     const TFSeq doc = MakeTemplateFSeq();
-    const fs::path sound = (Clip().path() + "/speech.wav").toStdString();
+    const fs::path sound = (Clips().path() + "/" + ClipName(seconds)).toStdString();
     ImportSettings settings;
-    if (state.range(0) == 1) {
+    settings.KeepLength = false;
+    if (state.range(1) == 1)
         settings.Road = ImportRoad::Vocoder;
-    }
     const double cpu = ChildCpuSeconds();
     for (auto _ : state) {
         TFSeq result = AnalysisRun::RunBlocking(sound, settings, doc);
         benchmark::DoNotOptimize(result.Dump.data());
     }
-    Report(state, cpu);
+    Report(state, cpu, seconds);
 }
-// 0: formant detection and the unvoiced pass (the defaults); 1: the vocoder.
-BENCHMARK(BM_WholeImport)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_VocoderScriptsAlone(benchmark::State& state)
-{
-    const ImportSettings s;
-    QStringList numbers;
-    for (const auto& f : s.OpFreq)
-        numbers << QString::fromStdString(f);
-    for (int b : s.Bandwidth)
-        numbers << QString::number(b / 2);
-    numbers << "yes";
-    const double cpu = ChildCpuSeconds();
-    for (auto _ : state) {
-        QTemporaryDir out;
-        Run("praat", ScriptArgs("vocoder.psc", out, numbers));
-        Run("praat", ScriptArgs("tofseq2.psc", out, {"1000", "3500", "15000", "50", "20", "5500"}));
-    }
-    Report(state, cpu);
-}
-BENCHMARK(BM_VocoderScriptsAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WholeImport)
+    ->Args({10, 0})
+    ->Args({60, 0})
+    ->Args({10, 1})
+    ->Args({60, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 }  // namespace
 

@@ -113,6 +113,7 @@ procedure bandSpectrum: .sound, .top, .window, .df, .dx
     .nyquist = 0.5 / readSound.samplePeriod
     .spectrogram = To Spectrogram: .window, min (.nyquist, .top + 2 * .df), .dx, .df, "Gaussian"
     .matrix = To Matrix
+    removeObject: .spectrogram
     .power## = Get all values
     .y1 = Get y of row: 1
     .dy = Get row distance
@@ -122,7 +123,7 @@ procedure bandSpectrum: .sound, .top, .window, .df, .dx
     # Praat keeps the steps within what the window resolves: they may differ
     # from those asked for.
     .step = Get column distance
-    removeObject: .spectrogram, .matrix
+    removeObject: .matrix
 endproc
 
 # Band level between .low and .high Hz from bandSpectrum, per frame of the

@@ -44,8 +44,13 @@ dt = readSound.timeStep
 # 5000 Hz for a man, 5500 Hz for a woman); the sixth operator gets the
 # formant that one more LPC pole pair finds in the next 20 per cent above it.
 # A 25 ms window and the usual +6 dB/octave pre-emphasis above 50 Hz.
+# Burg's method works on the sound resampled to twice its ceiling. Done here
+# with a shorter interpolation (the sound is low-passed exactly all the same)
+# it costs a third of the precise one, most of the analysis of a long clip.
 selectObject: sound
+resampled = Resample: maximumFormant * 2.4, 10
 burg = To Formant (burg): dt, 6, maximumFormant * 1.2, 0.025, 50
+removeObject: resampled
 # Through a FormantGrid the tracks are interpolated over frames where a
 # formant was not found and extended to both ends of the sound, so that the
 # grid covers the sound from start to end.
