@@ -5,6 +5,7 @@
 
 #include "import/analysis_run.h"
 
+#include "import/clip.h"
 #include "import/import_dispatch.h"
 #include "model/error.h"
 #include "model/praat_readers.h"
@@ -421,22 +422,29 @@ TEST_F(FailingAnalysis, TooShortAndSilentSoundsAreRefused)
 {
     const fs::path shortWav = work / "short.wav";
     const fs::path silentWav = work / "silent.wav";
+    const fs::path nearlySilentWav = work / "hiss.wav";   // a tone 66 dB below full scale
     Praat(R"P(form M
     sentence a
     sentence b
+    sentence c
 endform
 Create Sound from formula: "s", 1, 0, 0.03, 22050, "0.5 * sin(2 * pi * 200 * x)"
 Save as WAV file: a$
 Create Sound from formula: "z", 1, 0, 1, 22050, "0"
 Save as WAV file: b$
+Create Sound from formula: "q", 1, 0, 1, 22050, "0.0005 * sin(2 * pi * 200 * x)"
+Save as WAV file: c$
 )P",
-          {shortWav.string(), silentWav.string()});
+          {shortWav.string(), silentWav.string(), nearlySilentWav.string()});
     const Outcome tooShort = RunAsync(shortWav, ImportSettings{});
     EXPECT_FALSE(tooShort.ok);
     EXPECT_NE(tooShort.message.indexOf("too short"), -1) << tooShort.message.toStdString();
-    const Outcome silent = RunAsync(silentWav, ImportSettings{});
-    EXPECT_FALSE(silent.ok);
-    EXPECT_NE(silent.message.indexOf("silent"), -1) << silent.message.toStdString();
+    for (const fs::path& quiet : {silentWav, nearlySilentWav}) {
+        const Outcome silent = RunAsync(quiet, ImportSettings{});
+        EXPECT_FALSE(silent.ok);
+        EXPECT_EQ(silent.message.toStdString(), kSilentText);
+        EXPECT_TRUE(silent.passes.isEmpty());   // refused before Praat starts
+    }
 }
 
 TEST_F(FailingAnalysis, CancelEndsTheProgramAndOneRunAtATime)
