@@ -1,11 +1,14 @@
 #include "model/midi_export.h"
 
+#include "model/note_text.h"
 #include "model/rounding.h"
+#include "model/synth_law.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 namespace vocalith {
 
@@ -18,12 +21,28 @@ constexpr int kPitchBend = 0xE0;
 constexpr int kExpressionController = 11;
 constexpr int kPitchTrack = 0;
 
+// The pitch plays on channel 1, operator k on channel 2 + k, so the bends of
+// the pitch never move a formant (and channel 10, the drums of General MIDI,
+// stays unused).
+constexpr int kPitchChannel = 0;
+int OperatorChannel(int op) { return 1 + op; }
+
+// The bend wheel spans 24 semitones either way, set on the pitch channel by
+// registered parameter 0 (pitch-bend sensitivity) before anything plays.
+constexpr int kBendRangeSemitones = 24;
+constexpr int kBendCentre = 8192;
+constexpr int kBendMax = 16383;
+constexpr int kRpnMsb = 101, kRpnLsb = 100, kDataEntryMsb = 6, kDataEntryLsb = 38;
+constexpr int kRpnNull = 127;
+
+// This program's note numbers put A4 (440 Hz) at 57; MIDI puts it at 69.
+constexpr int kMidiNoteOffset = 12;
+
 // The FSeq is sampled every fourth frame; 128 frames last two quarter notes.
 constexpr int kFramesPerSample = 4;
 constexpr int kQuarterNotesPer128Frames = 2;
 
-// Track 0 has no note of its own; its closing note-off is a plain middle C.
-constexpr int kClosingNote = 60;
+constexpr int kNoteVelocity = 127;
 constexpr int kClosingVelocity = 100;
 
 int SampleTick(int ppqn, int sample)
@@ -32,12 +51,20 @@ int SampleTick(int ppqn, int sample)
                                           kFramesPerSample * sample / 128));
 }
 
-// 512 frequency units an octave, so 128 / 3 units a semitone; frequency 0 is note 2.
-// Above frequency 5354 the note would not fit a data byte and stays at 127.
-int NoteForFrequency(int freq)
+// The MIDI note nearest to the pitch a frequency value plays, within 0..127.
+int MidiNoteForValue(int value)
 {
-    const long long note = RoundHalfEven(static_cast<long double>(freq) * 3 / 128) + 2;
-    return static_cast<int>(std::clamp<long long>(note, 0, 127));
+    return static_cast<int>(std::clamp<long long>(FreqToNote(value) + kMidiNoteOffset, 0, 127));
+}
+
+// The bend that moves `note` to the pitch the value plays: the synthesizer's
+// scale has 128/3 values a semitone, so 8 bend units a value at 24 semitones.
+int BendForValue(int value, int note)
+{
+    const long double noteValue = HzToSynthValue(NoteToHz(note - kMidiNoteOffset));
+    const long double perValue = static_cast<long double>(kBendCentre) / (kBendRangeSemitones * 128.0L / 3);
+    const long long bend = RoundHalfEven(kBendCentre + (value - noteValue) * perValue);
+    return static_cast<int>(std::clamp<long long>(bend, 0, kBendMax));
 }
 
 // Level bytes run opposite to loudness: 0 is loudest. The tiny offset keeps
@@ -62,13 +89,19 @@ void ExportMidiFile(const TFSeq& fseq, const std::filesystem::path& file, MidiDa
     midi.Reset(kMidiExportTracks, MidiData::kDefaultPPQN);
     const int ppqn = midi.PPQN();
 
+    const int pitchControl = kControlChange | kPitchChannel;
+    for (const auto& [controller, value] : {std::pair{kRpnMsb, 0}, {kRpnLsb, 0}, {kDataEntryMsb, kBendRangeSemitones},
+                                            {kDataEntryLsb, 0}, {kRpnMsb, kRpnNull}, {kRpnLsb, kRpnNull}})
+        AddTrackEvent(midi, kPitchTrack, 0, pitchControl, controller, value);
+
+    const int pitchNote = MidiNoteForValue(FSeqGetPitch(fseq, 0));
     std::array<int, kOperators> notes{};
     for (int k = 0; k < kOperators; ++k) {
-        notes[k] = NoteForFrequency(FSeqGetVFreq(fseq, 0, static_cast<std::uint8_t>(k)));
-        AddTrackEvent(midi, 1 + k, 0, kNoteOn, notes[k], 127);
+        notes[k] = MidiNoteForValue(FSeqGetVFreq(fseq, 0, static_cast<std::uint8_t>(k)));
+        AddTrackEvent(midi, 1 + k, 0, kNoteOn | OperatorChannel(k), notes[k], kNoteVelocity);
     }
 
-    int lastPitch = -1;   // unset: no bend sent yet
+    int lastBend = -1;   // unset: no bend sent yet
     std::array<int, kOperators> lastExpression;
     lastExpression.fill(-1);
 
@@ -77,25 +110,27 @@ void ExportMidiFile(const TFSeq& fseq, const std::filesystem::path& file, MidiDa
         const auto frame = static_cast<std::uint16_t>(kFramesPerSample * s);
         const int tick = SampleTick(ppqn, s);
 
-        const int bend = FSeqGetPitch(fseq, frame) >> 4;
-        if (bend != lastPitch) {
-            lastPitch = bend;
-            AddTrackEvent(midi, kPitchTrack, tick, kPitchBend, bend & 0x7F, bend >> 7);
+        const int bend = BendForValue(FSeqGetPitch(fseq, frame), pitchNote);
+        if (bend != lastBend) {
+            lastBend = bend;
+            AddTrackEvent(midi, kPitchTrack, tick, kPitchBend | kPitchChannel, bend & 0x7F, bend >> 7);
         }
         for (int k = 0; k < kOperators; ++k) {
             const int e = ExpressionForLevel(FSeqGetVLevel(fseq, frame, static_cast<std::uint8_t>(k)));
             if (e != lastExpression[k]) {
                 lastExpression[k] = e;
-                AddTrackEvent(midi, 1 + k, tick, kControlChange, kExpressionController, e);
+                AddTrackEvent(midi, 1 + k, tick, kControlChange | OperatorChannel(k), kExpressionController, e);
             }
         }
     }
+    // The pitch note starts after its first bend, so it never sounds unbent.
+    AddTrackEvent(midi, kPitchTrack, 0, kNoteOn | kPitchChannel, pitchNote, kNoteVelocity);
 
-    // Each operator's note-off names the note it started, so no note is left hanging.
+    // Each note-off names the note it started, so no note is left hanging.
     const int endTick = SampleTick(ppqn, samples - 1);
-    AddTrackEvent(midi, kPitchTrack, endTick, kNoteOff, kClosingNote, kClosingVelocity);
+    AddTrackEvent(midi, kPitchTrack, endTick, kNoteOff | kPitchChannel, pitchNote, kClosingVelocity);
     for (int k = 0; k < kOperators; ++k)
-        AddTrackEvent(midi, 1 + k, endTick, kNoteOff, notes[k], kClosingVelocity);
+        AddTrackEvent(midi, 1 + k, endTick, kNoteOff | OperatorChannel(k), notes[k], kClosingVelocity);
 
     midi.SaveToFile(file);
 }

@@ -1,10 +1,12 @@
 #include "model/error.h"
 #include "model/midi_export.h"
 #include "model/smf_writer.h"
+#include "model/synth_law.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -150,8 +152,9 @@ TEST(MidiExport, SamplesEveryFourthFrameAtRoundedTicks)
     for (const auto& c : cases) {
         TFSeq f = WithFormat(c.format);
         // A new pitch on every sampled frame; the frames between are never read.
+        // 13430 is half a value (8 bend units) below the A4 of the pitch note.
         for (int frame = 0; frame < FSeqFrameCount(f); ++frame)
-            FSeqSetPitch(f, frame, frame % 4 == 0 ? frame * 16 : 16383);
+            FSeqSetPitch(f, frame, frame % 4 == 0 ? 13430 + frame / 4 : 16383);
         ExportMidiFile(f, dir / "out.mid", midi);
 
         ASSERT_EQ(midi.TrackCount(), 9);
@@ -159,21 +162,21 @@ TEST(MidiExport, SamplesEveryFourthFrameAtRoundedTicks)
         const auto bends = OfKind(midi, 0, 0xE0);
         ASSERT_EQ(static_cast<int>(bends.size()), c.samples) << "format " << c.format;
         for (int s = 0; s < c.samples; ++s) {
-            const int g = (4 * s * 16) >> 4;
+            const int g = 8188 + 8 * s;
             EXPECT_EQ(bends[s].bytes, (std::array<std::uint8_t, 3>{0xE0, std::uint8_t(g & 0x7F), std::uint8_t(g >> 7)}));
         }
         EXPECT_EQ(bends.back().tick, static_cast<std::uint32_t>(c.lastTick));
         for (int track = 0; track < 9; ++track) {
             const Event& last = midi.TrackEvents(track).back();
             EXPECT_EQ(last.tick, static_cast<std::uint32_t>(c.lastTick)) << "track " << track;
-            EXPECT_EQ(last.bytes[0], 0x80);
+            EXPECT_EQ(last.bytes[0] & 0xF0, 0x80);
             EXPECT_EQ(last.bytes[2], 100);
         }
     }
     // 11.25 per sample, halves to even: 22.5 -> 22.
     TFSeq f = WithFormat(0);
     for (int frame = 0; frame < 128; ++frame)
-        FSeqSetPitch(f, frame, frame * 16);
+        FSeqSetPitch(f, frame, 13000 + frame);
     ExportMidiFile(f, dir / "out.mid", midi);
     const auto bends = OfKind(midi, 0, 0xE0);
     const std::uint32_t firstTicks[] = {0, 11, 22, 34, 45, 56, 68, 79, 90};
@@ -181,25 +184,54 @@ TEST(MidiExport, SamplesEveryFourthFrameAtRoundedTicks)
         EXPECT_EQ(bends[i].tick, firstTicks[i]);
 }
 
-TEST(MidiExport, SendsPitchAndExpressionOnlyWhenTheyChange)
+TEST(MidiExport, PitchIsANoteBentUnderA24SemitoneRange)
 {
-    TFSeq f = WithFormat(0);   // pitch 12412 everywhere, all levels 127
+    TFSeq f = WithFormat(0);
+    const int pitches[] = {13430, 13430 + 512, 13430 - 512, 13430 + 1100, 13430 - 1100, 13431};
+    for (int frame = 0; frame < 128; ++frame)
+        FSeqSetPitch(f, frame, pitches[std::min(frame / 4, 5)]);
+    test::TempDir dir;
+    MidiData midi;
+    ExportMidiFile(f, dir / "out.mid", midi);
+
+    // Tick 0: the bend range by registered parameter 0 (24 semitones), the
+    // parameter closed again, the first bend and then the note, A4 (MIDI 69).
+    const auto& track = midi.TrackEvents(0);
+    const std::vector<Event> head{{0, {0xB0, 101, 0}},  {0, {0xB0, 100, 0}},   {0, {0xB0, 6, 24}},
+                                  {0, {0xB0, 38, 0}},   {0, {0xB0, 101, 127}}, {0, {0xB0, 100, 127}},
+                                  {0, {0xE0, 124, 63}}, {0, {0x90, 69, 127}},  {11, {0xE0, 124, 95}},
+                                  {22, {0xE0, 124, 31}},
+                                  {34, {0xE0, 127, 127}}, {45, {0xE0, 0, 0}},  {56, {0xE0, 4, 64}}};
+    ASSERT_GE(track.size(), head.size() + 1);
+    EXPECT_EQ(std::vector<Event>(track.begin(), track.begin() + static_cast<long>(head.size())), head);
+    EXPECT_EQ(track.back(), (Event{349, {0x80, 69, 100}}));
+    // Nothing else is on the pitch track, and no operator is bent.
+    EXPECT_EQ(track.size(), 6u + 6u + 2u);
+    for (int t = 1; t < 9; ++t)
+        EXPECT_TRUE(OfKind(midi, t, 0xE0).empty());
+}
+
+TEST(MidiExport, EachOperatorHasItsChannelAndSendsExpressionOnChange)
+{
+    TFSeq f = WithFormat(0);   // all levels 127
     for (int frame = 0; frame < 128; ++frame) {
         FSeqSetVLevel(f, frame, 0, 0);
         FSeqSetVLevel(f, frame, 1, frame < 64 ? 10 : 50);
-        // Pitch changes only in its low four bits: the bend stays the same.
-        FSeqSetPitch(f, frame, 12412 + frame % 4);
+        FSeqSetPitch(f, frame, 12412);
     }
     test::TempDir dir;
     MidiData midi;
     ExportMidiFile(f, dir / "out.mid", midi);
 
-    // 12412 >> 4 = 775 = 6 * 128 + 7.
-    EXPECT_EQ(OfKind(midi, 0, 0xE0), (std::vector<Event>{{0, {0xE0, 7, 6}}}));
-    EXPECT_EQ(OfKind(midi, 1, 0xB0), (std::vector<Event>{{0, {0xB0, 11, 127}}}));
-    EXPECT_EQ(OfKind(midi, 2, 0xB0), (std::vector<Event>{{0, {0xB0, 11, 67}}, {180, {0xB0, 11, 24}}}));
-    for (int track = 3; track < 9; ++track)
-        EXPECT_EQ(OfKind(midi, track, 0xB0), (std::vector<Event>{{0, {0xB0, 11, 0}}}));
+    EXPECT_EQ(OfKind(midi, 0, 0xE0).size(), 1u);   // a constant pitch: one bend
+    EXPECT_EQ(OfKind(midi, 1, 0xB0), (std::vector<Event>{{0, {0xB1, 11, 127}}}));
+    EXPECT_EQ(OfKind(midi, 2, 0xB0), (std::vector<Event>{{0, {0xB2, 11, 67}}, {180, {0xB2, 11, 24}}}));
+    for (int track = 3; track < 9; ++track) {
+        const auto channel = static_cast<std::uint8_t>(track);
+        EXPECT_EQ(OfKind(midi, track, 0xB0), (std::vector<Event>{{0, {std::uint8_t(0xB0 | channel), 11, 0}}}));
+        for (const Event& e : midi.TrackEvents(track))
+            EXPECT_EQ(e.bytes[0] & 0x0F, channel) << "track " << track;
+    }
 }
 
 TEST(MidiExport, ExpressionFollowsLevel)
@@ -218,12 +250,13 @@ TEST(MidiExport, ExpressionFollowsLevel)
     }
 }
 
-TEST(MidiExport, NoteComesFromFrameZeroFrequency)
+TEST(MidiExport, NoteIsTheNearestToFrameZerosFrequency)
 {
+    // MIDI notes count A4 = 440 Hz as 69; the synthesizer plays 440 Hz at 13430.5.
     const struct {
         int freq, note;
     } cases[] = {
-        {0, 2}, {64, 4}, {192, 6}, {1000, 25}, {2560, 62}, {5354, 127}, {5355, 127}, {16128, 127},
+        {13430, 69}, {13431, 69}, {12918, 57}, {13558, 72}, {13409, 68}, {0, 0}, {10000, 0}, {16128, 127},
     };
     TFSeq f = WithFormat(0);
     for (std::size_t k = 0; k < std::size(cases); ++k) {
@@ -236,11 +269,11 @@ TEST(MidiExport, NoteComesFromFrameZeroFrequency)
     for (std::size_t k = 0; k < std::size(cases); ++k) {
         const auto& events = midi.TrackEvents(1 + static_cast<int>(k));
         const auto n = static_cast<std::uint8_t>(cases[k].note);
-        EXPECT_EQ(events.front(), (Event{0, {0x90, n, 127}})) << "frequency " << cases[k].freq;
+        const auto channel = static_cast<std::uint8_t>(1 + k);
+        EXPECT_EQ(events.front(), (Event{0, {std::uint8_t(0x90 | channel), n, 127}})) << "frequency " << cases[k].freq;
         // The closing note-off releases the same note.
-        EXPECT_EQ(events.back(), (Event{349, {0x80, n, 100}})) << "frequency " << cases[k].freq;
+        EXPECT_EQ(events.back(), (Event{349, {std::uint8_t(0x80 | channel), n, 100}})) << "frequency " << cases[k].freq;
     }
-    EXPECT_EQ(midi.TrackEvents(0).back(), (Event{349, {0x80, 60, 100}}));
 }
 
 TEST(MidiExport, EachExportStartsAfresh)
@@ -303,11 +336,11 @@ TEST(MidiExport, MidicsvReadsTheExpectedEvents)
         GTEST_SKIP() << "midicsv is not installed";
 
     TFSeq f = WithFormat(0);
-    const int freqs[8] = {0, 5354, 64, 192, 16128, 1000, 2560, 0};
+    const int freqs[8] = {13430, 12918, 13558, 16128, 0, 14454, 13942, 12406};
     for (int k = 0; k < 8; ++k)
         FSeqSetVFreq(f, 0, k, freqs[k]);
     for (int frame = 0; frame < 128; ++frame) {
-        FSeqSetPitch(f, frame, frame < 8 ? 12412 : 8192);
+        FSeqSetPitch(f, frame, frame < 8 ? 12406 : 12918);   // A2 (110 Hz), then an octave up
         FSeqSetVLevel(f, frame, 0, 0);
         FSeqSetVLevel(f, frame, 1, frame < 64 ? 10 : 50);
     }
@@ -321,26 +354,35 @@ TEST(MidiExport, MidicsvReadsTheExpectedEvents)
     const std::string csv = Capture("midicsv " + (dir / "out.mid").string(), ok);
     ASSERT_TRUE(ok) << csv;
 
+    // Channels as midicsv numbers them, from 0: the pitch on 0, operator k on k + 1.
     std::ostringstream want;
     want << "0, 0, Header, 1, 9, 180\n"
          << "1, 0, Start_track\n"
-         << "1, 0, Pitch_bend_c, 0, 775\n"
-         << "1, 22, Pitch_bend_c, 0, 512\n"
-         << "1, 349, Note_off_c, 0, 60, 100\n"
+         << "1, 0, Control_c, 0, 101, 0\n"
+         << "1, 0, Control_c, 0, 100, 0\n"
+         << "1, 0, Control_c, 0, 6, 24\n"
+         << "1, 0, Control_c, 0, 38, 0\n"
+         << "1, 0, Control_c, 0, 101, 127\n"
+         << "1, 0, Control_c, 0, 100, 127\n"
+         << "1, 0, Pitch_bend_c, 0, 8188\n"   // 12406 is half a value below A2, note 45
+         << "1, 0, Note_on_c, 0, 45, 127\n"
+         << "1, 22, Pitch_bend_c, 0, 12284\n"  // an octave up: half the range
+         << "1, 349, Note_off_c, 0, 45, 100\n"
          << "1, 349, End_track\n";
-    const int notes[8] = {2, 127, 4, 6, 127, 25, 62, 2};
+    const int notes[8] = {69, 57, 72, 127, 0, 93, 81, 45};
     for (int k = 0; k < 8; ++k) {
         const int t = k + 2;
-        want << t << ", 0, Start_track\n" << t << ", 0, Note_on_c, 0, " << notes[k] << ", 127\n";
+        const int c = k + 1;
+        want << t << ", 0, Start_track\n" << t << ", 0, Note_on_c, " << c << ", " << notes[k] << ", 127\n";
         if (k == 0)
-            want << t << ", 0, Control_c, 0, 11, 127\n";
+            want << t << ", 0, Control_c, " << c << ", 11, 127\n";
         else if (k == 1)
-            want << t << ", 0, Control_c, 0, 11, 67\n" << t << ", 180, Control_c, 0, 11, 24\n";
+            want << t << ", 0, Control_c, " << c << ", 11, 67\n" << t << ", 180, Control_c, " << c << ", 11, 24\n";
         else if (k == 2)
-            want << t << ", 0, Control_c, 0, 11, 0\n" << t << ", 349, Control_c, 0, 11, 6\n";
+            want << t << ", 0, Control_c, " << c << ", 11, 0\n" << t << ", 349, Control_c, " << c << ", 11, 6\n";
         else
-            want << t << ", 0, Control_c, 0, 11, 0\n";
-        want << t << ", 349, Note_off_c, 0, " << notes[k] << ", 100\n" << t << ", 349, End_track\n";
+            want << t << ", 0, Control_c, " << c << ", 11, 0\n";
+        want << t << ", 349, Note_off_c, " << c << ", " << notes[k] << ", 100\n" << t << ", 349, End_track\n";
     }
     want << "0, 0, End_of_file\n";
     EXPECT_EQ(csv, want.str());
@@ -357,7 +399,7 @@ TEST(MidiExport, MidoReadsTheSameEventsAsCollected)
     // A busy 512-frame FSeq: many bends and expression changes on every track.
     TFSeq f = WithFormat(3);
     for (int frame = 0; frame < 512; ++frame) {
-        FSeqSetPitch(f, frame, (frame * 977) % 16384);
+        FSeqSetPitch(f, frame, 12400 + (frame * 977) % 1000);   // within the bend range
         for (int k = 0; k < 8; ++k)
             FSeqSetVLevel(f, frame, k, (frame * (k + 5) / 3) % 128);
     }
@@ -397,3 +439,55 @@ TEST(MidiExport, MidoReadsTheSameEventsAsCollected)
     EXPECT_GT(OfKind(midi, 0, 0xE0).size(), 100u);
     EXPECT_GT(OfKind(midi, 8, 0xB0).size(), 50u);
 }
+
+TEST(MidiExport, MidoHearsThePitchTheSynthesizerPlays)
+{
+    const std::string python = "/usr/bin/python3";
+    bool ok = false;
+    Capture(python + " -c 'import mido' 2>/dev/null", ok);
+    if (!ok)
+        GTEST_SKIP() << "python3-mido is not installed";
+
+    // A glide over an octave and a half around 196 Hz, within the bend range.
+    TFSeq f = WithFormat(1);
+    for (int frame = 0; frame < 256; ++frame)
+        FSeqSetPitch(f, frame, 12600 + (frame * 37) % 760 - 200);
+    test::TempDir dir;
+    MidiData midi;
+    ExportMidiFile(f, dir / "out.mid", midi);
+
+    // The reader's own sum: the note, the bend range from the registered
+    // parameter, and each bend give the hertz a sequencer plays.
+    const std::string script =
+        "import sys, mido\n"
+        "m = mido.MidiFile(sys.argv[1])\n"
+        "t = 0; rpn = {}; note = None; bends = []\n"
+        "for msg in m.tracks[0]:\n"
+        "    t += msg.time\n"
+        "    if msg.type == 'control_change':\n"
+        "        rpn[msg.control] = msg.value\n"
+        "        if msg.control == 6 and rpn.get(101) == 0 and rpn.get(100) == 0: semis = msg.value\n"
+        "    elif msg.type == 'pitchwheel': bends.append((t, msg.pitch))\n"
+        "    elif msg.type == 'note_on': note = msg.note\n"
+        "for t, b in bends:\n"
+        "    print(t, 440 * 2 ** ((note - 69 + b / 8192 * semis) / 12))\n";
+    test::WriteText(dir / "hear.py", script);
+    const std::string out = Capture(python + " " + (dir / "hear.py").string() + " " + (dir / "out.mid").string(), ok);
+    ASSERT_TRUE(ok) << out;
+
+    std::istringstream lines(out);
+    int tick = 0;
+    double hz = 0;
+    int heard = 0;
+    int sample = 0;
+    while (lines >> tick >> hz) {
+        while (static_cast<int>(std::nearbyint(11.25 * sample)) != tick && sample < 64)
+            ++sample;
+        ASSERT_LT(sample, 64) << "tick " << tick;
+        const double want = SynthValueToHz(FSeqGetPitch(f, static_cast<std::uint16_t>(4 * sample)));
+        EXPECT_NEAR(1200 * std::log2(hz / want), 0, 0.5) << "tick " << tick;
+        ++heard;
+    }
+    EXPECT_GT(heard, 30);
+}
+
