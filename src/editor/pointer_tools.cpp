@@ -7,6 +7,7 @@
 #include "model/note_text.h"
 #include "model/parameter_change.h"
 #include "model/rounding.h"
+#include "model/synth_law.h"
 
 #include <algorithm>
 #include <utility>
@@ -113,6 +114,13 @@ std::uint8_t ScratchPosition(int x, int width, int frameCount)
     return static_cast<std::uint8_t>(std::clamp<long long>(RoundHalfEven(p), 0, 127));
 }
 
+// The hertz a frequency value plays, one decimal below 100 Hz.
+QString HzText(int value)
+{
+    const double hz = SynthValueToHz(value);
+    return QString("(%1 Hz)").arg(hz, 0, 'f', hz < 100 ? 1 : 0);
+}
+
 QString SelStartText(int selStart) { return QString("SelStart: %1").arg(selStart); }
 QString SelEndText(int selEnd) { return QString("SelEnd: %1").arg(selEnd); }
 
@@ -125,7 +133,7 @@ PointerReadout ReadPointer(QPoint pos, int width, int height, int frameCount, in
     PointerReadout r;
     r.frame = QString("Frame: %1").arg(XToFrame(pos.x(), width, frameCount));
     r.level = QString("Level: %1").arg(level / 128);
-    r.freq = QString("Freq: ") + QString::fromStdString(FreqToNoteText(freq));
+    r.freq = QString("Freq: ") + QString::fromStdString(FreqToNoteText(freq)) + " " + HzText(freq);
     r.selStart = SelStartText(selStart);
     r.selEnd = SelEndText(selEnd);
     return r;

@@ -3,6 +3,7 @@
 #include "model/error.h"
 #include "model/int_text.h"
 #include "model/rounding.h"
+#include "model/synth_law.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +12,10 @@ namespace vocalith {
 
 namespace {
 
-constexpr int kGridBase = 124;      // value of semitone 0
-constexpr int kOctaveOffset = 20;   // semitone 0 lies in octave -20
+// Note 57 is A4, 440 Hz, which the synthesizer plays at value 13430.5; a
+// semitone is 128/3 values.
+constexpr int kA4Note = 57;
+constexpr long double kA4Value = 13430.5L;
 
 // Cell index for any integer; values below the grid wrap into the table
 // instead of reading before it.
@@ -22,17 +25,9 @@ std::string_view Cell(long long k)
     return kNoteCells.substr(2 * i, 2);
 }
 
-long long Semitone(int value)
-{
-    return RoundHalfEven((value - kGridBase) * 3.0L / 128);
-}
-
-// Same semitone counted from one octave higher, which keeps the rounded
-// number positive for every value of 0 or more.
-long long CellIndex(int value)
-{
-    return RoundHalfEven((value + 512 - kGridBase) * 3.0L / 128) % 12;
-}
+// Octaves begin at C, as in the note names: note n lies in octave n / 12
+// rounded down.
+long long OctaveOf(long long note) { return note >= 0 ? note / 12 : -((11 - note) / 12); }
 
 int ParseOctave(std::string_view text)
 {
@@ -51,6 +46,17 @@ std::string NoteName(int note)
     return std::string(cell) + std::to_string(note / 12);
 }
 
+long long FreqToNote(int value)
+{
+    return kA4Note + RoundHalfEven((value - kA4Value) * 3 / 128);
+}
+
+std::uint16_t NoteToFreqValue(long long note)
+{
+    const long double v = kA4Value + static_cast<long double>(note - kA4Note) * 128 / 3;
+    return static_cast<std::uint16_t>(std::clamp<long long>(RoundHalfEven(v), 0, 0xFFFF));
+}
+
 std::string FreqToNoteText(int value)
 {
     return FreqToNoteName(value) + std::to_string(FreqToOctave(value));
@@ -58,12 +64,12 @@ std::string FreqToNoteText(int value)
 
 std::string FreqToNoteName(int value)
 {
-    return std::string(Cell(CellIndex(value)));
+    return std::string(Cell(FreqToNote(value) + 3));
 }
 
 int FreqToOctave(int value)
 {
-    return static_cast<int>(Semitone(value) / 12 - kOctaveOffset);
+    return static_cast<int>(OctaveOf(FreqToNote(value)));
 }
 
 std::uint16_t NoteTextToFreq(std::string_view text)
@@ -82,7 +88,8 @@ std::uint16_t NoteTextToFreq(std::string_view text)
         }
     }
     const int octave = ParseOctave(text.substr(std::min<std::size_t>(2, text.size()), 3));
-    return Wrap16(512LL * (octave + kOctaveOffset) + RoundHalfEven(k * 128.0L / 3) + kGridBase);
+    // Cell k counts from A; within an octave the notes count from C.
+    return NoteToFreqValue(12LL * octave + (k + 9) % 12);
 }
 
 double NoteToHz(int note)

@@ -3,9 +3,10 @@
 // Musical text for numbers of the FSeq world: note numbers to names, frame
 // frequency values to note text with octave and back, note numbers to hertz.
 //
-// Frequency values have 512 units to the octave (a semitone is 128/3 units);
-// the note grid puts semitone s at value 124 + s * 128/3, semitone 0 being an
-// A of octave -20, so value 12924 is "A 5".
+// Note numbers count semitones with A4 = 440 Hz at note 57, octaves beginning
+// at C (60 is "C5"). Frequency values map onto the same notes by the law the
+// synthesizer plays them with (SynthValueToHz): 512 values to the octave,
+// 440 Hz at 13430.5, so a note text names the pitch that is heard.
 
 #include <cstdint>
 #include <string>
@@ -19,20 +20,27 @@ inline constexpr std::string_view kNoteCells = "A A#B C C#D D#E F F#G G#";
 // Note number (0-127) to name and octave without blank: 60 -> "C5", 61 -> "C#5".
 std::string NoteName(int note);
 
-// Frequency value to cell and octave: 12924 -> "A 5", 8192 -> "F#-5".
+// The note nearest to the pitch a frequency value plays, and the value
+// (rounded, within 0..65535) that plays a note: 13430 and 13431 -> 57 (A4),
+// 57 -> 13430.
+long long FreqToNote(int value);
+std::uint16_t NoteToFreqValue(long long note);
+
+// Frequency value to cell and octave of the nearest note: 13430 -> "A 4",
+// 12924 -> "A 3" (221.6 Hz).
 std::string FreqToNoteText(int value);
 // The two-character cell of FreqToNoteText alone.
 std::string FreqToNoteName(int value);
 // The octave number of FreqToNoteText alone.
 int FreqToOctave(int value);
 
-// Note text back to a frequency value, case-insensitive. The first two
-// characters pick the cell (no match counts as A, so a natural note needs its
-// blank: "C 5"); characters 3 to 5 hold the octave. Throws vocalith::Error
-// when the octave is not an integer.
+// Note text back to the frequency value that plays that note, case-insensitive.
+// The first two characters pick the cell (no match counts as A, so a natural
+// note needs its blank: "C 5"); characters 3 to 5 hold the octave. Throws
+// vocalith::Error when the octave is not an integer.
 std::uint16_t NoteTextToFreq(std::string_view text);
 
-// 55 Hz at note 21, twelve equal steps to the octave: 69 -> 880.
+// 55 Hz at note 21, twelve equal steps to the octave: 57 -> 440, 69 -> 880.
 double NoteToHz(int note);
 
 }  // namespace vocalith

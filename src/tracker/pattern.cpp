@@ -2,6 +2,7 @@
 
 #include "model/int_text.h"
 #include "model/note_text.h"
+#include "model/synth_law.h"
 
 #include <algorithm>
 #include <utility>
@@ -123,6 +124,31 @@ void OpenFromFSeq(TrackerPattern& grid, const TFSeq& fseq, int pattern)
     }
 }
 
+std::optional<double> CellHz(const TrackerPattern& grid, int col, int row)
+{
+    if (!TrackerPattern::Inside(col, row))
+        return std::nullopt;
+    const CellKind kind = ColumnKind(col);
+    if (kind != CellKind::Note && kind != CellKind::Octave)
+        return std::nullopt;
+    const int noteCol = kind == CellKind::Note ? col : col - 1;
+    auto shown = [&](int c) {
+        for (int r = row; r >= 1; --r)
+            if (!grid.cell(c, r).empty())
+                return grid.cell(c, r);
+        return std::string();
+    };
+    std::string note = shown(noteCol).substr(0, 2);
+    note.resize(2, ' ');
+    try {
+        // Stored as the frame stores keep it.
+        const int top = TrackerColumn(col).curve == ColumnCurve::Pitch ? kMaxPitch : kMaxFreq;
+        return SynthValueToHz(std::min<int>(NoteTextToFreq(note + shown(noteCol + 1)), top));
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+}
+
 void ClearPattern(TrackerPattern& grid)
 {
     for (int col = 1; col < kTrackerColumns; ++col) {
@@ -148,7 +174,7 @@ TrackerPattern FilledDown(const TrackerPattern& grid)
 
 // A note column with its octave column to the right. The note text is the
 // two-character note cell followed directly by the octave, so that octave
-// text reads whole for every octave a frequency can have (-20 to 11). A
+// text reads whole for every octave a frequency can have (-22 to 10). A
 // failed conversion lies in the octave, so that is the cell named.
 int ReadNote(const TrackerPattern& grid, int col, int row)
 {

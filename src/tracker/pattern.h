@@ -92,6 +92,11 @@ private:
 // where it differs from the last one shown above it.
 void OpenFromFSeq(TrackerPattern& grid, const TFSeq& fseq, int pattern);
 
+// The hertz the synthesizer plays for the note shown at (col, row) of a note
+// or octave column: that row's note and octave, an empty cell taking the
+// nearest text above it. None for other columns or a text that is no note.
+std::optional<double> CellHz(const TrackerPattern& grid, int col, int row);
+
 // Empties rows 2..64 and sets row 1's levels to "0" (full loudness); row
 // 1's note and octave cells stay as they are.
 void ClearPattern(TrackerPattern& grid);

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -459,6 +460,21 @@ bool TrackerGrid::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+// Frequency cells tell the hertz of their note.
+bool TrackerGrid::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QPoint cell = cellAt(help->pos());
+        if (const auto hz = CellHz(pattern_, cell.x(), cell.y()))
+            QToolTip::showText(help->globalPos(), QString("%1 Hz").arg(*hz, 0, 'f', *hz < 100 ? 1 : 0), viewport());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
 }
 
 void TrackerGrid::mousePressEvent(QMouseEvent* event)

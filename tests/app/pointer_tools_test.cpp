@@ -62,7 +62,7 @@ TEST_F(PointerToolsTest, StatusBarReadsOutThePointer)
     Move({XOfFrame(123), 0});
     EXPECT_EQ(Status(1), "Frame: 123");
     EXPECT_EQ(Status(2), "Level: 127");
-    EXPECT_EQ(Status(3), "Freq: F#11");
+    EXPECT_EQ(Status(3), "Freq: F#10 (23954 Hz)");
     EXPECT_EQ(Status(4), "SelStart: 7");
     EXPECT_EQ(Status(5), "SelEnd: 0");
     Move({0, view->height() - 1});

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -116,13 +117,13 @@ TEST(TrackerPattern, OpenThenSaveKeepsTheFSeq)
         EXPECT_EQ(saved, f) << pattern;
     }
     // Two-digit negative octaves read whole: frequency 0 shows as F# of
-    // octave -20 and comes back as that note, not as octave -2.
+    // octave -22 and comes back as that note, not as octave -2.
     TFSeq silent = MarkedFSeq(3, 10, 20);
     for (int frame = 0; frame < 64; ++frame)
         FSeqSetUFreq(silent, frame, 3, 0);
     TFSeq savedSilent = silent;
     SaveToFSeq(Opened(silent, 1), savedSilent, 1);
-    EXPECT_EQ(FSeqGetUFreq(savedSilent, 10, 3), NoteTextToFreq("F#-20"));
+    EXPECT_EQ(FSeqGetUFreq(savedSilent, 10, 3), NoteTextToFreq("F#-22"));
 
     // Off the note grid a value moves to its note; a second round changes nothing.
     TFSeq marked = MarkedFSeq(3, 10, 20);
@@ -347,4 +348,26 @@ TEST(TrackerPattern, CopyPasteAndDelete)
     deleted.setCell(3, 2, source.cell(3, 2));
     deleted.setCell(4, 2, source.cell(4, 2));
     EXPECT_EQ(deleted, source);
+}
+
+TEST(TrackerPattern, FrequencyCellsTellTheHertzTheyPlay)
+{
+    TrackerPattern grid;
+    grid.setCell(1, 1, "A ");
+    grid.setCell(2, 1, "4");
+    grid.setCell(3, 1, "C ");
+    grid.setCell(4, 1, "99");   // above every frequency: plays the top value
+    grid.setCell(2, 9, "x");
+    const struct {
+        int col, row;
+        double hz;
+    } cases[] = {{1, 1, 440}, {2, 8, 440}, {1, 8, 440}, {4, 1, 16960.8}};
+    for (const auto& c : cases) {
+        const auto hz = CellHz(grid, c.col, c.row);
+        ASSERT_TRUE(hz) << c.col << " " << c.row;
+        EXPECT_NEAR(1200 * std::log2(*hz / c.hz), 0, 1.2) << c.col << " " << c.row;
+    }
+    EXPECT_FALSE(CellHz(grid, 5, 1));   // a level
+    EXPECT_FALSE(CellHz(grid, 1, 9));   // octave "x"
+    EXPECT_FALSE(CellHz(grid, 0, 1));
 }
