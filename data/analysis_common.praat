@@ -1,8 +1,9 @@
 # analysis_common.praat - procedures shared by tofseq.psc, tofseq2.psc and
 # vocoder.psc. Every level is in dB re 20 uPa, Praat's Intensity scale: a full
 # scale sine wave reads about 91 dB, digital silence 0 dB. Vocalith turns
-# dB into the synthesizer's level (0 loudest, 127 silent) as
-# level = 127 - dB * PreAmp / 100, so 0 dB is always silent.
+# dB into the synthesizer's level (0 loudest, 127 silent) at its 0.753 dB a
+# step, after a gain of PreAmp per cent on the amplitude: level = 127 -
+# (dB + 20 log10 (PreAmp / 100)) / 0.753, and 0 dB is always silent.
 
 # Reads the sound, refuses what cannot be analysed, mixes stereo to mono.
 # Sets .sound, .samplePeriod and .timeStep, the frame step of every result:

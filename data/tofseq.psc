@@ -91,16 +91,27 @@ Save as short text file: resultFolder$ + "formant.txt"
 # 19.69 Pa2/Hz in this spectrogram and 91 dB re 20 uPa, so dB = 10 log10
 # (density / (4e-10 * 39.37)) - the harmonics within the analysis band of
 # Fk count as the formant's power.
+# So short a window also sees every glottal pulse come and go: the power
+# ripples at the pitch. The spectrogram is therefore taken every millisecond,
+# often enough that the ripple of any voice pitch is not folded down to a
+# slow wobble, and each formant's power is low-passed at a quarter of the
+# pitch floor before it is sampled on the common grid; what is left of the
+# ripple of a steady vowel is a fraction of one level step.
 selectObject: sound
 nyquist = 0.5 / readSound.samplePeriod
-# Frames of the common step and 40 Hz bins keep a long recording's
-# spectrogram small (about 30 MB a minute); the envelope is smooth enough.
-sg = To Spectrogram: 0.005, min (nyquist, maximumFormant * 1.2 + 1000), dt, 40, "Gaussian"
+fine = min (dt, 0.001)
+sg = To Spectrogram: 0.005, min (nyquist, maximumFormant * 1.2 + 1000), fine, 40, "Gaussian"
+fineFrames = Get number of frames
+fineX1 = Get time from frame number: 1
 for k to formantCount
+    power = Create Matrix: "power", 0, duration, fineFrames, fine, fineX1, 1, 1, 1, 1, 1,
+    ... "object (" + string$ (sg) + ", x, object (" + string$ (track[k]) + ", x, 1))"
+    @lowPass: power, minimumPitch / 4
     level[k] = Create Matrix: "level" + string$ (k), 0, duration, nFrames, dt, x1, 1, 1, 1, 1, 1,
-    ... "max (0, 10 * log10 (max (1e-30, object (" + string$ (sg) + ", x, object [" +
-    ... string$ (track[k]) + ", 1, col])) / 1.575e-8))"
+    ... "max (0, 10 * log10 (max (1e-30, object (" + string$ (power) + ", x, 1)) / 1.575e-8))"
+    removeObject: power
 endfor
+removeObject: sg
 @gateLevels: formantCount
 for k to formantCount
     @lowPass: level[k], amplitudeLowPass

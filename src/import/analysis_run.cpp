@@ -343,8 +343,9 @@ void AnalysisRun::finishRecord()
     // count (as near as the synthesizer's frame periods allow).
     if (settings_.KeepLength)
         FSeqSetHeader(scratch_, HeaderField::SpeedAdjust, SpeedAdjustForLength(clipSeconds_, FSeqFrameCount(scratch_)));
+    // A gain, so the voice keeps its dynamics.
     if (settings_.PostNormalise)
-        FSeqNormalise(scratch_, 0, static_cast<std::uint16_t>(FSeqFrameCount(scratch_) - 1));
+        FSeqRaiseLevels(scratch_, 0, static_cast<std::uint16_t>(FSeqFrameCount(scratch_) - 1));
 }
 
 void AnalysisRun::finish(bool ok, const QString& message)

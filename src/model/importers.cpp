@@ -3,9 +3,14 @@
 #include "model/error.h"
 #include "model/file_io.h"
 #include "model/praat_readers.h"
+#include "model/note_text.h"
 #include "model/rounding.h"
+#include "model/synth_law.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
+#include <vector>
 #include <charconv>
 #include <string>
 #include <string_view>
@@ -109,10 +114,7 @@ int ModLevel(long long level)
 
 }  // namespace
 
-std::uint16_t ModNoteToFreqValue(int note)
-{
-    return Wrap16(RoundHalfEven(static_cast<long double>(note) * 128 / 3) + 10364);
-}
+std::uint16_t ModNoteToFreqValue(int note) { return NoteToFreqValue(note); }
 
 void FSeqImportText(TFSeq& fseq, const std::filesystem::path& file)
 {
@@ -125,19 +127,30 @@ void FSeqImportText(TFSeq& fseq, const std::filesystem::path& file)
 
     TFSeq scratch = fseq;
     const int frames = FSeqFrameCount(scratch);
+    std::vector<std::optional<std::uint16_t>> pitch;
     for (std::size_t r = 1; r < records && static_cast<int>(r) - 1 < frames; ++r) {
         const int frame = static_cast<int>(r) - 1;
         const TextRecord rec(name, data.data() + r * kTextRecordSize, static_cast<int>(r) + 1);
-        FSeqSetPitch(scratch, frame, HzToFreqValue(rec.Hz(kF0)));
+        // F0 0 marks a frame without a pitch.
+        const std::uint16_t f0 = rec.Hz(kF0);
+        pitch.push_back(f0 > 0 ? std::optional(HzToFreqValue(f0)) : std::nullopt);
         const bool voiced = rec.Number(kVoicing) == 0;
         for (int k = 0; k < 4; ++k) {
             const std::uint16_t freq = HzToFreqValue(rec.Hz(kFormant[k]));
-            const int level = 127 - static_cast<int>(RoundHalfEven(2 * rec.Amplitude(kAmplitude[k])));
+            // Amplitudes are decibels; the synthesizer attenuates 0.753 dB per level step.
+            const long long steps = RoundHalfEven(rec.Amplitude(kAmplitude[k]) / kLevelStepDb);
+            const int level = kMaxLevel - static_cast<int>(std::clamp<long long>(steps, 0, kMaxLevel));
             FSeqSetVFreq(scratch, frame, k, freq);
             FSeqSetUFreq(scratch, frame, k, freq);
             FSeqSetVLevel(scratch, frame, k, voiced ? level : kMaxLevel);
             FSeqSetULevel(scratch, frame, k, voiced ? kMaxLevel : level);
         }
+    }
+    // Frames without a pitch take it from their neighbours; a dump without any
+    // leaves the pitch as it was.
+    if (const auto bridged = BridgeUnvoiced(pitch)) {
+        for (std::size_t frame = 0; frame < bridged->size(); ++frame)
+            FSeqSetPitch(scratch, static_cast<int>(frame), (*bridged)[frame]);
     }
     fseq = std::move(scratch);
 }

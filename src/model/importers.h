@@ -30,7 +30,8 @@ void FSeqImportText(TFSeq& fseq, const std::filesystem::path& file);
 // follows the last channel.
 void FSeqImportModule(TFSeq& fseq, const std::filesystem::path& file);
 
-// Note number to frequency value: 128/3 per semitone, note 48 = 12412.
+// Note number to the frequency value that plays it (note 57 is A4, 440 Hz;
+// 128/3 values per semitone): note 60 = 13558.
 std::uint16_t ModNoteToFreqValue(int note);
 
 }  // namespace vocalith

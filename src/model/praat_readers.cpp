@@ -3,6 +3,7 @@
 #include "model/error.h"
 #include "model/file_io.h"
 #include "model/rounding.h"
+#include "model/synth_law.h"
 
 #include <array>
 #include <charconv>
@@ -132,21 +133,16 @@ std::optional<long long> RoundChecked(long double x)
     return RoundHalfEven(x);
 }
 
+// Hertz to the synthesizer's value by its own law. 0 Hz is no frequency: it
+// gives the top of the 16-bit range, which every store clamps to its highest
+// value. Below zero, or not a number, is refused.
 std::optional<std::uint16_t> FreqValueOf(long double hz)
 {
-    const long double semitones = (std::log(hz + 1e-16L) - std::log(220.0L)) / std::log(1.0594630943593L);
-    const auto r = RoundChecked((semitones + 289) * 128 / 3 + 124);
-    if (!r)
+    if (hz == 0)
+        return std::uint16_t{0xFFFF};
+    if (!(hz > 0) || !std::isfinite(hz))
         return std::nullopt;
-    return Wrap16(*r + 512);
-}
-
-std::optional<std::uint16_t> PitchValueOf(long double hz)
-{
-    const auto r = RoundChecked(1660 * std::log10(hz + 1e-7L) + 8975);
-    if (!r)
-        return std::nullopt;
-    return Wrap16(*r);
+    return static_cast<std::uint16_t>(HzToSynthValueClamped(static_cast<double>(hz), 0xFFFF));
 }
 
 // A line of the file as a message shows it: its start, every byte visible.
@@ -252,14 +248,6 @@ public:
         return *v;
     }
 
-    std::uint16_t PitchValue(int number) const
-    {
-        const auto v = PitchValueOf(Number(number));
-        if (!v)
-            FailAt(number, ", which is not a valid frequency.");
-        return *v;
-    }
-
     // Line 6 of every table file: the number of source frames.
     std::size_t FrameTotal() const
     {
@@ -332,15 +320,35 @@ std::uint16_t HzToFreqValue(std::uint16_t hz)
     return *FreqValueOf(hz);
 }
 
-std::uint16_t HzToPitchValue(std::string_view hz)
+std::uint16_t HzToPitchValue(std::string_view hz) { return HzToFreqValue(hz); }
+
+std::optional<std::vector<std::uint16_t>> BridgeUnvoiced(const std::vector<std::optional<std::uint16_t>>& values)
 {
-    const auto f = ParseDecimal(hz);
-    if (!f)
-        FailText(hz, "is not a number.");
-    const auto v = PitchValueOf(*f);
-    if (!v)
-        FailText(hz, "is not a valid frequency.");
-    return *v;
+    std::vector<std::uint16_t> out(values.size());
+    std::optional<std::size_t> previous;
+    for (std::size_t j = 0; j < values.size(); ++j) {
+        if (!values[j])
+            continue;
+        out[j] = *values[j];
+        // The gap before this voiced frame: held at the start, a straight line
+        // on the synthesizer's logarithmic scale between two voiced frames.
+        const std::size_t from = previous ? *previous + 1 : 0;
+        for (std::size_t g = from; g < j; ++g) {
+            if (!previous) {
+                out[g] = *values[j];
+                continue;
+            }
+            const long double a = *values[*previous];
+            const long double t = static_cast<long double>(g - *previous) / static_cast<long double>(j - *previous);
+            out[g] = static_cast<std::uint16_t>(RoundHalfEven(a + (*values[j] - a) * t));
+        }
+        previous = j;
+    }
+    if (!previous)
+        return std::nullopt;
+    for (std::size_t g = *previous + 1; g < values.size(); ++g)
+        out[g] = *values[*previous];   // held at the end
+    return out;
 }
 
 // ---- readers --------------------------------------------------------------------
@@ -382,24 +390,29 @@ void FSeqReadPitchFile(TFSeq& fseq, const std::filesystem::path& file)
     const std::size_t n = text.FrameTotal();
     text.Count(10);   // greatest number of candidates: not needed
 
-    std::vector<std::uint16_t> table;
+    std::vector<std::optional<std::uint16_t>> table;
     int line = 11;
     for (std::size_t j = 0; j < n; ++j) {
         text.Line(line++);   // frame intensity
         const long long candidates = text.Count(line++);
-        std::uint16_t value = 0;
+        std::optional<std::uint16_t> value;
         for (long long k = 0; k < candidates; ++k) {
-            const std::uint16_t v = text.PitchValue(line++);
+            const long double hz = text.Number(line);
+            const std::uint16_t v = text.FreqValue(line++);
             text.Line(line++);   // strength
             // The first candidate is the path the pitch analysis settled on;
-            // the others are the alternatives it turned down.
-            if (k == 0)
+            // the others are the alternatives it turned down. 0 Hz first means
+            // the frame is unvoiced.
+            if (k == 0 && hz > 0)
                 value = v;
         }
         table.push_back(value);
     }
+    const auto pitch = BridgeUnvoiced(table);
+    if (!pitch)
+        text.Fail("no frame holds a pitch, so the sound has no voiced stretch to take the pitch from.");
 
-    Resample(fseq, n, [&](int b, std::size_t j) { FSeqSetPitch(fseq, b, table[j]); });
+    Resample(fseq, n, [&](int b, std::size_t j) { FSeqSetPitch(fseq, b, (*pitch)[j]); });
 }
 
 void FSeqReadAmplitudeFile(TFSeq& fseq, const std::filesystem::path& file, int op, int preAmpPercent,
@@ -407,16 +420,24 @@ void FSeqReadAmplitudeFile(TFSeq& fseq, const std::filesystem::path& file, int o
 {
     const PraatText text(file, "Intensity");
     const std::size_t n = text.FrameTotal();
-    const long double gain = static_cast<long double>(preAmpPercent) / 100;
+    // The pre-amplification is a gain on the sound's amplitude: it moves every
+    // level by the same number of steps, so the sound's dynamics reach the
+    // synthesizer unchanged at its 0.753 dB per step. What lies within half a
+    // step of 0 dB (digital silence, what the analysis gated as noise and the
+    // last traces of its smoothing) stays silent whatever the gain.
+    const long double step = kLevelStepDb;
+    const long double gainDb =
+        preAmpPercent > 0 ? 20 * std::log10(static_cast<long double>(preAmpPercent) / 100) : -1.0e9L;
 
     std::vector<std::uint8_t> table;
     for (std::size_t j = 0; j < n; ++j) {
-        long double v = gain * text.Number(14 + static_cast<int>(j));
-        if (v < 0)
-            v = 0;
-        else if (v > 127)
-            v = 127;
-        table.push_back(static_cast<std::uint8_t>(127 - RoundHalfEven(v)));
+        const long double db = text.Number(14 + static_cast<int>(j));
+        long double steps = db >= step / 2 ? (db + gainDb) / step : 0;
+        if (steps < 0)
+            steps = 0;
+        else if (steps > kMaxLevel)
+            steps = kMaxLevel;
+        table.push_back(static_cast<std::uint8_t>(kMaxLevel - RoundHalfEven(steps)));
     }
 
     Resample(fseq, n, [&](int b, std::size_t j) {

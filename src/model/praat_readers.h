@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace vocalith {
 
@@ -21,15 +22,21 @@ namespace vocalith {
 // are allowed, anything else is not. Infinities and NaNs are refused.
 std::optional<long double> ParseDecimal(std::string_view text);
 
-// Hertz to the synthesizer's frequency value (512 per octave, 220 Hz = 12967),
-// kept to 16 bits as the synthesizer's value slots do; the frame stores clamp it.
-// The text form throws Error for a text that is not a number or a frequency
-// whose logarithm does not exist (zero and below).
+// Hertz to the synthesizer's frequency or pitch value by the law it plays
+// them with (SynthValueToHz), rounded, kept to 16 bits; the frame stores
+// clamp it. 0 Hz gives 0xFFFF, above every store's limit, so it stores as the
+// top value. The text form throws Error for a text that is not a number or a
+// frequency below zero.
 std::uint16_t HzToFreqValue(std::string_view hz);
 std::uint16_t HzToFreqValue(std::uint16_t hz);
-
-// Hertz to the frame pitch value (100 Hz = 12295, 1000 Hz = 13955), 16 bits.
+// The pitch follows the same law as the operator frequencies.
 std::uint16_t HzToPitchValue(std::string_view hz);
+
+// Pitch values for the frames an analysis left without one (nullopt): a
+// straight line between the voiced neighbours on the synthesizer's scale,
+// held from the first voiced frame back to the start and from the last one on
+// to the end. nullopt when no frame is voiced.
+std::optional<std::vector<std::uint16_t>> BridgeUnvoiced(const std::vector<std::optional<std::uint16_t>>& values);
 
 // Formant frequencies of operators 1 to 8 (formants past the eighth are
 // ignored, operators past a frame's last formant get 0), resampled over all
@@ -37,11 +44,14 @@ std::uint16_t HzToPitchValue(std::string_view hz);
 void FSeqReadFormantFile(TFSeq& fseq, const std::filesystem::path& file, bool setVoiced, bool setUnvoiced);
 
 // The frame pitch from a Pitch file: each frame's first candidate, which is the
-// one the pitch analysis chose.
+// one the pitch analysis chose; unvoiced frames (0 Hz or no candidate) are
+// bridged from their voiced neighbours. Throws Error when no frame is voiced.
 void FSeqReadPitchFile(TFSeq& fseq, const std::filesystem::path& file);
 
-// One operator's levels (op 1..8) from an Intensity file: level = 127 - dB
-// scaled by preAmpPercent, kept to 0..127.
+// One operator's levels (op 1..8) from an Intensity file of decibels (re
+// 20 uPa, 0 for silence): level = 127 - dB / 0.753, the synthesizer's step,
+// after a gain of preAmpPercent on the amplitude (100 leaves it, 0 silences),
+// kept to 0..127.
 void FSeqReadAmplitudeFile(TFSeq& fseq, const std::filesystem::path& file, int op, int preAmpPercent,
                            bool setVoiced, bool setUnvoiced);
 

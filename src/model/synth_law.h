@@ -20,6 +20,10 @@ double HzToSynthValue(double hz);
 // 0 Hz or less gives 0.
 int HzToSynthValueClamped(double hz, int maxValue);
 
+// A frame level is an attenuation: each step below 0 (loudest) is this many
+// decibels quieter, 127 about 95.6 dB down.
+inline constexpr double kLevelStepDb = 0.753;
+
 // The synthesizer's frame period in milliseconds for a Speed Adjust value
 // (0..127) and the performance's speed ratio in percent (10..500), from its
 // measured weight table: 27.776 ms at 0, 7.904 ms at 64, 3.296 ms at 127.

@@ -250,9 +250,11 @@ void ReverseCurve(TFSeq& fseq, Curve curve, std::uint16_t first, std::uint16_t l
         CopyBytes(FramePtr(fseq, i), SourceFrame(old, mirror - i), b);
 }
 
-void FSeqNormalise(TFSeq& fseq, std::uint16_t first, std::uint16_t last)
+namespace {
+
+// The strongest (smallest) of all 16 level bytes over the frames.
+int StrongestLevel(const TFSeq& fseq, FrameSpan span)
 {
-    const FrameSpan span = InsideFSeq(fseq, first, last);
     int m = kMaxLevel;
     for (int i = span.from; i <= span.to; ++i) {
         for (int k = 0; k < kOperators; ++k) {
@@ -260,21 +262,44 @@ void FSeqNormalise(TFSeq& fseq, std::uint16_t first, std::uint16_t last)
             m = std::min(m, FSeqGetULevel(fseq, static_cast<std::uint16_t>(i), static_cast<std::uint8_t>(k)));
         }
     }
-    // Silence throughout: there is nothing to scale up.
-    if (m == kMaxLevel)
-        return;
-    const long double range = kMaxLevel - m;
-    auto scaled = [range](int level) {
-        return RoundInto(kMaxLevel - (kMaxLevel - level) * static_cast<long double>(kMaxLevel) / range, kMaxLevel);
-    };
+    return m;
+}
+
+template <class Change>
+void ChangeLevels(TFSeq& fseq, FrameSpan span, Change change)
+{
     for (int i = span.from; i <= span.to; ++i) {
         const auto f = static_cast<std::uint16_t>(i);
         for (int k = 0; k < kOperators; ++k) {
             const auto op = static_cast<std::uint8_t>(k);
-            FSeqSetVLevel(fseq, i, k, scaled(FSeqGetVLevel(fseq, f, op)));
-            FSeqSetULevel(fseq, i, k, scaled(FSeqGetULevel(fseq, f, op)));
+            FSeqSetVLevel(fseq, i, k, change(FSeqGetVLevel(fseq, f, op)));
+            FSeqSetULevel(fseq, i, k, change(FSeqGetULevel(fseq, f, op)));
         }
     }
+}
+
+}  // namespace
+
+void FSeqNormalise(TFSeq& fseq, std::uint16_t first, std::uint16_t last)
+{
+    const FrameSpan span = InsideFSeq(fseq, first, last);
+    const int m = StrongestLevel(fseq, span);
+    // Silence throughout: there is nothing to scale up.
+    if (m == kMaxLevel)
+        return;
+    const long double range = kMaxLevel - m;
+    ChangeLevels(fseq, span, [range](int level) {
+        return RoundInto(kMaxLevel - (kMaxLevel - level) * static_cast<long double>(kMaxLevel) / range, kMaxLevel);
+    });
+}
+
+void FSeqRaiseLevels(TFSeq& fseq, std::uint16_t first, std::uint16_t last)
+{
+    const FrameSpan span = InsideFSeq(fseq, first, last);
+    const int m = StrongestLevel(fseq, span);
+    if (m == kMaxLevel || m == 0)
+        return;
+    ChangeLevels(fseq, span, [m](int level) { return level == kMaxLevel ? level : level - m; });
 }
 
 void FSeqMakeFixed(TFSeq& fseq, std::uint16_t first, std::uint16_t last)

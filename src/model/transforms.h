@@ -78,6 +78,11 @@ void ReverseCurve(TFSeq& fseq, Curve curve, std::uint16_t first, std::uint16_t l
 // Rescales all 16 level curves so the strongest level in the range becomes 0.
 // A range that is silent throughout (all 127) is left as it is.
 void FSeqNormalise(TFSeq& fseq, std::uint16_t first, std::uint16_t last);
+// A gain on all 16 level curves: every level moves up by the same number of
+// steps, so the strongest in the range becomes 0 and the differences between
+// levels (decibels on the synthesizer) stay as they were. Silent levels (127)
+// stay silent.
+void FSeqRaiseLevels(TFSeq& fseq, std::uint16_t first, std::uint16_t last);
 // Makes the voiced frequencies independent of the frame pitch.
 void FSeqMakeFixed(TFSeq& fseq, std::uint16_t first, std::uint16_t last);
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace vocalith {
 namespace {
@@ -146,6 +147,75 @@ TEST_F(ConvertSound, TempoFollowsTheClipAndLongClipsNeedAStretch)
         EXPECT_EQ(r.status, 1) << bad[0];
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
+}
+
+// Sounds whose pitch, formants and loudness are known because Praat made
+// them: what the converter writes plays them back, by the synthesizer's law.
+TEST_F(ConvertSound, PitchFormantsAndLevelsPlayAsTheSoundWas)
+{
+    auto praat = [&](const std::string& script, const std::vector<std::string>& args) {
+        test::WriteText(dir / "make.praat", script);
+        std::vector<std::string> command{"praat", "--run", "--no-pref-files", (dir / "make.praat").string()};
+        command.insert(command.end(), args.begin(), args.end());
+        const auto r = test::RunProgram(command);
+        ASSERT_EQ(r.status, 0) << r.err;
+    };
+    auto convert = [&](const fs::path& wav, std::vector<std::string> extra) {
+        std::vector<std::string> command{Convert(), wav.string(), (dir / "out.syx").string()};
+        command.insert(command.end(), extra.begin(), extra.end());
+        const auto r = test::RunProgram(command);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return Load(dir / "out.syx");
+    };
+    // Median over a stretch of the frames (the middle half unless told),
+    // where the sound is steady.
+    auto middle = [](const TFSeq& f, auto get, double from = 0.25, double to = 0.75) {
+        const int n = FSeqFrameCount(f);
+        std::vector<int> v;
+        for (int b = static_cast<int>(from * n); b < static_cast<int>(to * n); ++b)
+            v.push_back(get(f, b));
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    auto cents = [](int value, double hz) { return 1200 * std::log2(SynthValueToHz(value) / hz); };
+
+    for (double hz : {220.0, 440.0, 880.0}) {
+        SCOPED_TRACE(hz);
+        praat("form S\n real hz\n sentence out\nendform\n"
+              "Create Sound from formula: \"s\", 1, 0, 1.5, 44100, \"0.3 * sin (2 * pi * hz * x)\"\n"
+              "Save as WAV file: out$\n",
+              {std::to_string(hz), (dir / "sine.wav").string()});
+        const TFSeq f = convert(dir / "sine.wav", {"--set", "MinFP=100", "--set", "MaxFP=1000"});
+        EXPECT_NEAR(cents(middle(f, [](const TFSeq& g, int b) { return int(FSeqGetPitch(g, b)); }), hz), 0, 5);
+    }
+
+    // A vowel made by a KlattGrid: its pitch, and formants that lie on no
+    // harmonic, so the analysis can find them where they were made.
+    praat("form K\n sentence out\nendform\n"
+          "Create KlattGrid from vowel: \"v\", 1.5, 130, 710, 60, 1190, 80, 2590, 120, 3500, 0.05, 1000\n"
+          "To Sound\nScale peak: 0.5\nSave as WAV file: out$\n",
+          {(dir / "vowel.wav").string()});
+    const TFSeq v = convert(dir / "vowel.wav", {});
+    EXPECT_NEAR(cents(middle(v, [](const TFSeq& g, int b) { return int(FSeqGetPitch(g, b)); }), 130), 0, 5);
+    const double formants[] = {710, 1190, 2590};
+    for (int op = 0; op < 3; ++op) {
+        const int value = middle(v, [op](const TFSeq& g, int b) { return int(FSeqGetVFreq(g, b, op)); });
+        EXPECT_NEAR(cents(value, formants[op]), 0, 20) << "operator " << op + 1;
+    }
+
+    // 20 dB louder half way: 26 to 27 level steps of 0.753 dB.
+    praat("form S\n sentence out\nendform\n"
+          "Create Sound from formula: \"s\", 1, 0, 3, 44100, "
+          "\"(if x < 1.5 then 0.03 else 0.3 fi) * sin (2 * pi * 440 * x)\"\n"
+          "Save as WAV file: out$\n",
+          {(dir / "step.wav").string()});
+    const TFSeq step = convert(dir / "step.wav", {"--set", "MinFP=100", "--set", "MaxFP=1000"});
+    auto level = [](const TFSeq& g, int b) { return int(FSeqGetVLevel(g, b, 0)); };
+    // The middle half of each half.
+    const int quiet = middle(step, level, 0.125, 0.375);
+    const int loud = middle(step, level, 0.625, 0.875);
+    EXPECT_GE(quiet - loud, 26);
+    EXPECT_LE(quiet - loud, 27);
 }
 
 TEST_F(ConvertSound, RefusalsAreOneLineAndWriteNothing)

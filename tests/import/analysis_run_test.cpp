@@ -175,7 +175,7 @@ TEST_F(Analysis, VowelsGiveTheirFormantsPitchAndOrdering)
         // Within three semitones (128 units; 512 to the octave) of Praat's reading.
         EXPECT_NEAR(MiddleMedian(f, VFreq, 0), HzToFreqValue(std::to_string(r.f1)), 128);
         EXPECT_NEAR(MiddleMedian(f, VFreq, 1), HzToFreqValue(std::to_string(r.f2)), 128);
-        // Pitch within 10 per cent (1660 log10 1.1 = 69 units).
+        // Pitch within 10 per cent (512 log2 1.1 = 70 units).
         EXPECT_NEAR(MiddleMedian(f, Pitch, 0), HzToPitchValue(std::to_string(r.pitch)), 69);
         // A held vowel sounds: its first formant is loud, and normalising
         // brought the loudest level to 0.

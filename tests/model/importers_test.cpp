@@ -1,10 +1,13 @@
 #include "model/error.h"
 #include "model/importers.h"
+#include "model/note_text.h"
 #include "model/praat_readers.h"
+#include "model/synth_law.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -86,18 +89,20 @@ TEST(TextImport, ColumnsBecomeFrameValues)
     TFSeq f = Marked(0);
     FSeqImportText(f, dir / "dump.sy");
 
-    EXPECT_EQ(FSeqGetPitch(f, 0), 12967);
-    EXPECT_EQ(FSeqGetVFreq(f, 0, 0), 13479);
-    EXPECT_EQ(FSeqGetUFreq(f, 0, 0), 13479);
-    EXPECT_EQ(FSeqGetVLevel(f, 0, 0), 127 - 91);
+    // Hertz by the synthesizer's law (440 Hz at 13430.5), decibels at 0.753 dB a level step.
+    EXPECT_EQ(FSeqGetPitch(f, 0), 12918);
+    EXPECT_EQ(FSeqGetVFreq(f, 0, 0), 13430);
+    EXPECT_EQ(FSeqGetUFreq(f, 0, 0), 13430);
+    EXPECT_EQ(FSeqGetVLevel(f, 0, 0), 127 - 60);   // 45.3 dB, 60.2 steps
     EXPECT_EQ(FSeqGetULevel(f, 0, 0), 127);
     EXPECT_EQ(FSeqGetVFreq(f, 0, 3), HzToFreqValue(std::uint16_t{3500}));
 
     EXPECT_EQ(FSeqGetVLevel(f, 1, 1), 127);
-    EXPECT_EQ(FSeqGetULevel(f, 1, 1), 0);    // 2 x 63.5 = 127
-    EXPECT_EQ(FSeqGetULevel(f, 1, 0), 47);
+    EXPECT_EQ(FSeqGetULevel(f, 1, 1), 127 - 84);   // 63.5 dB
+    EXPECT_EQ(FSeqGetULevel(f, 1, 0), 127 - 53);   // 40 dB
 
-    EXPECT_EQ(FSeqGetPitch(f, 2), kMaxPitch);   // 0 Hz wraps high and clamps
+    // F0 0 is a frame without a pitch: it keeps the last one heard, never the top value.
+    EXPECT_EQ(FSeqGetPitch(f, 2), 12406);
 
     // Operators 5 to 8 and the frames after the dump are left alone.
     EXPECT_EQ(FSeqGetVFreq(f, 0, 4), 2222);
@@ -176,12 +181,14 @@ TEST(TextImport, BadFilesLeaveTheRecordAlone)
 
 // ---- tracker modules --------------------------------------------------------------
 
-TEST(ModuleImport, NoteValues)
+TEST(ModuleImport, NotesPlayTheirOwnPitch)
 {
-    EXPECT_EQ(ModNoteToFreqValue(48), 12412);
-    EXPECT_EQ(ModNoteToFreqValue(60), 12924);
-    EXPECT_EQ(ModNoteToFreqValue(0), 10364);
-    EXPECT_EQ(ModNoteToFreqValue(61), 12967);   // 2602.67 rounds up
+    EXPECT_EQ(ModNoteToFreqValue(57), 13430);   // A4, 440 Hz at 13430.5
+    EXPECT_EQ(ModNoteToFreqValue(60), 13558);
+    EXPECT_EQ(ModNoteToFreqValue(48), 13046);
+    EXPECT_EQ(ModNoteToFreqValue(0), 10998);
+    for (int note = 0; note <= 96; ++note)
+        EXPECT_NEAR(1200 * std::log2(SynthValueToHz(ModNoteToFreqValue(note)) / NoteToHz(note)), 0, 1.18) << note;
 }
 
 TEST(ModuleImport, FirstPatternFillsFourFramesPerRow)
@@ -238,7 +245,7 @@ TEST(ModuleImport, SilentChannelFourLeavesTheLowestPitch)
     TFSeq f = Marked(0);   // 128 frames: rows past 31 fall outside and are dropped
     FSeqImportModule(f, dir / "quiet.mod");
     for (int frame : {0, 64, 127})
-        EXPECT_EQ(FSeqGetPitch(f, frame), 10364);
+        EXPECT_EQ(FSeqGetPitch(f, frame), ModNoteToFreqValue(0));
     FSeqSetHeader(f, HeaderField::FrameFormat, 3);
     EXPECT_EQ(FSeqGetPitch(f, 128), 1111);
 }

@@ -1,5 +1,6 @@
 #include "model/error.h"
 #include "model/praat_readers.h"
+#include "model/synth_law.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -118,26 +119,28 @@ std::string Encode(const std::string& text, Encoding e)
     }
 }
 
-long double FreqHz(int value) { return 220.0L * std::pow(2.0L, (value - 12967) / 512.0L); }
-long double PitchHz(int value) { return std::pow(10.0L, (value - 8975) / 1660.0L); }
 
 }  // namespace
 
 // ---- conversions ---------------------------------------------------------------
 
-TEST(HzToValue, ScaleAnchors)
+TEST(HzToValue, FollowsTheSynthesizersLaw)
 {
-    EXPECT_EQ(HzToFreqValue("220"), 101 * 128 + 39);
-    EXPECT_EQ(HzToFreqValue("110"), 12967 - 512);
-    EXPECT_EQ(HzToFreqValue("440"), 12967 + 512);
-    EXPECT_EQ(HzToFreqValue(std::uint16_t{220}), 12967);
-    EXPECT_EQ(HzToFreqValue(" 440 "), 13479);
-    EXPECT_EQ(HzToPitchValue("100"), 12295);
-    EXPECT_EQ(HzToPitchValue("1000"), 13955);
-    // 0 Hz lands below zero and wraps to the top of the 16-bit range, where the stores clamp it.
-    EXPECT_EQ(HzToPitchValue("0"), 65536 - 2645);
-    EXPECT_GT(HzToFreqValue("0"), kMaxFreq);
-    EXPECT_GT(HzToFreqValue(std::uint16_t{0}), kMaxFreq);
+    // 440 Hz lies at 13430.5 (halves to even), an octave is 512 values.
+    EXPECT_EQ(HzToFreqValue("440"), 13430);
+    EXPECT_EQ(HzToFreqValue(" 880 "), 13942);
+    EXPECT_EQ(HzToFreqValue(std::uint16_t{220}), 12918);
+    EXPECT_EQ(HzToPitchValue("110"), 12406);
+    // Every value the conversion gives plays within half a value (1.2 cents) of its hertz.
+    for (double hz = 20; hz < 23000; hz *= 1.037) {
+        const std::string text = std::to_string(hz);
+        for (int v : {int(HzToFreqValue(text)), int(HzToPitchValue(text))})
+            EXPECT_NEAR(1200 * std::log2(SynthValueToHz(v) / hz), 0, 1.18) << hz << " Hz";
+    }
+    // 0 Hz is no frequency: above every store's limit, so it stores as the top value.
+    EXPECT_EQ(HzToFreqValue("0"), 0xFFFF);
+    EXPECT_EQ(HzToFreqValue(std::uint16_t{0}), 0xFFFF);
+    EXPECT_GT(HzToFreqValue("1e9"), kMaxPitch);
 }
 
 TEST(HzToValue, RefusesTextThatIsNoFrequency)
@@ -215,37 +218,51 @@ TEST(PraatReaders, HeaderFormsAndEncodingsReadAlike)
     }
 }
 
-TEST(PraatReaders, PitchTakesTheChosenCandidate)
+TEST(PraatReaders, PitchTakesTheChosenCandidateAndBridgesUnvoicedFrames)
 {
     // 256 source frames over 512: frame b reads source round(b / 2).
     std::vector<std::vector<std::string>> frames;
     for (int j = 0; j < 256; ++j)
         frames.push_back({std::to_string(100 + j), "50", "400"});
+    frames[0] = {"0", "180"};   // unvoiced at the start: held from the first voiced frame
     frames[5] = {"0", "180"};   // unvoiced: the chosen candidate is 0 Hz
-    frames[6] = {};
+    frames[6] = {};             // no candidate at all
+    frames[255] = {"0"};        // unvoiced at the end: held from the last voiced frame
     test::TempDir dir;
     test::WriteText(dir / "pitch.txt", PitchText(frames));
 
     TFSeq f = Marked(3);
     FSeqReadPitchFile(f, dir / "pitch.txt");
 
-    const std::vector<std::pair<int, int>> frameToSource{{0, 0}, {1, 0}, {2, 1}, {3, 2}, {5, 2}, {7, 4}, {509, 254}, {511, 255}};
+    const auto value = [](int hz) { return HzToPitchValue(std::to_string(hz)); };
+    const std::vector<std::pair<int, int>> frameToSource{{1, 1}, {2, 1}, {3, 2}, {7, 4}, {509, 254}};
     for (auto [frame, source] : frameToSource)
-        EXPECT_EQ(FSeqGetPitch(f, frame), HzToPitchValue(std::to_string(100 + source))) << "frame " << frame;
-    EXPECT_EQ(FSeqGetPitch(f, 10), kMaxPitch);   // 0 Hz, clamped
-    EXPECT_EQ(FSeqGetPitch(f, 12), 0);           // no candidate at all
+        EXPECT_EQ(FSeqGetPitch(f, frame), value(100 + source)) << "frame " << frame;
+    EXPECT_EQ(FSeqGetPitch(f, 0), value(101));
+    EXPECT_EQ(FSeqGetPitch(f, 511), value(354));
+    // Sources 5 and 6 lie a third and two thirds of the way from source 4 to 7.
+    const double a = value(104), b = value(107);
+    EXPECT_EQ(FSeqGetPitch(f, 10), static_cast<int>(std::nearbyint(a + (b - a) / 3)));
+    EXPECT_EQ(FSeqGetPitch(f, 12), static_cast<int>(std::nearbyint(a + 2 * (b - a) / 3)));
     EXPECT_EQ(FSeqGetVFreq(f, 12, 0), 2222);
+
+    // Nothing voiced at all: refused, the record untouched.
+    test::WriteText(dir / "none.txt", PitchText({{"0"}, {}, {"0", "300"}}));
+    TFSeq g = Marked(3);
+    EXPECT_THROW(FSeqReadPitchFile(g, dir / "none.txt"), Error);
+    EXPECT_EQ(g.Dump, Marked(3).Dump);
 }
 
-TEST(PraatReaders, IntensityBecomesOneOperatorsLevels)
+TEST(PraatReaders, IntensityBecomesOneOperatorsLevelsInSynthesizerSteps)
 {
     // Three source frames over 128: frames 0-21 read the first, 22-63 the second, 65-127 the third.
     test::TempDir dir;
     test::WriteText(dir / "amp3.txt", IntensityText({"60", "120", "-5.5"}));
 
+    // 115 % is a gain of 1.214 dB; 0.753 dB a step: 61.214 dB is 81.3 steps.
     TFSeq f = Marked(0);
     FSeqReadAmplitudeFile(f, dir / "amp3.txt", 3, 115, true, false);
-    const std::vector<std::pair<int, int>> levels{{0, 127 - 69}, {21, 58}, {22, 0}, {63, 0}, {66, 127}, {127, 127}};
+    const std::vector<std::pair<int, int>> levels{{0, 127 - 81}, {21, 46}, {22, 0}, {63, 0}, {66, 127}, {127, 127}};
     for (auto [frame, level] : levels) {
         EXPECT_EQ(FSeqGetVLevel(f, frame, 2), level) << "frame " << frame;
         EXPECT_EQ(FSeqGetULevel(f, frame, 2), 27);
@@ -254,9 +271,28 @@ TEST(PraatReaders, IntensityBecomesOneOperatorsLevels)
 
     TFSeq u = Marked(0);
     FSeqReadAmplitudeFile(u, dir / "amp3.txt", 8, 100, false, true);
-    EXPECT_EQ(FSeqGetULevel(u, 0, 7), 127 - 60);
-    EXPECT_EQ(FSeqGetULevel(u, 30, 7), 7);
+    EXPECT_EQ(FSeqGetULevel(u, 0, 7), 127 - 80);   // 79.68 steps
+    EXPECT_EQ(FSeqGetULevel(u, 30, 7), 0);
     EXPECT_EQ(FSeqGetVLevel(u, 0, 7), 27);
+
+    // A 20 dB step in the sound is 26 to 27 steps, whatever the pre-amplification.
+    test::WriteText(dir / "step.txt", IntensityText({"50", "70"}));
+    for (int preAmp : {50, 100, 115, 200}) {
+        TFSeq s = Marked(0);
+        FSeqReadAmplitudeFile(s, dir / "step.txt", 1, preAmp, true, false);
+        const int step = FSeqGetVLevel(s, 0, 0) - FSeqGetVLevel(s, 127, 0);
+        EXPECT_GE(step, 26) << preAmp;
+        EXPECT_LE(step, 27) << preAmp;
+    }
+    // Pre-amplification 0 silences; silence (0 dB) stays silent under any gain.
+    TFSeq z = Marked(0);
+    FSeqReadAmplitudeFile(z, dir / "amp3.txt", 1, 0, true, false);
+    EXPECT_EQ(FSeqGetVLevel(z, 30, 0), 127);
+    test::WriteText(dir / "quiet.txt", IntensityText({"0", "1e-12", "0.376", "0.377"}));
+    FSeqReadAmplitudeFile(z, dir / "quiet.txt", 1, 200, true, false);
+    for (int frame : {0, 32, 64})
+        EXPECT_EQ(FSeqGetVLevel(z, frame, 0), 127) << frame;
+    EXPECT_EQ(FSeqGetVLevel(z, 127, 0), 127 - 8);   // (0.377 + 6.02) / 0.753 = 8.496
 }
 
 TEST(PraatReaders, VoicingDampsInsideItsIntervals)
@@ -304,8 +340,8 @@ TEST(PraatReaders, DecimalPointHoldsUnderACommaLocale)
     const int freq = HzToFreqValue("220.0");
     std::setlocale(LC_ALL, saved.c_str());
 
-    EXPECT_EQ(FSeqGetVLevel(f, 0, 0), 127 - 60);   // 60.5 halves to 60
-    EXPECT_EQ(freq, 12967);
+    EXPECT_EQ(FSeqGetVLevel(f, 0, 0), 127 - 80);   // 60.5 dB, 80.3 steps
+    EXPECT_EQ(freq, 12918);
 }
 
 // ---- refused and damaged files ----------------------------------------------------
@@ -411,10 +447,10 @@ TEST(PraatAnalysis, SpeechFromEspeakReadsPlausibly)
         if (!isVoiced)
             continue;
         ++voiced;
-        const long double hz = PitchHz(FSeqGetPitch(f, i));
+        const double hz = SynthValueToHz(FSeqGetPitch(f, i));
         if (hz >= 60 && hz <= 250)   // espeak's default voice speaks around 80-130 Hz
             ++pitched;
-        const long double first = FreqHz(FSeqGetVFreq(f, i, 0));
+        const long double first = SynthValueToHz(FSeqGetVFreq(f, i, 0));
         f1.push_back(first);
         if (first >= 150 && first <= 1200)
             ++firstInRange;
@@ -433,12 +469,13 @@ TEST(PraatAnalysis, SpeechFromEspeakReadsPlausibly)
     for (int i = 0; i < frames; ++i)
         EXPECT_EQ(FSeqGetVFreq(f, i, 5) + FSeqGetVFreq(f, i, 7), 0) << "frame " << i;
 
-    // Levels: speech sits some 40-90 dB, so the loudest frames are well below 127
-    // and the band-limited intensity never exceeds the whole sound's by much.
+    // Levels: speech sits some 40-90 dB, 53 to 120 steps of 0.753 dB, so no
+    // frame reaches level 0, and the band-limited intensity never exceeds the
+    // whole sound's by much.
     int loudest = 127;
     for (int i = 0; i < frames; ++i) {
         loudest = std::min(loudest, FSeqGetVLevel(f, i, 7));
-        EXPECT_GE(FSeqGetVLevel(f, i, 7), 20);
+        EXPECT_GE(FSeqGetVLevel(f, i, 7), 5);
         EXPECT_GE(FSeqGetVLevel(f, i, 6) + 3, FSeqGetVLevel(f, i, 7)) << "frame " << i;
     }
     EXPECT_LT(loudest, 67);

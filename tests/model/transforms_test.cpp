@@ -423,6 +423,36 @@ TEST(TransformNormalise, SilentRangeIsLeftAlone)
     const TFSeq before = f;
     FSeqNormalise(f, 30, 40);
     EXPECT_TRUE(f.Dump == before.Dump);
+    FSeqRaiseLevels(f, 30, 40);
+    EXPECT_TRUE(f.Dump == before.Dump);
+}
+
+TEST(TransformRaiseLevels, EveryLevelMovesByTheSameSteps)
+{
+    TFSeq f = BusyFSeq();
+    for (int i = 0; i < 20; ++i)
+        for (int k = 0; k < kOperators; ++k) {
+            FSeqSetVLevel(f, i, k, 127);
+            FSeqSetULevel(f, i, k, 127);
+        }
+    FSeqSetVLevel(f, 5, 2, 63);
+    FSeqSetULevel(f, 6, 7, 95);
+    FSeqSetVLevel(f, 7, 0, 126);
+    FSeqSetVLevel(f, 15, 0, 10);   // outside the range: neither counted nor changed
+    const TFSeq before = f;
+
+    FSeqRaiseLevels(f, 2, 12);
+    EXPECT_EQ(FSeqGetVLevel(f, 5, 2), 0);
+    EXPECT_EQ(FSeqGetULevel(f, 6, 7), 32);    // 24 dB below the strongest before and after
+    EXPECT_EQ(FSeqGetVLevel(f, 7, 0), 63);
+    EXPECT_EQ(FSeqGetVLevel(f, 8, 0), 127);   // silence stays silent
+    EXPECT_EQ(FSeqGetVLevel(f, 15, 0), 10);
+
+    for (int n = 0; n < kCurveCount; ++n)
+        if (IsLevel(CurveFromNumber(n)))
+            for (int i = 0; i < 20; ++i)
+                SetCurveValue(f, CurveFromNumber(n), i, GetCurveValue(before, CurveFromNumber(n), i));
+    EXPECT_TRUE(f.Dump == before.Dump);
 }
 
 TEST(TransformMakeFixed, SubtractsThePitchFromVoicedFrequencies)
