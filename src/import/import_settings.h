@@ -27,7 +27,7 @@ inline constexpr int kVocoderOperators = 8;
 struct ImportSettings {
     // Stored in presets (keys of the same names).
     int FrameCount = 3;        // frame-count choice 0..3: 128, 256, 384, 512 frames
-    int PreAmp = 115;          // percent, 0..200: scales the analysed decibels into levels
+    int PreAmp = 115;          // percent, 0..200: a gain on the amplitude before levels are taken
     int LPA = 50;              // hertz, 1..800: low-pass of the level curves
     int LPF = 20;              // hertz, 1..800: low-pass of the formant frequency curves
     int MinFP = 75;            // hertz, 0..24000: pitch floor

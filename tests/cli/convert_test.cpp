@@ -148,7 +148,8 @@ TEST(Convert, ImportsGetTheHeaderStepAndOptions)
         EXPECT_EQ(FSeqGetName(f), "Ahh     ");
         EXPECT_EQ(FSeqFrameCount(f), 512);
         EXPECT_EQ(FSeqGetVFreq(f, 0, 0), HzToFreqValue(std::uint16_t{440}));
-        EXPECT_EQ(FSeqGetVLevel(f, 511, 0), 127 - 60) << "600 records fill every frame, the last one included";
+        // 30 dB, 39.8 steps of 0.753 dB.
+        EXPECT_EQ(FSeqGetVLevel(f, 511, 0), 127 - 40) << "600 records fill every frame, the last one included";
     }
 }
 
