@@ -190,3 +190,21 @@ procedure pitchAndVoicing: .sound, .floor, .ceiling, .folder$
     Save as short text file: .folder$ + "vuv.txt"
     removeObject: .tier, .filled, .pulses, .vuv
 endproc
+
+# Running mean of a one-row Matrix over .width seconds (at least three
+# columns), from prefix sums, so it costs the same for any width. Near the
+# ends the mean takes the columns there are.
+procedure boxcar: .matrix, .width
+    selectObject: .matrix
+    .dx = Get column distance
+    .half = max (1, round (.width / .dx / 2))
+    .sum = Copy: "sum"
+    Formula: "if col = 1 then self else self + self [col - 1] fi"
+    selectObject: .matrix
+    .s$ = string$ (.sum)
+    .h$ = string$ (.half)
+    .g$ = string$ (.half + 1)
+    Formula: "(object [" + .s$ + ", 1, min (ncol, col + " + .h$ + ")] - (if col > " + .g$ + " then object [" +
+    ... .s$ + ", 1, col - " + .g$ + "] else 0 fi)) / (min (ncol, col + " + .h$ + ") - max (0, col - " + .g$ + "))"
+    removeObject: .sum
+endproc

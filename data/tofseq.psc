@@ -94,9 +94,10 @@ Save as short text file: resultFolder$ + "formant.txt"
 # So short a window also sees every glottal pulse come and go: the power
 # ripples at the pitch. The spectrogram is therefore taken every millisecond,
 # often enough that the ripple of any voice pitch is not folded down to a
-# slow wobble, and each formant's power is low-passed at a quarter of the
-# pitch floor before it is sampled on the common grid; what is left of the
-# ripple of a steady vowel is a fraction of one level step.
+# slow wobble, and each formant's power is averaged twice over one period of
+# the pitch floor (a triangle two periods wide, which leaves an onset or an
+# end as sharp as it can be) before it is sampled on the common grid; what is
+# left of the ripple of a steady vowel is a fraction of one level step.
 selectObject: sound
 nyquist = 0.5 / readSound.samplePeriod
 fine = min (dt, 0.001)
@@ -106,7 +107,8 @@ fineX1 = Get time from frame number: 1
 for k to formantCount
     power = Create Matrix: "power", 0, duration, fineFrames, fine, fineX1, 1, 1, 1, 1, 1,
     ... "object (" + string$ (sg) + ", x, object (" + string$ (track[k]) + ", x, 1))"
-    @lowPass: power, minimumPitch / 4
+    @boxcar: power, 1 / minimumPitch
+    @boxcar: power, 1 / minimumPitch
     level[k] = Create Matrix: "level" + string$ (k), 0, duration, nFrames, dt, x1, 1, 1, 1, 1, 1,
     ... "max (0, 10 * log10 (max (1e-30, object (" + string$ (power) + ", x, 1)) / 1.575e-8))"
     removeObject: power
