@@ -55,11 +55,11 @@ QImage Bitmap(const benchmark::State& state)
                   QImage::Format_ARGB32_Premultiplied);
 }
 
-void BM_RenderFSeq(benchmark::State& state)
+void BM_RenderFSeqCurves(benchmark::State& state)
 {
     QImage image = Bitmap(state);
     for (auto _ : state) {
-        RenderFSeq(image, TheScene().scene);
+        RenderFSeqCurves(image, TheScene().scene);
         benchmark::DoNotOptimize(image.bits());
         benchmark::ClobberMemory();
     }
@@ -70,7 +70,7 @@ void BM_QPainterReference(benchmark::State& state)
 {
     QImage image = Bitmap(state);
     for (auto _ : state) {
-        test::RenderFSeqWithQPainter(image, TheScene().scene);
+        test::RenderFSeqCurvesWithQPainter(image, TheScene().scene);
         benchmark::DoNotOptimize(image.bits());
         benchmark::ClobberMemory();
     }
@@ -124,7 +124,7 @@ void Sizes(benchmark::internal::Benchmark* b)
     b->Args({1280, 720})->Args({1920, 1080})->ArgNames({"w", "h"})->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK(BM_RenderFSeq)->Apply(Sizes);
+BENCHMARK(BM_RenderFSeqCurves)->Apply(Sizes);
 BENCHMARK(BM_QPainterReference)->Apply(Sizes);
 BENCHMARK(BM_QPainterPolylinesOnly)->Apply(Sizes);
 BENCHMARK(BM_ClearAndCopy)->Apply(Sizes);

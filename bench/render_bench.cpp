@@ -27,14 +27,14 @@ TFSeq BusyFSeq()
     return doc;
 }
 
-void BM_RenderFSeq(benchmark::State& state)
+void BM_RenderFSeqSound(benchmark::State& state)
 {
     const TFSeq doc = BusyFSeq();
     RenderOptions options;
     options.sampleRate = static_cast<int>(state.range(0));
     std::size_t samples = 0;
     for (auto _ : state) {
-        auto out = RenderFSeq(doc, options);
+        auto out = RenderFSeqSound(doc, options);
         samples = out.size();
         benchmark::DoNotOptimize(out.data());
     }
@@ -42,7 +42,7 @@ void BM_RenderFSeq(benchmark::State& state)
     state.counters["sound_s"] = seconds;
     state.counters["x_realtime"] = benchmark::Counter(seconds * state.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_RenderFSeq)->Arg(48000)->Arg(44100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderFSeqSound)->Arg(48000)->Arg(44100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

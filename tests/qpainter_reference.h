@@ -1,7 +1,7 @@
 #pragma once
 
 // The curve area drawn with QPainter only: fills, a stretched ramp and one
-// antialiased polyline per curve. The yardstick for RenderFSeq: the look test
+// antialiased polyline per curve. The yardstick for RenderFSeqCurves: the look test
 // compares the two pictures pixel by pixel, the benchmark their speed.
 
 #include "editor/curve_render.h"
@@ -17,7 +17,7 @@
 
 namespace vocalith::test {
 
-inline void RenderFSeqWithQPainter(QImage& image, const CurveScene& scene)
+inline void RenderFSeqCurvesWithQPainter(QImage& image, const CurveScene& scene)
 {
     if (image.format() != QImage::Format_ARGB32_Premultiplied)
         image = QImage(image.size(), QImage::Format_ARGB32_Premultiplied);

@@ -320,7 +320,7 @@ QImage MakeBackgroundRamp()
 
 // ---- the curve area ------------------------------------------------------------------
 
-void RenderFSeq(QImage& image, const CurveScene& scene)
+void RenderFSeqCurves(QImage& image, const CurveScene& scene)
 {
     if (image.format() != QImage::Format_ARGB32_Premultiplied)
         image = QImage(image.size(), QImage::Format_ARGB32_Premultiplied);

@@ -69,7 +69,7 @@ struct CurveScene {
 // Redraws the whole image (Format_ARGB32_Premultiplied; another format is
 // replaced by one of the same size): background, loop band, selection, tracker
 // pattern, background ramp, curves. Everything is clipped to the image.
-void RenderFSeq(QImage& image, const CurveScene& scene);
+void RenderFSeqCurves(QImage& image, const CurveScene& scene);
 
 // An antialiased, alpha-blended, 1-pixel line between pixel centres, clipped
 // to the image; both end pixels are covered. For the rubber band of the line tool.

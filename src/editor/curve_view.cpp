@@ -58,7 +58,7 @@ void CurveView::DrawFSeq()
     }
     scene.HighQualityDisplay = highQuality_;
     scene.trackerPattern = trackerPattern_;
-    RenderFSeq(image_, scene);
+    RenderFSeqCurves(image_, scene);
     update();
 }
 

@@ -1,6 +1,5 @@
 #include "model/fseq.h"
 
-#include "model/transforms.h"
 #include "model/utf8.h"
 
 #include <algorithm>
@@ -60,15 +59,15 @@ void FSeqSetName(TFSeq& fseq, std::string_view text)
 
 void FSeqClearFrames(TFSeq& fseq, int first, int last)
 {
+    static constexpr CurveKind kOpKinds[] = {CurveKind::VFreq, CurveKind::VLevel, CurveKind::UFreq, CurveKind::ULevel};
     // The fills take 16-bit frame numbers; only frames inside the FSeq matter.
     first = std::max(first, 0);
-    last = std::min(last, kMaxFrames - 1);
-    if (last < first)
-        return;
-    for (int n = 0; n < kCurveCount; ++n) {
-        const Curve curve = CurveFromNumber(n);
-        FillCurve(fseq, curve, static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(last),
-                  CurveClearValue(curve));
+    last = std::min(last, FSeqFrameCount(fseq) - 1);
+    for (int f = first; f <= last; ++f) {
+        SetCurveValue(fseq, PitchCurve(), f, kClearPitch);
+        for (const CurveKind kind : kOpKinds)
+            for (int op = 0; op < kOperators; ++op)
+                SetCurveValue(fseq, OpCurve(kind, op), f, CurveClearValue(OpCurve(kind, op)));
     }
 }
 

@@ -133,100 +133,112 @@ inline const std::uint8_t* FramePtr(const TFSeq& fseq, int frame)
     return fseq.Dump.data() + kFramesPos + kFrameSize * frame;
 }
 
-inline bool FrameInside(const TFSeq& fseq, std::uint16_t frame)
+inline bool FrameInside(const TFSeq& fseq, int frame)
 {
-    return frame < FSeqFrameCount(fseq);
+    return frame >= 0 && frame < FSeqFrameCount(fseq);
 }
 
-inline int FSeqGetPitch(const TFSeq& fseq, std::uint16_t frame)
+// One curve of the sequence: a kind and, except for the pitch, an operator.
+enum class CurveKind { VFreq, VLevel, UFreq, ULevel, Pitch };
+
+struct Curve {
+    CurveKind kind = CurveKind::Pitch;
+    int op = 0;   // operator 0..7; unused for the pitch
+
+    bool operator==(const Curve&) const = default;
+};
+
+constexpr Curve PitchCurve() { return {CurveKind::Pitch, 0}; }
+constexpr Curve OpCurve(CurveKind kind, int op) { return {kind, op & 7}; }
+constexpr bool IsLevel(Curve c) { return c.kind == CurveKind::VLevel || c.kind == CurveKind::ULevel; }
+
+// Where one curve lives inside a frame: the high byte (the only byte of a
+// level) and the low byte, -1 for a level. A 14-bit value is high * 128 + low.
+// This is the one place that knows the frame layout; everything that reads
+// or writes frame bytes goes through it.
+struct CurveBytes {
+    int high;
+    int low;
+};
+
+constexpr CurveBytes BytesOf(Curve curve)
 {
-    if (!FrameInside(fseq, frame))
-        return 0;
-    const std::uint8_t* p = FramePtr(fseq, frame);
-    return p[kFramePitchHigh] * 128 + p[kFramePitchLow];
+    const int op = curve.op & 7;
+    switch (curve.kind) {
+    case CurveKind::VFreq: return {kFrameVFreqHigh + op, kFrameVFreqLow + op};
+    case CurveKind::VLevel: return {kFrameVLevel + op, -1};
+    case CurveKind::UFreq: return {kFrameUFreqHigh + op, kFrameUFreqLow + op};
+    case CurveKind::ULevel: return {kFrameULevel + op, -1};
+    case CurveKind::Pitch: break;
+    }
+    return {kFramePitchHigh, kFramePitchLow};
 }
 
-inline int FSeqGetVFreq(const TFSeq& fseq, std::uint16_t frame, std::uint8_t op)
+// The stored value at those bytes of one frame image of kFrameSize bytes.
+constexpr int RawValue(const std::uint8_t* frame, CurveBytes b)
 {
-    if (!FrameInside(fseq, frame))
-        return 0;
-    const std::uint8_t* p = FramePtr(fseq, frame);
-    op &= 7;
-    return p[kFrameVFreqHigh + op] * 128 + p[kFrameVFreqLow + op];
+    return b.low < 0 ? frame[b.high] : frame[b.high] * 128 + frame[b.low];
 }
 
-inline int FSeqGetUFreq(const TFSeq& fseq, std::uint16_t frame, std::uint8_t op)
-{
-    if (!FrameInside(fseq, frame))
-        return 0;
-    const std::uint8_t* p = FramePtr(fseq, frame);
-    op &= 7;
-    return p[kFrameUFreqHigh + op] * 128 + p[kFrameUFreqLow + op];
-}
+// The curve's value in one frame image of kFrameSize bytes.
+constexpr int FrameValue(const std::uint8_t* frame, Curve curve) { return RawValue(frame, BytesOf(curve)); }
 
-inline int FSeqGetVLevel(const TFSeq& fseq, std::uint16_t frame, std::uint8_t op)
+// Largest value the setters keep for the curve.
+constexpr int CurveMax(Curve curve)
 {
-    return FrameInside(fseq, frame) ? FramePtr(fseq, frame)[kFrameVLevel + (op & 7)] : 0;
-}
-
-inline int FSeqGetULevel(const TFSeq& fseq, std::uint16_t frame, std::uint8_t op)
-{
-    return FrameInside(fseq, frame) ? FramePtr(fseq, frame)[kFrameULevel + (op & 7)] : 0;
+    if (IsLevel(curve))
+        return kMaxLevel;
+    return curve.kind == CurveKind::Pitch ? kMaxPitch : kMaxFreq;
 }
 
 namespace detail {
-inline int Clamp(int v, int hi) { return v < 0 ? 0 : (v > hi ? hi : v); }
-inline bool Writable(const TFSeq& fseq, int frame) { return frame >= 0 && frame < FSeqFrameCount(fseq); }
+constexpr int Clamp(int v, int hi) { return v < 0 ? 0 : (v > hi ? hi : v); }
 }  // namespace detail
 
-inline void FSeqSetPitch(TFSeq& fseq, int frame, int value)
+// Value of one frame (0 outside the FSeq). The frame is checked before any
+// narrowing, so a large index never wraps onto a real frame.
+inline int GetCurveValue(const TFSeq& fseq, Curve curve, int frame)
 {
-    value = detail::Clamp(value, kMaxPitch);
-    if (!detail::Writable(fseq, frame))
+    return FrameInside(fseq, frame) ? FrameValue(FramePtr(fseq, frame), curve) : 0;
+}
+
+// Stores a value clamped to what the curve holds; a frame outside the FSeq
+// is left alone.
+inline void SetCurveValue(TFSeq& fseq, Curve curve, int frame, int value)
+{
+    value = detail::Clamp(value, CurveMax(curve));
+    if (!FrameInside(fseq, frame))
         return;
     std::uint8_t* p = FramePtr(fseq, frame);
-    p[kFramePitchHigh] = static_cast<std::uint8_t>(value / 128);
-    p[kFramePitchLow] = static_cast<std::uint8_t>(value % 128);
+    const CurveBytes b = BytesOf(curve);
+    if (b.low < 0) {
+        p[b.high] = static_cast<std::uint8_t>(value);
+    } else {
+        p[b.high] = static_cast<std::uint8_t>(value / 128);
+        p[b.low] = static_cast<std::uint8_t>(value % 128);
+    }
 }
 
-inline void FSeqSetVFreq(TFSeq& fseq, int frame, int op, int value)
-{
-    value = detail::Clamp(value, kMaxFreq);
-    if (!detail::Writable(fseq, frame))
-        return;
-    std::uint8_t* p = FramePtr(fseq, frame);
-    op &= 7;
-    p[kFrameVFreqHigh + op] = static_cast<std::uint8_t>(value / 128);
-    p[kFrameVFreqLow + op] = static_cast<std::uint8_t>(value % 128);
-}
+inline int FSeqGetPitch(const TFSeq& fseq, std::uint16_t frame) { return GetCurveValue(fseq, PitchCurve(), frame); }
+inline int FSeqGetVFreq(const TFSeq& fseq, std::uint16_t frame, std::uint8_t op) { return GetCurveValue(fseq, OpCurve(CurveKind::VFreq, op), frame); }
+inline int FSeqGetUFreq(const TFSeq& fseq, std::uint16_t frame, std::uint8_t op) { return GetCurveValue(fseq, OpCurve(CurveKind::UFreq, op), frame); }
+inline int FSeqGetVLevel(const TFSeq& fseq, std::uint16_t frame, std::uint8_t op) { return GetCurveValue(fseq, OpCurve(CurveKind::VLevel, op), frame); }
+inline int FSeqGetULevel(const TFSeq& fseq, std::uint16_t frame, std::uint8_t op) { return GetCurveValue(fseq, OpCurve(CurveKind::ULevel, op), frame); }
 
-inline void FSeqSetUFreq(TFSeq& fseq, int frame, int op, int value)
-{
-    value = detail::Clamp(value, kMaxFreq);
-    if (!detail::Writable(fseq, frame))
-        return;
-    std::uint8_t* p = FramePtr(fseq, frame);
-    op &= 7;
-    p[kFrameUFreqHigh + op] = static_cast<std::uint8_t>(value / 128);
-    p[kFrameUFreqLow + op] = static_cast<std::uint8_t>(value % 128);
-}
-
-inline void FSeqSetVLevel(TFSeq& fseq, int frame, int op, int value)
-{
-    value = detail::Clamp(value, kMaxLevel);
-    if (detail::Writable(fseq, frame))
-        FramePtr(fseq, frame)[kFrameVLevel + (op & 7)] = static_cast<std::uint8_t>(value);
-}
-
-inline void FSeqSetULevel(TFSeq& fseq, int frame, int op, int value)
-{
-    value = detail::Clamp(value, kMaxLevel);
-    if (detail::Writable(fseq, frame))
-        FramePtr(fseq, frame)[kFrameULevel + (op & 7)] = static_cast<std::uint8_t>(value);
-}
+inline void FSeqSetPitch(TFSeq& fseq, int frame, int value) { SetCurveValue(fseq, PitchCurve(), frame, value); }
+inline void FSeqSetVFreq(TFSeq& fseq, int frame, int op, int value) { SetCurveValue(fseq, OpCurve(CurveKind::VFreq, op), frame, value); }
+inline void FSeqSetUFreq(TFSeq& fseq, int frame, int op, int value) { SetCurveValue(fseq, OpCurve(CurveKind::UFreq, op), frame, value); }
+inline void FSeqSetVLevel(TFSeq& fseq, int frame, int op, int value) { SetCurveValue(fseq, OpCurve(CurveKind::VLevel, op), frame, value); }
+inline void FSeqSetULevel(TFSeq& fseq, int frame, int op, int value) { SetCurveValue(fseq, OpCurve(CurveKind::ULevel, op), frame, value); }
 
 // Clears frames as Delete does: pitch 12412, frequencies 0, levels 127.
 constexpr int kClearPitch = 12412;
+constexpr int CurveClearValue(Curve curve)
+{
+    if (IsLevel(curve))
+        return kMaxLevel;
+    return curve.kind == CurveKind::Pitch ? kClearPitch : 0;
+}
 void FSeqClearFrames(TFSeq& fseq, int first, int last);
 
 }  // namespace vocalith

@@ -31,11 +31,6 @@ const std::uint8_t* SourceFrame(const FrameArea& old, long long frame)
     return old.data() + kFrameSize * frame;
 }
 
-int RawValue(const std::uint8_t* frame, CurveBytes b)
-{
-    return b.low < 0 ? frame[b.high] : frame[b.high] * 128 + frame[b.low];
-}
-
 void CopyBytes(std::uint8_t* dst, const std::uint8_t* src, CurveBytes b)
 {
     dst[b.high] = src[b.high];
@@ -73,21 +68,6 @@ int RoundInto(long double x, int hi)
 
 }  // namespace
 
-CurveBytes BytesOf(Curve curve)
-{
-    const int op = curve.op & 7;
-    switch (curve.kind) {
-    case CurveKind::VFreq: return {kFrameVFreqHigh + op, kFrameVFreqLow + op};
-    case CurveKind::VLevel: return {kFrameVLevel + op, -1};
-    case CurveKind::UFreq: return {kFrameUFreqHigh + op, kFrameUFreqLow + op};
-    case CurveKind::ULevel: return {kFrameULevel + op, -1};
-    case CurveKind::Pitch: break;
-    }
-    return {kFramePitchHigh, kFramePitchLow};
-}
-
-int FrameValue(const std::uint8_t* frame, Curve curve) { return RawValue(frame, BytesOf(curve)); }
-
 Curve CurveFromNumber(int n)
 {
     static constexpr CurveKind kBlocks[] = {CurveKind::VFreq, CurveKind::VLevel, CurveKind::UFreq, CurveKind::ULevel};
@@ -109,39 +89,6 @@ int CurveNumber(Curve curve)
     case CurveKind::Pitch: break;
     }
     return kPitchCurve;
-}
-
-int CurveMax(Curve curve)
-{
-    if (IsLevel(curve))
-        return kMaxLevel;
-    return curve.kind == CurveKind::Pitch ? kMaxPitch : kMaxFreq;
-}
-
-int CurveClearValue(Curve curve)
-{
-    if (IsLevel(curve))
-        return kMaxLevel;
-    return curve.kind == CurveKind::Pitch ? kClearPitch : 0;
-}
-
-int GetCurveValue(const TFSeq& fseq, Curve curve, int frame)
-{
-    // Checked before narrowing: a large index must not wrap onto a real frame.
-    if (frame < 0 || frame >= FSeqFrameCount(fseq))
-        return 0;
-    return FrameValue(FramePtr(fseq, frame), curve);
-}
-
-void SetCurveValue(TFSeq& fseq, Curve curve, int frame, int value)
-{
-    switch (curve.kind) {
-    case CurveKind::VFreq: FSeqSetVFreq(fseq, frame, curve.op, value); return;
-    case CurveKind::VLevel: FSeqSetVLevel(fseq, frame, curve.op, value); return;
-    case CurveKind::UFreq: FSeqSetUFreq(fseq, frame, curve.op, value); return;
-    case CurveKind::ULevel: FSeqSetULevel(fseq, frame, curve.op, value); return;
-    case CurveKind::Pitch: FSeqSetPitch(fseq, frame, value); return;
-    }
 }
 
 void MoveCurve(TFSeq& fseq, Curve curve, int dir, int step, int first, int last)

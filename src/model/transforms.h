@@ -17,15 +17,6 @@
 
 namespace vocalith {
 
-enum class CurveKind { VFreq, VLevel, UFreq, ULevel, Pitch };
-
-struct Curve {
-    CurveKind kind = CurveKind::Pitch;
-    int op = 0;   // operator 0..7; unused for the pitch
-
-    bool operator==(const Curve&) const = default;
-};
-
 // Curve numbers as the curve list shows them: 0-7 voiced frequency of
 // operators 1-8, 8-15 voiced level, 16-23 unvoiced frequency, 24-31 unvoiced
 // level, 32 the pitch. Throws std::out_of_range outside 0..32.
@@ -40,26 +31,8 @@ constexpr int kCurveOrder[kCurveCount] = {
     32, 0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
     16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
 
-// Where one curve lives inside a frame: the high byte (the only byte of a
-// level) and the low byte, -1 for a level. A 14-bit value is high * 128 + low.
-struct CurveBytes {
-    int high;
-    int low;
-};
-CurveBytes BytesOf(Curve curve);
-// The curve's value in one frame image of kFrameSize bytes.
-int FrameValue(const std::uint8_t* frame, Curve curve);
-
-inline bool IsLevel(Curve c) { return c.kind == CurveKind::VLevel || c.kind == CurveKind::ULevel; }
-// Largest value the setters keep for the curve.
-int CurveMax(Curve curve);
-// The value Delete writes: pitch 12412, frequencies 0, levels 127.
-int CurveClearValue(Curve curve);
-
-// Value of one frame (0 outside the FSeq).
-int GetCurveValue(const TFSeq& fseq, Curve curve, int frame);
-// Stores through the setters (clamped, dropped outside the FSeq).
-void SetCurveValue(TFSeq& fseq, Curve curve, int frame, int value);
+// The frame layout (Curve, BytesOf, RawValue, FrameValue), the value ranges
+// and the per-frame getters and setters live with the record in model/fseq.h.
 
 // Direction codes, also the Tags of the arrow buttons.
 constexpr int kDirLeft = 0;
@@ -87,9 +60,6 @@ void FSeqRaiseLevels(TFSeq& fseq, std::uint16_t first, std::uint16_t last);
 void FSeqMakeFixed(TFSeq& fseq, std::uint16_t first, std::uint16_t last);
 
 // ---- entry points per curve kind ------------------------------------------
-
-inline Curve PitchCurve() { return {CurveKind::Pitch, 0}; }
-inline Curve OpCurve(CurveKind kind, int op) { return {kind, op & 7}; }
 
 inline void FSeqMovePitch(TFSeq& f, int dir, int step, int first, int last) { MoveCurve(f, PitchCurve(), dir, step, first, last); }
 inline void FSeqMoveVFreq(TFSeq& f, int dir, int step, int op, int first, int last) { MoveCurve(f, OpCurve(CurveKind::VFreq, op), dir, step, first, last); }

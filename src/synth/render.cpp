@@ -81,20 +81,17 @@ struct Segment {
     std::int64_t length;
 };
 
-double FrameValue14(const std::uint8_t* frame, int high, int low)
-{
-    return frame[high] * 128.0 + frame[low];
-}
-
 // One operator's level (as amplitude) and frequency value at both ends of a segment.
 struct OpEnds {
     double la, lb, fa, fb;
 };
 
-OpEnds ReadOp(const Segment& seg, int freqHigh, int freqLow, int level)
+OpEnds ReadOp(const Segment& seg, CurveKind freqKind, CurveKind levelKind, int op)
 {
-    return {LevelToAmplitude(seg.from[level]), LevelToAmplitude(seg.to[level]),
-            FrameValue14(seg.from, freqHigh, freqLow), FrameValue14(seg.to, freqHigh, freqLow)};
+    const Curve freq = OpCurve(freqKind, op);
+    const Curve level = OpCurve(levelKind, op);
+    return {LevelToAmplitude(FrameValue(seg.from, level)), LevelToAmplitude(FrameValue(seg.to, level)),
+            static_cast<double>(FrameValue(seg.from, freq)), static_cast<double>(FrameValue(seg.to, freq))};
 }
 
 // A grain event: the sample where it starts and how far before that sample
@@ -135,8 +132,8 @@ private:
     void collectGrainStarts(const Segment& seg)
     {
         starts_.clear();
-        const double pa = FrameValue14(seg.from, kFramePitchHigh, kFramePitchLow);
-        const double pb = FrameValue14(seg.to, kFramePitchHigh, kFramePitchLow);
+        const double pa = FrameValue(seg.from, PitchCurve());
+        const double pb = FrameValue(seg.to, PitchCurve());
         // The pitch value moves linearly, so the period increment moves by a
         // constant ratio per sample.
         const double hzA = SynthValueToHz(pa);
@@ -180,7 +177,7 @@ private:
     void renderVoiced(const Segment& seg, int op, float* out)
     {
         VoicedOp& v = voiced_[op];
-        const auto [la, lb, fa, fb] = ReadOp(seg, kFrameVFreqHigh + op, kFrameVFreqLow + op, kFrameVLevel + op);
+        const auto [la, lb, fa, fb] = ReadOp(seg, CurveKind::VFreq, CurveKind::VLevel, op);
         if (la == 0.0 && lb == 0.0 && v.amp < 1e-7) {
             v.amp = 0.0;
             v.active = 0;
@@ -222,7 +219,7 @@ private:
     void renderNoise(const Segment& seg, int op, float* out)
     {
         NoiseOp& u = noise_[op];
-        const auto [la, lb, fa, fb] = ReadOp(seg, kFrameUFreqHigh + op, kFrameUFreqLow + op, kFrameULevel + op);
+        const auto [la, lb, fa, fb] = ReadOp(seg, CurveKind::UFreq, CurveKind::ULevel, op);
         if (la == 0.0 && lb == 0.0 && u.amp < 1e-7) {
             u.amp = 0.0;
             u.x1 = u.x2 = u.y1 = u.y2 = 0.0;
@@ -401,7 +398,7 @@ int FSeqRendering::frameAt(std::size_t sample) const
 
 std::vector<float> FSeqRendering::take() { return std::move(state_->out); }
 
-std::vector<float> RenderFSeq(const TFSeq& fseq, RenderOptions options)
+std::vector<float> RenderFSeqSound(const TFSeq& fseq, RenderOptions options)
 {
     FSeqRendering rendering(fseq, options);
     rendering.renderFrames(std::numeric_limits<int>::max());

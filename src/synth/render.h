@@ -51,7 +51,7 @@ std::vector<int> RenderFramePath(const TFSeq& fseq, const RenderOptions& options
 double SamplesPerFrame(const TFSeq& fseq, const RenderOptions& options);
 
 // Mono samples, nominally within -1..1 (not clipped).
-std::vector<float> RenderFSeq(const TFSeq& fseq, RenderOptions options = {});
+std::vector<float> RenderFSeqSound(const TFSeq& fseq, RenderOptions options = {});
 
 // The same rendering a few frames at a time into one buffer sized up front,
 // so playback can start on the first frames while a worker renders the rest.

@@ -92,7 +92,7 @@ void SaveWav(const std::filesystem::path& file, const std::vector<float>& sample
 
 void FSeqSaveWav(const TFSeq& fseq, const std::filesystem::path& file, const RenderOptions& options)
 {
-    std::vector<float> samples = RenderFSeq(fseq, options);
+    std::vector<float> samples = RenderFSeqSound(fseq, options);
     FitToFullScale(samples);
     SaveWav(file, samples, std::clamp(options.sampleRate, kMinSampleRate, kMaxSampleRate));
 }

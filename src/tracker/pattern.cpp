@@ -83,13 +83,11 @@ namespace {
 
 int ColumnValue(const TFSeq& fseq, int frame, const TrackerColumnInfo& info)
 {
-    const auto f = static_cast<std::uint16_t>(frame);
-    const auto op = static_cast<std::uint8_t>(info.op);
     const bool level = info.kind == CellKind::Level;
     switch (info.curve) {
-    case ColumnCurve::Pitch: return FSeqGetPitch(fseq, f);
-    case ColumnCurve::Voiced: return level ? FSeqGetVLevel(fseq, f, op) : FSeqGetVFreq(fseq, f, op);
-    case ColumnCurve::Unvoiced: return level ? FSeqGetULevel(fseq, f, op) : FSeqGetUFreq(fseq, f, op);
+    case ColumnCurve::Pitch: return GetCurveValue(fseq, PitchCurve(), frame);
+    case ColumnCurve::Voiced: return GetCurveValue(fseq, OpCurve(level ? CurveKind::VLevel : CurveKind::VFreq, info.op), frame);
+    case ColumnCurve::Unvoiced: return GetCurveValue(fseq, OpCurve(level ? CurveKind::ULevel : CurveKind::UFreq, info.op), frame);
     }
     return 0;
 }
@@ -221,12 +219,12 @@ void StorePattern(TFSeq& fseq, int pattern, const PatternValues& values)
     for (int row = 1; row < kTrackerRows; ++row) {
         const int f = PatternFrame(pattern, row);
         const PatternFrameValues& v = values[static_cast<std::size_t>(row - 1)];
-        FSeqSetPitch(fseq, f, v.pitch);
+        SetCurveValue(fseq, PitchCurve(), f, v.pitch);
         for (int k = 0; k < kOperators; ++k) {
-            FSeqSetVFreq(fseq, f, k, v.vfreq[k]);
-            FSeqSetVLevel(fseq, f, k, v.vlevel[k]);
-            FSeqSetUFreq(fseq, f, k, v.ufreq[k]);
-            FSeqSetULevel(fseq, f, k, v.ulevel[k]);
+            SetCurveValue(fseq, OpCurve(CurveKind::VFreq, k), f, v.vfreq[k]);
+            SetCurveValue(fseq, OpCurve(CurveKind::VLevel, k), f, v.vlevel[k]);
+            SetCurveValue(fseq, OpCurve(CurveKind::UFreq, k), f, v.ufreq[k]);
+            SetCurveValue(fseq, OpCurve(CurveKind::ULevel, k), f, v.ulevel[k]);
         }
     }
 }

@@ -113,7 +113,7 @@ TEST_F(PlaybackTest, SpacePlaysTheFSeqWithACursorAndPressingAgainStops)
     // What arrived is the FSeq's rendering, from its first frame.
     RenderOptions o = PreviewOptions();
     o.sampleRate = capture.sampleRate();
-    const std::vector<float> expected = test::FromFirstSound(RenderFSeq(main->state().doc, o));
+    const std::vector<float> expected = test::FromFirstSound(RenderFSeqSound(main->state().doc, o));
     const std::vector<float> heard = test::FromFirstSound(capture.samples());
     ASSERT_GT(heard.size(), 4800u);
     EXPECT_TRUE(std::equal(heard.begin(), heard.begin() + 4800, expected.begin()));
@@ -147,7 +147,7 @@ TEST_F(PlaybackTest, WithFramesSelectedOnlyTheSelectionPlaysThenPlayEnds)
     o.firstFrame = 300;
     o.lastFrame = 339;
     o.fadeOutMs = 5.0;   // a selection stops where the FSeq sounds: it fades out
-    const std::vector<float> expected = test::FromFirstSound(RenderFSeq(main->state().doc, o));
+    const std::vector<float> expected = test::FromFirstSound(RenderFSeqSound(main->state().doc, o));
     const std::vector<float> heard = test::FromFirstSound(capture.samples());
     ASSERT_GE(heard.size(), expected.size());
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), heard.begin()));

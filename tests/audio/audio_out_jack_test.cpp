@@ -65,7 +65,7 @@ TEST_F(AudioOutJack, TheCaptureClientIsListedAndReceivesTheRenderingSampleForSam
 
     RenderOptions o;
     o.sampleRate = capture.sampleRate();
-    const std::vector<float> expected = test::FromFirstSound(RenderFSeq(fseq, o));
+    const std::vector<float> expected = test::FromFirstSound(RenderFSeqSound(fseq, o));
     const std::vector<float> heard = test::FromFirstSound(capture.samples());
     ASSERT_GE(heard.size(), expected.size());
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), heard.begin()));
@@ -96,7 +96,7 @@ TEST_F(AudioOutJack, StopSilencesAtOnceAndTheNextPlayStartsOverOnTheOpenOutput)
     ASSERT_TRUE(WaitFor(5s, [&] { return out.frame() >= 10; }));
     RenderOptions o;
     o.sampleRate = capture.sampleRate();
-    const std::vector<float> expected = test::FromFirstSound(RenderFSeq(fseq, o));
+    const std::vector<float> expected = test::FromFirstSound(RenderFSeqSound(fseq, o));
     const std::vector<float> heard = test::FromFirstSound(capture.samples());
     ASSERT_GT(heard.size(), 2000u);
     EXPECT_TRUE(std::equal(heard.begin(), heard.begin() + 2000, expected.begin()));

@@ -30,7 +30,7 @@ TFSeq PlainDoc(int frameFormat = 3)
 QImage Render(const CurveScene& scene, int w, int h)
 {
     QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-    RenderFSeq(image, scene);
+    RenderFSeqCurves(image, scene);
     return image;
 }
 
@@ -276,8 +276,8 @@ TEST(CurveRenderLook, MatchesQPainterAntialiasedPolylines)
                 scene.curves.set(c);
             QImage ours(size, QImage::Format_ARGB32_Premultiplied);
             QImage theirs(size, QImage::Format_ARGB32_Premultiplied);
-            RenderFSeq(ours, scene);
-            test::RenderFSeqWithQPainter(theirs, scene);
+            RenderFSeqCurves(ours, scene);
+            test::RenderFSeqCurvesWithQPainter(theirs, scene);
             // Only the stretched ramp may round differently.
             int worst = 0;
             for (int y = 0; y < size.height(); ++y)

@@ -104,7 +104,7 @@ TEST_P(VoicedSpectrum, PeakAtNearestHarmonicAndHarmonicsAtPitchSpacing)
         FSeqSetVFreq(f, fr, 2, freq);
         FSeqSetVLevel(f, fr, 2, 0);
     });
-    const std::vector<float> x = RenderFSeq(fseq);
+    const std::vector<float> x = RenderFSeqSound(fseq);
     constexpr std::size_t n = 65536;
     const std::vector<double> p = PowerSpectrum(x, 40000, n, n);
     const double binHz = kRate / n;
@@ -141,7 +141,7 @@ TEST(Render, Level127EverywhereIsSilence)
             FSeqSetVLevel(busy, fr, op, 127);
             FSeqSetULevel(busy, fr, op, 127);
         }
-    const std::vector<float> x = RenderFSeq(busy);
+    const std::vector<float> x = RenderFSeqSound(busy);
     ASSERT_FALSE(x.empty());
     EXPECT_TRUE(std::all_of(x.begin(), x.end(), [](float s) { return s == 0.0f; }));
 }
@@ -154,7 +154,7 @@ TEST(Render, LevelStepOfEightIsSixDecibels)
     };
     for (const Case c : {Case{true, 0}, Case{true, 40}, Case{false, 0}, Case{false, 60}}) {
         auto render = [&](int level) {
-            return RenderFSeq(SteadyFSeq(HzToValue(150), [&](TFSeq& f, int fr) {
+            return RenderFSeqSound(SteadyFSeq(HzToValue(150), [&](TFSeq& f, int fr) {
                 if (c.voiced) {
                     FSeqSetVFreq(f, fr, 0, HzToValue(700));
                     FSeqSetVLevel(f, fr, 0, level);
@@ -179,7 +179,7 @@ TEST(Render, UnvoicedOperatorIsNoiseAroundItsFrequency)
             FSeqSetUFreq(f, fr, 1, value);
             FSeqSetULevel(f, fr, 1, 0);
         });
-        const std::vector<float> x = RenderFSeq(fseq);
+        const std::vector<float> x = RenderFSeqSound(fseq);
         constexpr std::size_t size = 4096;
         const std::vector<double> p = PowerSpectrum(x, 10000, 180000, size);
         const double binHz = kRate / size;
@@ -213,11 +213,11 @@ TEST(Render, SameSeedSameSoundOtherSeedOtherNoise)
     FSeqSetHeader(busy, HeaderField::FrameFormat, 3);
     FSeqSetHeader(busy, HeaderField::EndPoint, 100);
     test::FillWanderingCurves(busy, 11, true);
-    const auto a = RenderFSeq(busy);
-    EXPECT_EQ(a, RenderFSeq(busy));
+    const auto a = RenderFSeqSound(busy);
+    EXPECT_EQ(a, RenderFSeqSound(busy));
     RenderOptions other;
     other.seed = 2;
-    EXPECT_NE(a, RenderFSeq(busy, other));
+    EXPECT_NE(a, RenderFSeqSound(busy, other));
     EXPECT_TRUE(std::all_of(a.begin(), a.end(), [](float s) { return std::isfinite(s); }));
 }
 
@@ -241,7 +241,7 @@ TEST(Render, LengthFollowsTheSynthesizersFrameClockEndPointAndRate)
                 o.sampleRate = rate;
                 o.speedRatioPercent = c.ratio;
                 const double expected = (endPoint + 1) * c.frameMs / 1000.0 * rate;
-                EXPECT_NEAR(double(RenderFSeq(f, o).size()), expected, std::max(1.0, expected * 0.001))
+                EXPECT_NEAR(double(RenderFSeqSound(f, o).size()), expected, std::max(1.0, expected * 0.001))
                     << c.speedAdjust << " " << c.ratio << " " << endPoint << " " << rate;
             }
 
@@ -298,7 +298,7 @@ TEST(Render, LevelChangesGlideWithoutClicks)
     // A level that jumps by 18 dB at every frame edge moves the waveform no
     // faster than a steady loudest level does.
     auto render = [](bool jumping) {
-        return RenderFSeq(SteadyFSeq(HzToValue(140), [&](TFSeq& f, int fr) {
+        return RenderFSeqSound(SteadyFSeq(HzToValue(140), [&](TFSeq& f, int fr) {
             FSeqSetVFreq(f, fr, 0, HzToValue(900));
             FSeqSetVLevel(f, fr, 0, jumping && fr % 2 ? 24 : 0);
         }));
@@ -327,9 +327,9 @@ TEST(Render, PiecewiseRenderingMatchesTheWholeAndTellsTheFrame)
     RenderOptions o;
     o.firstFrame = 50;
     o.lastFrame = 150;
-    const std::vector<float> unfaded = RenderFSeq(busy, o);
+    const std::vector<float> unfaded = RenderFSeqSound(busy, o);
     o.fadeOutMs = 5.0;
-    const std::vector<float> whole = RenderFSeq(busy, o);
+    const std::vector<float> whole = RenderFSeqSound(busy, o);
 
     // The fade touches the last 5 ms only and ends in silence.
     const std::size_t fade = 240;

@@ -103,7 +103,7 @@ TEST(WavFile, FSeqSavedAsSoundHasItsRenderedLength)
     FSeqSaveWav(busy, dir / "busy.wav", o);
     const WaveSeen seen = ReadWithPython(dir / "busy.wav");
     EXPECT_EQ(seen.rate, 44100);
-    EXPECT_EQ(seen.samples.size(), RenderFSeq(busy, o).size());
+    EXPECT_EQ(seen.samples.size(), RenderFSeqSound(busy, o).size());
     EXPECT_TRUE(std::any_of(seen.samples.begin(), seen.samples.end(), [](int s) { return std::abs(s) > 1000; }));
 }
 
