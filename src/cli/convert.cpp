@@ -6,6 +6,7 @@
 #include "model/error.h"
 #include "model/file_io.h"
 #include "model/importers.h"
+#include "model/int_text.h"
 #include "model/midi_export.h"
 #include "model/open_file.h"
 #include "model/praat_readers.h"
@@ -80,14 +81,7 @@ struct Options {
     }
 };
 
-std::optional<int> ParseInt(const std::string& v)
-{
-    int n = 0;
-    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-    if (v.empty() || ec != std::errc() || end != v.data() + v.size())
-        return std::nullopt;
-    return n;
-}
+std::optional<int> ParseInt(const std::string& v) { return ReadInt(v, kFieldInteger); }
 
 // The settings --set takes, with the ranges of the dialog's fields.
 struct SettingField {
@@ -184,18 +178,18 @@ Options ParseOptions(const std::vector<std::string>& args)
         };
         if (a == "--frames") {
             const std::string& v = value();
-            int frames = 0;
-            const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), frames);
-            if (ec != std::errc() || end != v.data() + v.size() || frames % 128 != 0 || frames < 128 || frames > 512)
+            const auto frames = ParseInt(v);
+            if (!frames || *frames % 128 != 0 || *frames < 128 || *frames > 512)
                 throw Error("--frames takes 128, 256, 384 or 512, not " + Quoted(v));
-            o.frameFormat = frames / 128 - 1;
+            o.frameFormat = *frames / 128 - 1;
         } else if (a == "--name") {
             o.name = value();
         } else if (a == "--rate") {
             const std::string& v = value();
-            const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), o.sampleRate);
-            if (ec != std::errc() || end != v.data() + v.size() || (o.sampleRate != 44100 && o.sampleRate != 48000))
+            const auto rate = ParseInt(v);
+            if (!rate || (*rate != 44100 && *rate != 48000))
                 throw Error("--rate takes 44100 or 48000, not " + Quoted(v));
+            o.sampleRate = *rate;
         } else if (a == "--preset") {
             o.preset = value();
         } else if (a == "--set") {

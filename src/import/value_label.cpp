@@ -1,11 +1,11 @@
 #include "import/value_label.h"
 
+#include "model/int_text.h"
 #include "model/rounding.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 
-#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -24,12 +24,7 @@ TParLbl::TParLbl(QWidget* parent) : QLabel(parent)
 
 int TParLbl::GetValue() const
 {
-    const std::string text = this->text().trimmed().toStdString();
-    int v = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || end != text.data() + text.size())
-        return 0;
-    return v;
+    return ReadInt(text().toStdString(), kFieldInteger).value_or(0);
 }
 
 void TParLbl::SetValue(int v) { setText(QString::number(v)); }

@@ -2,6 +2,7 @@
 
 #include "model/error.h"
 #include "model/file_io.h"
+#include "model/int_text.h"
 #include "model/praat_readers.h"
 #include "model/note_text.h"
 #include "model/rounding.h"
@@ -59,16 +60,10 @@ public:
     // An integer column, kept to 16 bits as the frequency conversion takes it.
     std::uint16_t Hz(const Column& c) const
     {
-        std::string_view s = Field(c);
-        while (!s.empty() && s.front() == ' ')
-            s.remove_prefix(1);
-        while (!s.empty() && s.back() == ' ')
-            s.remove_suffix(1);
-        long long v = 0;
-        const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-        if (s.empty() || ec != std::errc() || end != s.data() + s.size())
+        const auto v = ReadInteger(Field(c), kFieldInteger);
+        if (!v)
             Fail(c);
-        return Wrap16(v);
+        return Wrap16(*v);
     }
 
     // Whatever stands at the point's place is read as the point, so a decimal

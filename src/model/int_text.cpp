@@ -1,31 +1,60 @@
 #include "model/int_text.h"
 
-#include <cstdint>
+#include <charconv>
+#include <limits>
 
 namespace vocalith {
 
-std::optional<int> ParseInteger(std::string_view text)
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
+std::optional<long long> ReadInteger(std::string_view text, IntRules rules)
 {
-    std::size_t i = 0;
-    while (i < text.size() && text[i] == ' ')
-        ++i;
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    if (rules.trailingBlanks)
+        while (!text.empty() && IsBlank(text.back()))
+            text.remove_suffix(1);
+    // from_chars takes a minus but no plus; one sign only.
     bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
-        negative = text[i++] == '-';
-    const std::size_t digits = i;
-    std::int64_t n = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        n = n * 10 + (text[i] - '0');
-        if (n > std::int64_t{INT32_MAX} + 1)
-            return std::nullopt;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
     }
-    if (i == digits || i != text.size())
+    if (text.empty() || text.front() < '0' || text.front() > '9')
         return std::nullopt;
+    unsigned long long magnitude = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
+    if (end != text.data() + text.size())
+        return std::nullopt;
+    constexpr unsigned long long kMaxMagnitude = std::numeric_limits<long long>::max();
+    const bool tooLarge = ec == std::errc::result_out_of_range || magnitude > kMaxMagnitude + (negative ? 1 : 0);
+    if (tooLarge) {
+        if (!rules.saturate)
+            return std::nullopt;
+        return negative ? std::numeric_limits<long long>::min() : std::numeric_limits<long long>::max();
+    }
     if (negative)
-        n = -n;
-    if (n > INT32_MAX)
+        return magnitude == kMaxMagnitude + 1 ? std::numeric_limits<long long>::min() : -static_cast<long long>(magnitude);
+    return static_cast<long long>(magnitude);
+}
+
+std::optional<int> ReadInt(std::string_view text, IntRules rules)
+{
+    const auto v = ReadInteger(text, rules);
+    if (!v)
         return std::nullopt;
-    return static_cast<int>(n);
+    constexpr long long lo = std::numeric_limits<int>::min();
+    constexpr long long hi = std::numeric_limits<int>::max();
+    if (*v < lo || *v > hi) {
+        if (!rules.saturate)
+            return std::nullopt;
+        return static_cast<int>(*v < lo ? lo : hi);
+    }
+    return static_cast<int>(*v);
 }
 
 std::string NotAnIntegerMessage(std::string_view text)

@@ -1,8 +1,9 @@
 #pragma once
 
-// Integer text as the standard conversion reads it: leading blanks, an
-// optional sign, decimal digits and nothing after them. The same rule reads
-// octaves in note text and the tracker's level cells.
+// The one reader of integer text. A number is an optional sign and decimal
+// digits; the rules say what may stand around it and what happens to a number
+// too large to hold. "." and "," are never part of an integer, whatever the
+// locale.
 
 #include <optional>
 #include <string>
@@ -10,8 +11,30 @@
 
 namespace vocalith {
 
-// None when the text is no integer or does not fit 32 bits.
-std::optional<int> ParseInteger(std::string_view text);
+struct IntRules {
+    // Blanks (spaces, tabs, line ends) may follow the digits as well as lead them.
+    bool trailingBlanks = false;
+    // A number beyond 64 bits reads as the nearest end instead of failing (for
+    // a field that brings any value into its range afterwards).
+    bool saturate = false;
+};
+
+// As the standard conversion reads a cell: blanks before, nothing after.
+// The tracker's cells and the octave of a note name.
+inline constexpr IntRules kCellInteger{false, false};
+// A value with blanks on either side: analysis files, text columns, settings
+// files, labels and the converter's options.
+inline constexpr IntRules kFieldInteger{true, false};
+// What is typed into a range-limited field: a huge number still means "the end".
+inline constexpr IntRules kTypedInteger{true, true};
+
+// None when the text is no integer under the rules or does not fit 64 bits.
+std::optional<long long> ReadInteger(std::string_view text, IntRules rules);
+// The same narrowed to int: none outside int's range (saturating rules clamp to it).
+std::optional<int> ReadInt(std::string_view text, IntRules rules);
+
+// A cell's integer: ReadInt under kCellInteger.
+inline std::optional<int> ParseInteger(std::string_view text) { return ReadInt(text, kCellInteger); }
 
 // The message of a failed conversion: "'x' is not a valid integer value".
 std::string NotAnIntegerMessage(std::string_view text);

@@ -2,6 +2,7 @@
 
 #include "model/error.h"
 #include "model/file_io.h"
+#include "model/int_text.h"
 #include "model/rounding.h"
 #include "model/synth_law.h"
 
@@ -113,18 +114,6 @@ std::string_view Trim(std::string_view s)
     return s;
 }
 
-std::optional<long long> ParseInteger(std::string_view text)
-{
-    text = Trim(text);
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    long long v = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return v;
-}
-
 // Rounding that refuses what no 64-bit integer holds instead of wrapping wildly.
 std::optional<long long> RoundChecked(long double x)
 {
@@ -234,7 +223,7 @@ public:
     // A count of items: a whole number, not negative.
     long long Count(int number) const
     {
-        const auto v = ParseInteger(Line(number));
+        const auto v = ReadInteger(Line(number), kFieldInteger);
         if (!v || *v < 0)
             FailAt(number, " where a count is expected.");
         return *v;

@@ -1,6 +1,7 @@
 #include "settings/int_spin_edit.h"
 
-#include <charconv>
+#include "model/int_text.h"
+
 #include <limits>
 #include <optional>
 #include <string>
@@ -8,24 +9,8 @@
 namespace vocalith {
 namespace {
 
-// Decimal with an optional sign, blanks around it allowed; "." and "," are no
-// part of an integer whatever the locale.
-std::optional<long long> ParseWhole(const QString& text)
-{
-    const std::string s = text.trimmed().toStdString();
-    std::string_view v(s);
-    if (!v.empty() && v.front() == '+')
-        v.remove_prefix(1);
-    if (v.empty() || v.front() == '+')
-        return std::nullopt;
-    long long value = 0;
-    const auto [end, err] = std::from_chars(v.data(), v.data() + v.size(), value);
-    if (err == std::errc::result_out_of_range && end == v.data() + v.size())
-        return v.front() == '-' ? std::numeric_limits<long long>::min() : std::numeric_limits<long long>::max();
-    if (err != std::errc() || end != v.data() + v.size())
-        return std::nullopt;
-    return value;
-}
+// A number too large for any field still means "the end of the range".
+std::optional<long long> ParseWhole(const QString& text) { return ReadInteger(text.toStdString(), kTypedInteger); }
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include "model/error.h"
 #include "model/file_io.h"
+#include "model/int_text.h"
 
 // Texts are single bytes; no wide-character conversion is needed.
 #define SI_NO_CONVERSION
@@ -9,7 +10,6 @@
 
 #include <array>
 #include <cctype>
-#include <charconv>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -110,31 +110,18 @@ bool CaseEqual(const std::string& a, const std::string& b)
     return true;
 }
 
-std::optional<int> ParseInteger(const char* text)
+std::optional<int> ParseSetting(const char* text)
 {
     if (!text)
         return std::nullopt;
-    std::string_view s(text);
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    if (!s.empty() && s.front() == '+')
-        s.remove_prefix(1);
-    if (s.empty() || s.front() == '+')
-        return std::nullopt;
-    int value = 0;
-    const auto [end, err] = std::from_chars(s.data(), s.data() + s.size(), value);
-    if (err != std::errc() || end != s.data() + s.size())
-        return std::nullopt;
-    return value;
+    return ReadInt(text, kFieldInteger);
 }
 
 int ReadInteger(const Ini* ini, const std::string& section, const std::string& key, int defaultValue)
 {
     if (!ini)
         return defaultValue;
-    return ParseInteger(ini->doc.GetValue(section.c_str(), key.c_str(), nullptr)).value_or(defaultValue);
+    return ParseSetting(ini->doc.GetValue(section.c_str(), key.c_str(), nullptr)).value_or(defaultValue);
 }
 
 // Loads the file, lets change edit the document and saves it at once; the
@@ -346,7 +333,7 @@ const std::string* IniSection::Find(const std::string& key) const
     return nullptr;
 }
 
-std::optional<int> ParseIniInteger(const std::string& text) { return ParseInteger(text.c_str()); }
+std::optional<int> ParseIniInteger(const std::string& text) { return ReadInt(text, kFieldInteger); }
 
 std::vector<std::string> IniFileSections(const std::filesystem::path& file)
 {
