@@ -53,3 +53,28 @@ ProcessResult RunProgram(const std::vector<std::string>& argv);
 bool HaveProgram(const std::string& name);
 
 }  // namespace vocalith::test
+
+#include <chrono>
+#include <thread>
+
+namespace vocalith::test {
+
+// Checks pred until it holds or the timeout has passed; returns whether it
+// held. Between checks runs `between`: a short sleep by default, the event
+// loop in widget tests (pass [] { QTest::qWait(5); }). The last check comes
+// after the timeout, so a slow machine that got there late still passes.
+inline void ShortSleep() { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }
+
+template <typename Pred, typename Between = void (*)()>
+bool WaitFor(std::chrono::milliseconds timeout, Pred pred, Between between = &ShortSleep)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return pred();
+        between();
+    }
+    return true;
+}
+
+}  // namespace vocalith::test

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing, builds Vocalith, then either
-# starts the editor ("run") or runs every test ("test"), the latter also in a
-# sanitizer build with a short run of every fuzz target.
+# starts the editor ("run"), runs every test ("test", the latter also in a
+# sanitizer build with a short run of every fuzz target), or builds and runs
+# only the unit tests ("quick": model, synth, tracker model and editor).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 mode=${1:-run}
@@ -14,9 +15,10 @@ packages=(
   praat jackd2 espeak-ng midicsv python3-mido xvfb xauth fonts-dejavu-core
   dpkg-dev file util-linux
 )
-# The test run builds once more with clang and its sanitizers and fuzzer.
+# The test run builds once more with clang and its sanitizers and fuzzer;
+# ccache keeps the rebuilds short.
 if [ "$mode" = test ]; then
-  packages+=(clang libclang-rt-14-dev llvm-14)
+  packages+=(clang libclang-rt-14-dev llvm-14 ccache)
 fi
 missing=()
 for p in "${packages[@]}"; do
@@ -30,7 +32,19 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+# The benchmarks are built for the test run only.
+bench=OFF
+[ "$mode" = test ] && bench=ON
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVOCALITH_BENCH=$bench >/dev/null
+
+case "$mode" in
+  quick)
+    # Only what the unit tests need, then those tests side by side.
+    cmake --build "$build" -j"$(nproc)" --target model_tests synth_tests tracker_model_tests editor_tests
+    (cd "$build" && ctest -L unit -j"$(nproc)" --output-on-failure)
+    exit
+    ;;
+esac
 cmake --build "$build" -j"$(nproc)"
 
 case "$mode" in
@@ -41,7 +55,9 @@ case "$mode" in
     exec "$build/bin/vocalith-convert" --help
     ;;
   test)
-    (cd "$build" && ctest --output-on-failure --timeout 600)
+    # Side by side: JACK tests take one of eight server names each (and wait
+    # for one when all are taken); every other test keeps to its own folders.
+    (cd "$build" && ctest -j"$(nproc)" --output-on-failure --timeout 600)
     # Then the suite again under AddressSanitizer and UndefinedBehaviorSanitizer,
     # and a short run of every fuzz target. VOCALITH_SANITIZE_STAGE=0 skips it.
     if [ "${VOCALITH_SANITIZE_STAGE:-1}" != 0 ]; then
@@ -49,5 +65,5 @@ case "$mode" in
     fi
     ;;
   *)
-    echo "usage: $0 run|test" >&2; exit 2 ;;
+    echo "usage: $0 run|test|quick" >&2; exit 2 ;;
 esac

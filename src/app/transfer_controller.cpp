@@ -46,7 +46,7 @@ TransferController::TransferController(EditorState& state, MidiLink& link, MidiI
 
 TransferController::~TransferController() = default;
 
-void TransferController::setInterval(int ms) { SysexTimer->setInterval(std::max(ms, kMinDumpInterval)); }
+void TransferController::setInterval(int ms) { SysexTimer->setInterval(std::max(ms, kDumpInterval.minValue)); }
 
 void TransferController::send(int storeIn)
 {
@@ -69,7 +69,7 @@ void TransferController::start(std::vector<std::uint8_t> dump)
     status_.showStatus(0, kSendingStatus);
     const std::size_t length = dump.size();
     transfer_.start(std::move(dump));
-    SysexTimer->setInterval(ClampDumpInterval(Globals().DumpInterval));
+    SysexTimer->setInterval(ClampSetting(kDumpInterval, Globals().DumpInterval));
     SysexTimer->start();
     send_->setProgress(QString::fromStdString(SendingText(0, length)), 0);
     send_->showCentred();
@@ -95,7 +95,7 @@ void TransferController::SysexTimerTimer()
     SysexTimer->start();
     bool over = false;
     try {
-        over = transfer_.tick(Globals().BlockSize);
+        over = transfer_.tick(ClampSetting(kBlockSize, Globals().BlockSize));
     } catch (...) {
         // A refused block ends the transfer: its text is told once, not at every tick.
         SysexTimer->stop();

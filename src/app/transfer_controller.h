@@ -44,7 +44,7 @@ public:
     void cancel();
 
     bool running() const { return transfer_.running(); }
-    // The pace in milliseconds between blocks; below kMinDumpInterval counts as that.
+    // The pace in milliseconds between blocks; below the setting's least counts as that.
     void setInterval(int ms);
     QTimer* timer() const { return SysexTimer; }
     TfrmSend* dialog() const { return send_; }

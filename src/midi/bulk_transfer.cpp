@@ -9,8 +9,6 @@
 
 namespace vocalith {
 
-int ClampBlockSize(int stored) { return std::clamp(stored, kMinBlockSize, kMaxBlockSize); }
-int ClampDumpInterval(int stored) { return std::clamp(stored, kMinDumpInterval, kMaxDumpInterval); }
 
 std::string SendingText(std::size_t position, std::size_t length)
 {
@@ -36,7 +34,7 @@ bool BulkTransfer::tick(int blockSize)
 {
     if (!running_)
         return true;
-    const std::size_t block = static_cast<std::size_t>(ClampBlockSize(blockSize));
+    const std::size_t block = static_cast<std::size_t>(std::max(blockSize, 1));
     const std::span<const std::uint8_t> all(dump_);
     const bool last = position_ + block >= dump_.size();
     const std::size_t count = last ? dump_.size() - position_ : block;

@@ -13,15 +13,6 @@ namespace vocalith {
 
 class MidiLink;
 
-inline constexpr int kMinBlockSize = 1;
-inline constexpr int kMaxBlockSize = 65536;
-inline constexpr int kMinDumpInterval = 1;
-inline constexpr int kMaxDumpInterval = 10000;
-
-// A stored setting brought into the range the configuration dialog allows.
-int ClampBlockSize(int stored);
-int ClampDumpInterval(int stored);
-
 // "Sending %d of %d bytes of data".
 std::string SendingText(std::size_t position, std::size_t length);
 
@@ -33,8 +24,8 @@ public:
     // messages from now on.
     void start(std::vector<std::uint8_t> dump);
 
-    // One tick: hands the next block of blockSize bytes (brought into
-    // 1..65536) to the link, or the rest when it fits. Returns true when the
+    // One tick: hands the next block of blockSize bytes (less than 1 counts
+    // as 1) to the link, or the rest when it fits. Returns true when the
     // transfer is over; the held messages then follow the dump. A block the
     // output refuses ends the transfer too: the held messages are still sent
     // (their own failures are not told again) and the block's error is thrown.

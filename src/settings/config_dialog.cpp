@@ -1,6 +1,5 @@
 #include "settings/config_dialog.h"
 
-#include "midi/bulk_transfer.h"
 #include "midi/midi_port.h"
 #include "settings/int_spin_edit.h"
 #include "settings/settings_store.h"
@@ -104,12 +103,12 @@ TfrmConfig::TfrmConfig(MidiIn* midiInput, MidiOut* midiOutput, std::function<voi
     auto* buffer = new QGroupBox("Sysex buffer settings", this);
     BlockSize = new IntSpinEdit(buffer);
     BlockSize->setObjectName("BlockSize");
-    BlockSize->setRange(kMinBlockSize, kMaxBlockSize);
+    BlockSize->setRange(kBlockSize.minValue, kBlockSize.maxValue);
     SetHint(BlockSize, "Size of each block of Sysex bytes that gets to the midi output. If you experience buffer "
                        "overflows somewhere in your setup, decrease this value.");
     DumpInterval = new IntSpinEdit(buffer);
     DumpInterval->setObjectName("DumpInterval");
-    DumpInterval->setRange(kMinDumpInterval, kMaxDumpInterval);
+    DumpInterval->setRange(kDumpInterval.minValue, kDumpInterval.maxValue);
     SetHint(DumpInterval, "Interval at wich each block gets sent. Lower values makes sending faster. If you "
                           "experience buffer overflows somewhere in your setup, increase this value.");
     auto* bufferLayout = new QGridLayout(buffer);

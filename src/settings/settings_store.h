@@ -6,6 +6,7 @@
 // the record always mirrors the file.
 
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -38,12 +39,17 @@ struct SettingKey {
     const char* key;
     SettingKind kind;
     int defaultValue;   // booleans: 0 or 1
+    // The range the configuration dialog allows; a stored value outside it is
+    // brought into it where it is used (ClampSetting).
+    int minValue = std::numeric_limits<int>::min();
+    int maxValue = std::numeric_limits<int>::max();
 };
 
 inline constexpr SettingKey kMidiInPort{"midi", "midiinport", SettingKind::Integer, 0};
 inline constexpr SettingKey kMidiOutPort{"midi", "midioutport", SettingKind::Integer, 0};
-inline constexpr SettingKey kDumpInterval{"midi", "DumpInterval", SettingKind::Integer, 0};
-inline constexpr SettingKey kBlockSize{"midi", "BlockSize", SettingKind::Integer, 0};
+// The pace of a bulk transfer: milliseconds between blocks, bytes per block.
+inline constexpr SettingKey kDumpInterval{"midi", "DumpInterval", SettingKind::Integer, 0, 1, 10000};
+inline constexpr SettingKey kBlockSize{"midi", "BlockSize", SettingKind::Integer, 0, 1, 65536};
 inline constexpr SettingKey kShowHintField{"UI", "ShowHintField", SettingKind::Boolean, 0};
 inline constexpr SettingKey kHighQualityDisplay{"UI", "HighQualityDisplay", SettingKind::Boolean, 1};
 inline constexpr SettingKey kFormantBandwidth{"audio", "FormantBandwidth", SettingKind::Integer, 120};
@@ -51,6 +57,12 @@ inline constexpr SettingKey kFormantBandwidth{"audio", "FormantBandwidth", Setti
 // numbers change when devices come and go.
 inline constexpr const char* kAudioSection = "audio";
 inline constexpr const char* kAudioOutKey = "AudioOut";
+
+// A stored value brought into the key's range.
+constexpr int ClampSetting(const SettingKey& key, int stored)
+{
+    return stored < key.minValue ? key.minValue : (stored > key.maxValue ? key.maxValue : stored);
+}
 
 // Every key that LoadGlobals reads, in record order.
 std::span<const SettingKey> SettingKeys();

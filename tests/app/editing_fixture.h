@@ -9,6 +9,7 @@
 #include "editor/curve_view.h"
 #include "../settings/fake_ports.h"
 #include "midi/midi_port.h"
+#include "midi/recording_out.h"
 #include "settings/settings_store.h"
 #include "test_support.h"
 #include "ui/messages.h"
@@ -39,39 +40,6 @@ inline Message ParameterChange(std::uint8_t high, std::uint8_t mid, std::uint8_t
             static_cast<std::uint8_t>(value & 0x7F), 0xF7};
 }
 
-// One device; every message sent is kept whole, short ones by their status byte's length.
-// Like the real backend it refuses sends while closed.
-class RecordingMidiOut : public MidiOut {
-public:
-    int deviceCount() override { return 1; }
-    std::string deviceName(int) override { return "Recorder"; }
-    void selectDevice(int index) override { selected_ = index; }
-    int selectedDevice() const override { return selected_; }
-    std::string productName() const override { return "Recorder"; }
-    bool open() override { return open_ = selected_ == 0; }
-    void close() override { open_ = false; }
-    bool isOpen() const override { return open_; }
-    void sendShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) override
-    {
-        RefuseWhileClosed(open_, refused);
-        const std::uint8_t bytes[] = {status, data1, data2};
-        sent.emplace_back(bytes, bytes + ShortMessageLength(status));
-    }
-    void sendLong(const std::uint8_t* data, std::size_t size) override
-    {
-        RefuseWhileClosed(open_, refused);
-        sent.emplace_back(data, data + size);
-    }
-    std::string lastError() const override { return {}; }
-
-    std::vector<Message> sent;
-    int refused = 0;   // sends tried while closed
-
-private:
-    int selected_ = -1;
-    bool open_ = false;
-};
-
 class EditingTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -93,7 +61,7 @@ protected:
         WriteText(dir / "Vocalith.ini", std::string("[midi]\nmidioutport=") + (withOutput ? "1" : "0") + "\n");
         app = StartVocalith([this] {
             MidiPorts ports;
-            auto out = std::make_unique<RecordingMidiOut>();
+            auto out = std::make_unique<RecordingOut>(false);
             recorder = out.get();
             ports.out = std::move(out);
             return ports;
@@ -183,7 +151,7 @@ protected:
     std::unique_ptr<Vocalith> app;
     TfrmMain* main = nullptr;
     CurveView* view = nullptr;
-    RecordingMidiOut* recorder = nullptr;
+    RecordingOut* recorder = nullptr;
 };
 
 }  // namespace vocalith::test

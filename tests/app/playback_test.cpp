@@ -61,13 +61,7 @@ protected:
     template <typename Pred>
     bool WaitFor(std::chrono::milliseconds timeout, Pred pred)
     {
-        const auto end = std::chrono::steady_clock::now() + timeout;
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            QTest::qWait(5);
-        }
-        return true;
+        return test::WaitFor(timeout, pred, [] { QTest::qWait(5); });
     }
 
     test::JackRig rig;

@@ -12,6 +12,7 @@
 
 using namespace vocalith;
 using namespace std::chrono_literals;
+using vocalith::test::WaitFor;
 
 namespace {
 
@@ -28,18 +29,6 @@ TFSeq Busy(int endPoint)
         for (int op = 0; op < kOperators; ++op)
             FSeqSetULevel(f, fr, op, 127);   // voiced only: no doubt about where sound starts
     return f;
-}
-
-template <typename Pred>
-bool WaitFor(std::chrono::milliseconds timeout, Pred pred)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
 }
 
 class AudioOutJack : public ::testing::Test {

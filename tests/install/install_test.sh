@@ -32,6 +32,41 @@ if [ "$(id -u)" = 0 ]; then
 else
     as_user() { env -i PATH="$PATH" HOME="$home" "$@"; }
 fi
+
+# The editor runs under the subshell started for it, or is that process.
+stop_editor() {
+    pkill -TERM -P "$1" 2>/dev/null || true
+    kill -TERM "$1" 2>/dev/null || true
+    wait "$1" || true
+}
+
+# Starts the editor (offscreen) as the user, waits until it has written its
+# settings at start (the settings file changes), checks that it still runs,
+# and stops it. Fails when it ends on its own or never writes them.
+run_editor() {
+    local ini=$config/Vocalith.ini before="" pid status=0
+    [ -f "$ini" ] && before=$(stat -c %.9Y "$ini")
+    ( as_user env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$home" "$prefix/bin/vocalith" >"$work/gui.log" 2>&1 ) &
+    pid=$!
+    for _ in $(seq 1200); do   # up to 60 s on a busy machine
+        if [ -f "$ini" ] && [ "$(stat -c %.9Y "$ini")" != "$before" ]; then
+            kill -0 "$pid" 2>/dev/null || break
+            stop_editor "$pid"
+            return 0
+        fi
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        stop_editor "$pid"
+        cat "$work/gui.log" >&2
+        fail "$1: the editor wrote no settings within a minute"
+    fi
+    wait "$pid" || status=$?
+    cat "$work/gui.log" >&2
+    fail "$1: the editor ended with status $status before it was stopped"
+}
+
 chmod -R a-w "$prefix"
 config=$home/.config/Vocalith
 
@@ -43,18 +78,14 @@ as_user "$prefix/bin/vocalith-convert" "$prefix/share/vocalith/EMPTY.SYX" "$home
 [ -f "$config/PRESET.ini" ] || fail "presets not copied to the user's configuration folder"
 
 # The editor starts (offscreen), writes its settings at start and runs until stopped.
-status=0
-as_user env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$home" timeout 6 "$prefix/bin/vocalith" >"$work/gui.log" 2>&1 || status=$?
-[ "$status" = 124 ] || { cat "$work/gui.log" >&2; fail "editor ended with status $status before it was stopped"; }
+run_editor "first start"
 [ -f "$config/Vocalith.ini" ] || fail "settings not in the user's configuration folder"
 [ ! -e "$prefix/bin/Vocalith.ini" ] || fail "settings written into the program folder"
 
 # Settings stay in the user's folder once there, even with a writable program folder.
 chmod -R u+w "$prefix"
 [ "$(id -u)" = 0 ] && chown -R 65534:65534 "$prefix/bin"
-status=0
-as_user env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$home" timeout 6 "$prefix/bin/vocalith" >"$work/gui.log" 2>&1 || status=$?
-[ "$status" = 124 ] || fail "editor ended with status $status on its second start"
+run_editor "second start"
 [ ! -e "$prefix/bin/Vocalith.ini" ] || fail "settings moved into the program folder"
 
 # The Debian package installs into a scratch root and its converter runs there.

@@ -52,15 +52,15 @@ TEST_F(TransferFixture, BlocksAreSlicesOfTheOneDump)
         {256, 0, 12843, 1, 1},        // a stored 0 counts as 1
     };
     for (const auto& c : cases) {
-        out.calls.clear();
+        out.sent.clear();
         const Bytes dump = Dump(c.frames);
         transfer.start(dump);
         EXPECT_EQ(transfer.label(), "Sending 0 of " + std::to_string(dump.size()) + " bytes of data");
         EXPECT_EQ(run(c.block), c.ticks) << c.frames << "/" << c.block;
         EXPECT_EQ(out.all(), dump);
-        EXPECT_EQ(out.calls.size(), static_cast<std::size_t>(c.ticks));
-        EXPECT_EQ(out.calls.front().size(), c.first);
-        EXPECT_EQ(out.calls.back().size(), c.last);
+        EXPECT_EQ(out.sent.size(), static_cast<std::size_t>(c.ticks));
+        EXPECT_EQ(out.sent.front().size(), c.first);
+        EXPECT_EQ(out.sent.back().size(), c.last);
         EXPECT_FALSE(transfer.running());
         EXPECT_FALSE(link.transferRunning());
     }
@@ -92,7 +92,7 @@ TEST_F(TransferFixture, WithoutAnOutputPortEveryTickRunsAndNothingIsSent)
     configured = false;
     transfer.start(Dump(512));
     EXPECT_EQ(run(256), 101);
-    EXPECT_TRUE(out.calls.empty());
+    EXPECT_TRUE(out.sent.empty());
 }
 
 TEST_F(TransferFixture, MessagesDuringTheTransferFollowItsLastByteOrACancel)
@@ -100,21 +100,21 @@ TEST_F(TransferFixture, MessagesDuringTheTransferFollowItsLastByteOrACancel)
     transfer.start(Dump(128));
     transfer.tick(6000);
     link.SendParameterChange(0x10, 0x00, 0x16, 1);
-    EXPECT_EQ(out.calls.size(), 1u);
+    EXPECT_EQ(out.sent.size(), 1u);
     transfer.tick(6000);
-    ASSERT_EQ(out.calls.size(), 3u);
-    EXPECT_EQ(out.calls[1].back(), 0xF7);
-    EXPECT_EQ(out.calls[2], (Bytes{0xF0, 0x43, 0x10, 0x5E, 0x10, 0x00, 0x16, 0x00, 0x01, 0xF7}));
+    ASSERT_EQ(out.sent.size(), 3u);
+    EXPECT_EQ(out.sent[1].back(), 0xF7);
+    EXPECT_EQ(out.sent[2], (Bytes{0xF0, 0x43, 0x10, 0x5E, 0x10, 0x00, 0x16, 0x00, 0x01, 0xF7}));
 
-    out.calls.clear();
+    out.sent.clear();
     const Bytes dump = Dump(128);
     transfer.start(dump);
     transfer.tick(100);
     link.sendShortAlways(0x90, 57, 105);
     transfer.cancel();
-    EXPECT_EQ(out.calls, (std::vector<Bytes>{Bytes(dump.begin(), dump.begin() + 100), {0x90, 57, 105}}));
+    EXPECT_EQ(out.sent, (std::vector<Bytes>{Bytes(dump.begin(), dump.begin() + 100), {0x90, 57, 105}}));
     transfer.cancel();   // nothing runs: nothing happens
-    EXPECT_EQ(out.calls.size(), 2u);
+    EXPECT_EQ(out.sent.size(), 2u);
 }
 
 TEST_F(TransferFixture, ARefusedBlockEndsTheTransferWithOneError)
@@ -132,7 +132,7 @@ TEST_F(TransferFixture, ARefusedBlockEndsTheTransferWithOneError)
     EXPECT_FALSE(link.transferRunning());
     EXPECT_EQ(link.heldCount(), 0u);
     EXPECT_TRUE(transfer.tick(256));   // a stray tick afterwards sends nothing
-    EXPECT_TRUE(out.calls.empty());
+    EXPECT_TRUE(out.sent.empty());
 }
 
 }  // namespace

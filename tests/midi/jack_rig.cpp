@@ -1,4 +1,5 @@
 #include "jack_rig.h"
+#include "test_support.h"
 
 #include <jack/midiport.h>
 
@@ -59,18 +60,6 @@ std::string Tail(const std::string& file)
     return text.size() > 2000 ? text.substr(text.size() - 2000) : text;
 }
 
-template <typename Pred>
-bool WaitFor(std::chrono::milliseconds timeout, Pred pred)
-{
-    const auto end = Clock::now() + timeout;
-    while (!pred()) {
-        if (Clock::now() >= end)
-            return pred();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
 }  // namespace
 
 JackRig::JackRig()
@@ -104,21 +93,28 @@ JackRig::~JackRig()
 // A slot is taken by holding an exclusive lock on its file; the lock goes with
 // the process however it ends, so a slot is never lost, and two rigs (in one
 // process or in tests running side by side) never share a server name.
+// With more rigs alive than slots (tests running side by side), a rig waits
+// for one to come free.
 void JackRig::claimSlot()
 {
-    for (int slot = 0; slot < kServerSlots; ++slot) {
-        const auto lockPath = std::filesystem::temp_directory_path() / ("vocalith-jack-slot-" + std::to_string(slot));
-        const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (fd < 0)
-            continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            slotLock_ = fd;
-            serverName_ = "vocalith-test-" + std::to_string(slot);
-            return;
+    const auto end = Clock::now() + std::chrono::minutes(3);
+    while (true) {
+        for (int slot = 0; slot < kServerSlots; ++slot) {
+            const auto lockPath = std::filesystem::temp_directory_path() / ("vocalith-jack-slot-" + std::to_string(slot));
+            const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+            if (fd < 0)
+                continue;
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                slotLock_ = fd;
+                serverName_ = "vocalith-test-" + std::to_string(slot);
+                return;
+            }
+            ::close(fd);
         }
-        ::close(fd);
+        if (Clock::now() >= end)
+            throw std::runtime_error("all JACK server slots stayed taken by other tests");
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
-    throw std::runtime_error("all JACK server slots are taken by other tests");
 }
 
 void JackRig::startServer()

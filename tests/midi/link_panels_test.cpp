@@ -43,7 +43,7 @@ protected:
             return MidiPorts{nullptr, std::move(out)};
         });
         // The FSeq parameter panel's refresh at start sends its own settings.
-        recorder->calls.clear();
+        recorder->sent.clear();
     }
     std::string Text(const char* name) { return app.find<QLineEdit>(name)->text().toStdString(); }
     std::string Label(QWidget* parent, const char* name)
@@ -61,7 +61,7 @@ TEST_F(LinkPanels, PartParamPanelStartsQuietAndEachControlSendsToItsTag)
         test::RecordingOut quiet;
         MidiLink link(&quiet, [] { return true; });
         PartParametersPanel panel(link);
-        EXPECT_TRUE(quiet.calls.empty()) << "sent when built";
+        EXPECT_TRUE(quiet.sent.empty()) << "sent when built";
     }
     Start(1);
     auto list = [&](const char* n) { return app.find<QComboBox>(n); };
@@ -88,16 +88,16 @@ TEST_F(LinkPanels, PartParamPanelStartsQuietAndEachControlSendsToItsTag)
     list("FlatComboBox4")->setCurrentIndex(1);
     gauge("VelToSpeed")->setValue(5);
     gauge("VelToLevel")->setValue(7);
-    EXPECT_EQ(recorder->calls, (std::vector<Bytes>{Param(0x16, 1), Param(0x15, 0), Param(0x17, 89), Param(0x21, 0),
+    EXPECT_EQ(recorder->sent, (std::vector<Bytes>{Param(0x16, 1), Param(0x15, 0), Param(0x17, 89), Param(0x21, 0),
                                                    Param(0x24, 1), Param(0x23, 1), Param(0x22, 5), Param(0x27, 7)}));
     EXPECT_EQ(Text("edVelToSpeed"), "5");
     EXPECT_EQ(Text("edVelToLevel"), "7");
 
     const struct { int position; const char* text; } speeds[] = {{3, "midi2/1"}, {50, ""}, {101, "10.1%"}, {5000, "500%"}};
     for (const auto& s : speeds) {
-        recorder->calls.clear();
+        recorder->sent.clear();
         gauge("FSeqSpeed")->setValue(s.position);
-        EXPECT_EQ(recorder->calls, (std::vector<Bytes>{Param(0x18, static_cast<std::uint16_t>(s.position))}));
+        EXPECT_EQ(recorder->sent, (std::vector<Bytes>{Param(0x18, static_cast<std::uint16_t>(s.position))}));
         EXPECT_EQ(Text("edFseqSpeed"), s.text);
     }
     EXPECT_TRUE(app.messages.shown.empty()) << app.messages.lastText();
@@ -119,18 +119,18 @@ TEST_F(LinkPanels, PartParameterReadoutsTakeTypedValues)
         {"edVelToLevel", "900", 0x27, 7, "7"},     // clamped to the gauge's range
     };
     for (const auto& c : cases) {
-        recorder->calls.clear();
+        recorder->sent.clear();
         auto* e = app.find<QLineEdit>(c.readout);
         e->setText(c.typed);
         emit e->editingFinished();
-        EXPECT_EQ(recorder->calls, (std::vector<Bytes>{Param(c.tag, static_cast<std::uint16_t>(c.position))})) << c.typed;
+        EXPECT_EQ(recorder->sent, (std::vector<Bytes>{Param(c.tag, static_cast<std::uint16_t>(c.position))})) << c.typed;
         EXPECT_EQ(Text(c.readout), c.shown) << c.typed;
     }
-    recorder->calls.clear();
+    recorder->sent.clear();
     auto* e = app.find<QLineEdit>("edVelToSpeed");
     e->setText("fast");
     emit e->editingFinished();
-    EXPECT_TRUE(recorder->calls.empty());
+    EXPECT_TRUE(recorder->sent.empty());
     EXPECT_EQ(Text("edVelToSpeed"), "5");
     EXPECT_TRUE(app.messages.shown.empty()) << app.messages.lastText();
 }
@@ -143,7 +143,7 @@ TEST_F(LinkPanels, WithoutAnOutputPortThePanelAndEffectsOffSendNothingAndSayNoth
     EXPECT_EQ(Text("edFseqSpeed"), "midi2/1");
     QTest::mouseClick(app.find<QPushButton>("btnEffectsOff"), Qt::LeftButton);
     QTest::mouseClick(app.find<QPushButton>("btnScratch"), Qt::LeftButton);
-    EXPECT_TRUE(recorder->calls.empty());
+    EXPECT_TRUE(recorder->sent.empty());
     EXPECT_TRUE(app.messages.shown.empty()) << app.messages.lastText();
 
     // The keyboards and the keyboard window's program, bank and dumps do not
@@ -151,7 +151,7 @@ TEST_F(LinkPanels, WithoutAnOutputPortThePanelAndEffectsOffSendNothingAndSayNoth
     app.main->midiOutput()->open();
     QTest::mouseClick(app.find<QPushButton>("btnDefaultPerformance"), Qt::LeftButton);
     app.find<QSpinBox>("FlatSpinEditInteger1")->setValue(2);
-    EXPECT_EQ(recorder->calls.size(), 2u);
+    EXPECT_EQ(recorder->sent.size(), 2u);
 }
 
 TEST_F(LinkPanels, KeyboardOctaveLabelsKeyColoursAndHints)
@@ -189,18 +189,18 @@ TEST_F(LinkPanels, KeyboardOctaveLabelsKeyColoursAndHints)
     EXPECT_EQ(black->colour(), QColor(255, 210, 83));
     QTest::mouseRelease(black, Qt::LeftButton);
     EXPECT_EQ(black->colour(), QColor(160, 150, 131));
-    EXPECT_EQ(recorder->calls, (std::vector<Bytes>{{0x90, 58, 105}, {0x80, 58, 0}}));
+    EXPECT_EQ(recorder->sent, (std::vector<Bytes>{{0x90, 58, 105}, {0x80, 58, 0}}));
     // The black keys sit over the gaps between white keys.
     EXPECT_GT(black->x(), white->x());
     EXPECT_LT(black->x(), white->x() + white->width());
     EXPECT_LT(black->height(), white->height());
 
     // A key released after the octave changed sends the note of the new octave.
-    recorder->calls.clear();
+    recorder->sent.clear();
     QTest::mousePress(white, Qt::LeftButton);
     octave->setValue(1);
     QTest::mouseRelease(white, Qt::LeftButton);
-    EXPECT_EQ(recorder->calls, (std::vector<Bytes>{{0x90, 57, 105}, {0x80, 69, 0}}));
+    EXPECT_EQ(recorder->sent, (std::vector<Bytes>{{0x90, 57, 105}, {0x80, 69, 0}}));
 
     // Hints go to the hint field.
     QEvent enter(QEvent::Enter);
@@ -241,7 +241,7 @@ TEST_F(LinkPanels, MonitorWindowToolsToggleTheirWindows)
     EXPECT_EQ(memo->font().family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
     QTest::mouseClick(monitor->findChild<QPushButton*>("btnClose"), Qt::LeftButton);
     EXPECT_FALSE(monitor->isVisible());
-    EXPECT_TRUE(recorder->calls.empty());
+    EXPECT_TRUE(recorder->sent.empty());
 }
 
 TEST_F(LinkPanels, TransferDialogShowsProgressAndPauseContinueShareAPlace)
@@ -279,7 +279,7 @@ TEST_F(LinkPanels, TransferDialogShowsProgressAndPauseContinueShareAPlace)
     EXPECT_FALSE(app.main->sysexTimer()->isActive());
     EXPECT_EQ(dialog->findChild<QLabel*>("LabelMsg")->text(), "");
     EXPECT_EQ(app.main->statusPanel(0)->text(), "");
-    EXPECT_TRUE(recorder->calls.empty());
+    EXPECT_TRUE(recorder->sent.empty());
 }
 
 // Pause, resume and cancel are the transfer controller's own, whoever asks.
@@ -302,7 +302,7 @@ TEST_F(LinkPanels, TransferControllerPausesResumesAndCancels)
     EXPECT_FALSE(transfer.running());
     EXPECT_FALSE(transfer.timer()->isActive());
     EXPECT_EQ(app.main->statusPanel(0)->text(), "");
-    EXPECT_TRUE(recorder->calls.empty());
+    EXPECT_TRUE(recorder->sent.empty());
 }
 
 }  // namespace

@@ -23,15 +23,15 @@ TEST_F(LinkFixture, ConfiguredOnlyMessagesNeedAnOutputPortTheKeyboardsDoNot)
     configured = false;
     link.SendParameterChange(0x10, 0x01, 0x2F, 0);
     link.sendShort(0x90, 60, 105);
-    EXPECT_TRUE(out.calls.empty());
+    EXPECT_TRUE(out.sent.empty());
     link.sendShortAlways(0xC0, 127, 0);
     link.sendLongAlways(Bytes{0xF0, 0x01, 0xF7});
-    EXPECT_EQ(out.calls, (std::vector<Bytes>{{0xC0, 127}, {0xF0, 0x01, 0xF7}}));
+    EXPECT_EQ(out.sent, (std::vector<Bytes>{{0xC0, 127}, {0xF0, 0x01, 0xF7}}));
 
     configured = true;
-    out.calls.clear();
+    out.sent.clear();
     link.SendTaggedParameterChange(1048600, 1000);
-    EXPECT_EQ(out.calls, (std::vector<Bytes>{{0xF0, 0x43, 0x10, 0x5E, 0x10, 0x00, 0x18, 0x07, 0x68, 0xF7}}));
+    EXPECT_EQ(out.sent, (std::vector<Bytes>{{0xF0, 0x43, 0x10, 0x5E, 0x10, 0x00, 0x18, 0x07, 0x68, 0xF7}}));
 
     MidiLink portless(nullptr, [] { return true; });
     EXPECT_NO_THROW(portless.sendShortAlways(0x90, 60, 105));
@@ -46,18 +46,18 @@ TEST_F(LinkFixture, ATransferHoldsEverythingElseInOrderUntilItEnds)
     link.sendLong(Bytes{0xF0, 0x7E, 0xF7});          // an echoed sysex
     link.beginTransfer();                            // a new Send keeps holding
     link.sendTransferBlock(Bytes{0x00, 0xF7});
-    EXPECT_EQ(out.calls, (std::vector<Bytes>{{0xF0, 0x43}, {0x00, 0xF7}}));
+    EXPECT_EQ(out.sent, (std::vector<Bytes>{{0xF0, 0x43}, {0x00, 0xF7}}));
     EXPECT_EQ(link.heldCount(), 3u);
 
     link.endTransfer();
     EXPECT_FALSE(link.transferRunning());
-    EXPECT_EQ(out.calls, (std::vector<Bytes>{{0xF0, 0x43},
+    EXPECT_EQ(out.sent, (std::vector<Bytes>{{0xF0, 0x43},
                                              {0x00, 0xF7},
                                              {0xF0, 0x43, 0x10, 0x5E, 0x10, 0x00, 0x16, 0x00, 0x01, 0xF7},
                                              {0x90, 57, 105},
                                              {0xF0, 0x7E, 0xF7}}));
     link.sendShortAlways(0x80, 57, 0);               // no longer held
-    EXPECT_EQ(out.calls.back(), (Bytes{0x80, 57, 0}));
+    EXPECT_EQ(out.sent.back(), (Bytes{0x80, 57, 0}));
 }
 
 TEST_F(LinkFixture, HeldMessagesAreAllTriedAndTheFirstFailureIsThrownOnce)

@@ -5,6 +5,7 @@
 #include "midi/midi_port.h"
 #include "midi/rtmidi_port.h"
 #include "model/error.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using namespace std::chrono_literals;
+using test::WaitFor;
 
 // A system-exclusive message of n bytes: F0, 7-bit data that changes from byte
 // to byte, F7.
@@ -39,18 +41,6 @@ Bytes Concat(const std::vector<MidiInMessage>& messages)
     for (const auto& m : messages)
         all.insert(all.end(), m.bytes.begin(), m.bytes.end());
     return all;
-}
-
-template <typename Pred>
-bool WaitFor(std::chrono::milliseconds timeout, Pred pred)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() >= end)
-            return pred();
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
 }
 
 int IndexOf(MidiOut& out, const std::string& name)

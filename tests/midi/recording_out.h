@@ -1,12 +1,15 @@
 #pragma once
 
-// A MIDI output that records every message handed to it, as bytes, one entry
-// per call; it can refuse sends the way a closed device does.
+// The one recording MIDI output of the tests: one device, every message handed
+// to it kept as bytes, one entry per call (short messages by their status
+// byte's length). Like the real backend it refuses sends while closed, and it
+// can be told to refuse them while open too.
 
 #include "midi/midi_port.h"
 #include "model/error.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace vocalith::test {
@@ -15,12 +18,16 @@ class RecordingOut final : public MidiOut {
 public:
     using Bytes = std::vector<std::uint8_t>;
 
+    // Open on its device from the start, or closed with no device chosen, as a
+    // port is before the program's settings open it.
+    explicit RecordingOut(bool startOpen = true) : selected_(startOpen ? 0 : -1), open_(startOpen) {}
+
     int deviceCount() override { return 1; }
-    std::string deviceName(int) override { return "recorder"; }
-    void selectDevice(int) override {}
-    int selectedDevice() const override { return 0; }
-    std::string productName() const override { return "recorder"; }
-    bool open() override { return open_ = true; }
+    std::string deviceName(int) override { return "Recorder"; }
+    void selectDevice(int index) override { selected_ = index; }
+    int selectedDevice() const override { return selected_; }
+    std::string productName() const override { return "Recorder"; }
+    bool open() override { return open_ = selected_ == 0; }
     void close() override { open_ = false; }
     bool isOpen() const override { return open_; }
     std::string lastError() const override { return {}; }
@@ -28,34 +35,38 @@ public:
     void sendShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) override
     {
         check();
-        const Bytes all{status, data1, data2};
-        calls.emplace_back(all.begin(), all.begin() + ShortMessageLength(status));
+        const std::uint8_t bytes[] = {status, data1, data2};
+        sent.emplace_back(bytes, bytes + ShortMessageLength(status));
     }
     void sendLong(const std::uint8_t* data, std::size_t size) override
     {
         check();
-        calls.emplace_back(data, data + size);
+        sent.emplace_back(data, data + size);
     }
 
+    // Everything sent, joined.
     Bytes all() const
     {
         Bytes bytes;
-        for (const auto& c : calls)
+        for (const auto& c : sent)
             bytes.insert(bytes.end(), c.begin(), c.end());
         return bytes;
     }
 
-    std::vector<Bytes> calls;
-    bool refuse = false;   // every send fails as on a device that is not open
-                           // (as they do while it is closed)
+    std::vector<Bytes> sent;
+    int refused = 0;       // sends refused, closed or told to
+    bool refuse = false;   // refuse every send, as a device that is not open does
 
 private:
-    void check() const
+    void check()
     {
-        if (refuse || !open_)
+        if (refuse || !open_) {
+            ++refused;
             throw Error(kOutputNotOpen);
+        }
     }
-    bool open_ = true;
+    int selected_;
+    bool open_;
 };
 
 }  // namespace vocalith::test

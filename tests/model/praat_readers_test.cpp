@@ -9,9 +9,12 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace vocalith;
 
@@ -324,13 +327,32 @@ TEST(PraatReaders, VoicingDampsInsideItsIntervals)
 TEST(PraatReaders, DecimalPointHoldsUnderACommaLocale)
 {
     test::TempDir dir;
-    const auto built = test::RunProgram({"localedef", "-i", "de_DE", "-f", "UTF-8", (dir / "de_DE.UTF-8").string()});
-    if (built.status != 0)
-        GTEST_SKIP() << "cannot build a German locale here";
-    ::setenv("LOCPATH", dir.path().c_str(), 1);
     const std::string saved = std::setlocale(LC_ALL, nullptr);
-    const bool german = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-    ::unsetenv("LOCPATH");
+    // The system's own German locale when it has one; otherwise one built once
+    // per machine into the temporary folder (localedef takes seconds).
+    bool german = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    if (!german) {
+        const auto cache = std::filesystem::temp_directory_path() / "vocalith-test-locales";
+        const auto built = cache / "de_DE.UTF-8";
+        if (!std::filesystem::exists(built / "LC_NUMERIC")) {
+            // Built beside and renamed into place, so tests running side by side
+            // never see half a locale.
+            std::filesystem::create_directories(cache);
+            const auto scratch = dir / "de_DE.UTF-8";
+            if (test::RunProgram({"localedef", "-i", "de_DE", "-f", "UTF-8", scratch.string()}).status != 0)
+                GTEST_SKIP() << "cannot build a German locale here";
+            const auto staged = cache / ("building-" + std::to_string(::getpid()));
+            std::filesystem::remove_all(staged);
+            std::filesystem::copy(scratch, staged, std::filesystem::copy_options::recursive);
+            std::error_code ec;
+            std::filesystem::rename(staged, built, ec);
+            if (ec)   // another test put it there first
+                std::filesystem::remove_all(staged);
+        }
+        ::setenv("LOCPATH", cache.c_str(), 1);
+        german = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+        ::unsetenv("LOCPATH");
+    }
     if (!german)
         GTEST_SKIP() << "German locale not taken";
 
