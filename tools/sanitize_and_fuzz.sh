@@ -32,7 +32,7 @@ cmake --build "$build" -j"$(nproc)"
 
 if [ "$suite" = 1 ]; then
   echo "== test suite under AddressSanitizer and UndefinedBehaviorSanitizer"
-  (cd "$build" && ctest --output-on-failure --timeout 900)
+  (cd "$build" && ctest -j"$(nproc)" --output-on-failure --timeout 900)
 fi
 
 [ "$seconds" -gt 0 ] || exit 0

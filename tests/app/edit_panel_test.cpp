@@ -13,6 +13,9 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QToolButton>
+#include <QApplication>
+#include <QMenuBar>
+#include <QTimer>
 
 namespace vocalith::test {
 namespace {
@@ -179,6 +182,89 @@ TEST_F(EditPanelTest, EffectButtonsShowTheirHints)
         QApplication::sendEvent(w, &enter);
         EXPECT_EQ(hint->text().toStdString(), text);
     }
+}
+
+TEST_F(EditPanelTest, CtrlZUndoesAfterAMenuClosedWithEscape)
+{
+    Start();
+    ActivateWindow(main);
+    auto* bar = Find<QMenuBar>("MainMenu");
+    QMenu* edit = nullptr;
+    for (QAction* a : bar->actions())
+        if (a->text() == "&Edit")
+            edit = a->menu();
+    ASSERT_TRUE(edit);
+
+    const TFSeq before = Doc();
+    main->StoreUndo("Smooth");
+    FSeqSetPitch(Doc(), 5, 100);
+    bar->setActiveAction(edit->menuAction());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(edit));
+    QTest::keyClick(edit, Qt::Key_Escape);
+    QTest::keyClick(bar, Qt::Key_Escape);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : main, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Doc(), before);
+}
+
+// Many levels: each snapshot one step back, Redo forward again, captions
+// naming the step; a new change forgets the redo steps.
+TEST_F(EditPanelTest, UndoAndRedoWalkTheSnapshots)
+{
+    Start();
+    ActivateWindow(main);
+    QAction* undo = Action("EditUndo");
+    QAction* redo = Action("EditRedo");
+    EXPECT_FALSE(redo->isEnabled());
+    EXPECT_EQ(redo->text(), "&Redo");
+    EXPECT_EQ(redo->shortcuts(), (QList<QKeySequence>{QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")}));
+
+    std::vector<TFSeq> states{Doc()};
+    const char* names[] = {"Smooth", "Reverse", "LineDraw"};
+    for (int i = 0; i < 3; ++i) {
+        main->StoreUndo(names[i]);
+        FSeqSetPitch(Doc(), 5, static_cast<std::uint16_t>(1000 + i));
+        states.push_back(Doc());
+    }
+    EXPECT_EQ(undo->text(), "&Undo LineDraw");
+    const auto key = [&](QKeySequence k) { QTest::keySequence(main, k); };
+
+    key(QKeySequence("Ctrl+Z"));
+    EXPECT_EQ(Doc(), states[2]);
+    EXPECT_EQ(undo->text(), "&Undo Reverse");
+    EXPECT_EQ(redo->text(), "&Redo LineDraw");
+    key(QKeySequence("Ctrl+Z"));
+    key(QKeySequence("Ctrl+Z"));
+    EXPECT_EQ(Doc(), states[0]);
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_EQ(undo->text(), "&Undo");
+    key(QKeySequence("Ctrl+Z"));
+    EXPECT_EQ(Doc(), states[0]) << "nothing left to undo";
+
+    key(QKeySequence("Ctrl+Y"));
+    EXPECT_EQ(Doc(), states[1]);
+    EXPECT_EQ(redo->text(), "&Redo Reverse");
+    key(QKeySequence("Ctrl+Shift+Z"));
+    EXPECT_EQ(Doc(), states[2]);
+    EXPECT_EQ(undo->text(), "&Undo Reverse");
+
+    // A change now drops the redo step.
+    main->StoreUndo("Smooth");
+    EXPECT_FALSE(redo->isEnabled());
+    key(QKeySequence("Ctrl+Y"));
+    EXPECT_EQ(Doc(), states[2]);
+
+    // The stack keeps the newest hundred steps.
+    for (int i = 0; i < 150; ++i) {
+        main->StoreUndo("Move");
+        FSeqSetPitch(Doc(), 6, static_cast<std::uint16_t>(i));
+    }
+    int steps = 0;
+    while (undo->isEnabled()) {
+        main->EditUndoExecute();
+        ++steps;
+    }
+    EXPECT_EQ(steps, 100);
+    EXPECT_EQ(FSeqGetPitch(Doc(), 6), 49);
 }
 
 }  // namespace

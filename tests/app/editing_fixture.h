@@ -15,6 +15,7 @@
 #include "ui/messages.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -53,6 +54,19 @@ protected:
         app.reset();
         SetAppMessages(nullptr);
         EXPECT_TRUE(messages.shown.empty()) << messages.lastText();
+    }
+
+    // Makes the window the active one. The platform may still be activating
+    // the window shown before it, so this asks again until it is.
+    void ActivateWindow(QWidget* window)
+    {
+        const bool active = WaitFor(std::chrono::seconds(20), [&] {
+            if (QApplication::activeWindow() == window)
+                return true;
+            window->activateWindow();
+            return QTest::qWaitForWindowActive(window, 500) && QApplication::activeWindow() == window;
+        }, [] { QTest::qWait(20); });
+        ASSERT_TRUE(active) << window->objectName().toStdString() << " never became the active window";
     }
 
     // Starts the program; with an output configured the recorder counts as the chosen port.

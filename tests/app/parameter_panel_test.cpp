@@ -11,6 +11,10 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScrollBar>
+#include "app/parameter_panel.h"
+#include <QApplication>
+#include <QSlider>
+#include <QTimer>
 
 namespace vocalith::test {
 namespace {
@@ -281,6 +285,119 @@ TEST_F(ParameterPanelTest, ShorteningSendsTheCutLoopEndThroughTheRealBackend)
     ASSERT_TRUE(rig.waitReceived(20));
     EXPECT_EQ(rig.receivedEvents(), (std::vector<Message>{ParameterChange(0x70, 0, 0x12, 127), ParameterChange(0x10, 0, 0x1E, 127)}));
     EXPECT_EQ(Header(HeaderField::LoopEnd), 127);
+    app.reset();   // the port closes while its server still runs
+}
+#endif
+
+// A gauge clicked or reached with Tab moves with the keys and sends what a
+// drag sends; every slider of the main and keyboard windows takes the keys.
+TEST_F(ParameterPanelTest, GaugesTakeFocusAndMoveWithTheKeys)
+{
+    Start();
+    ActivateWindow(main);
+    for (QWidget* root : {static_cast<QWidget*>(main), Find<QWidget>("frmMidiKeyboard")})
+        for (QAbstractSlider* s : root->findChildren<QAbstractSlider*>())
+            if (!qobject_cast<QScrollBar*>(s) || s->objectName().startsWith('g') || s->objectName() == "Octave"
+                || s->objectName() == "TrackBar1")
+                EXPECT_EQ(s->focusPolicy() & Qt::StrongFocus, Qt::StrongFocus) << s->objectName().toStdString();
+
+    auto* g = Find<QScrollBar>("gLoopEnd");
+    g->setValue(200);
+    QTest::mouseClick(g, Qt::LeftButton, {}, {g->width() / 2, g->height() / 2});
+    EXPECT_TRUE(g->hasFocus());
+    struct Case {
+        Qt::Key key;
+        int expected;
+    };
+    const Case cases[] = {
+        {Qt::Key_Home, 0}, {Qt::Key_Right, 1}, {Qt::Key_Right, 2}, {Qt::Key_Left, 1}, {Qt::Key_End, 511},
+    };
+    for (const Case& c : cases) {
+        recorder->sent.clear();
+        QTest::keyClick(g, c.key);
+        EXPECT_EQ(g->value(), c.expected);
+        EXPECT_EQ(recorder->sent, (std::vector<Message>{ParameterChange(0x70, 0, 0x12, c.expected),
+                                                       ParameterChange(0x10, 0, 0x1E, c.expected)}));
+        EXPECT_EQ(FSeqGetHeader(Doc(), HeaderField::LoopEnd), c.expected);
+    }
+    // Page keys move by the gauge's page step, Page Up towards the maximum.
+    QTest::keyClick(g, Qt::Key_Home);
+    QTest::keyClick(g, Qt::Key_PageUp);
+    EXPECT_EQ(g->value(), 4);
+    QTest::keyClick(g, Qt::Key_PageDown);
+    EXPECT_EQ(g->value(), 0);
+    EXPECT_EQ(UndoCaption(), "&Undo Parameter Change");
+}
+
+// The values beside the gauges can be typed; Enter or leaving applies them as
+// a drag would. Enter in the name field stores and sends the name.
+TEST_F(ParameterPanelTest, TypedValuesAndEnterInTheName)
+{
+    Start();
+    ActivateWindow(main);
+    struct Case {
+        const char* readout;
+        const char* gauge;
+        const char* typed;
+        int value;          // the gauge afterwards
+        const char* shown;  // the read-out afterwards
+    };
+    const Case cases[] = {
+        {"eSpeedAdjust", "gSpeedAdjust", "100", 100, "100"},
+        {"eSpeedAdjust", "gSpeedAdjust", "900", 127, "127"},
+        {"eSpeedAdjust", "gSpeedAdjust", "fast", 127, "127"},
+        {"eTune", "gTune", "-10", 53, "-10"},
+        {"eNoteAss", "gNoteAss", "69", 69, "A5"},
+        {"eNoteAss", "gNoteAss", "c 5", 60, "C5"},
+        {"eLoopEnd", "gLoopEnd", "300", 300, "300"},
+    };
+    const int loopEnd = FSeqGetHeader(Doc(), HeaderField::LoopEnd);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto* e = Find<QLineEdit>(c.readout);
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, c.typed);
+        QTest::keyClick(e, Qt::Key_Return);
+        EXPECT_EQ(Find<QScrollBar>(c.gauge)->value(), c.value);
+        EXPECT_EQ(e->text().toStdString(), c.shown);
+    }
+    EXPECT_EQ(FSeqGetHeader(Doc(), HeaderField::LoopEnd), 300);
+    EXPECT_EQ(UndoCaption(), "&Undo Parameter Change");
+    Action("EditUndo")->trigger();
+    EXPECT_EQ(FSeqGetHeader(Doc(), HeaderField::LoopEnd), loopEnd) << "typing took a snapshot first";
+
+    recorder->sent.clear();
+    auto* name = Find<QLineEdit>("edName");
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, "Ahh");
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_EQ(FSeqGetName(Doc()), "Ahh     ");
+    EXPECT_EQ(recorder->sent.size(), 8u);
+    EXPECT_EQ(main->windowTitle().remove("[*]"), "Vocalith -  (Ahh)");
+}
+
+// Shortening cuts loop start, loop end and end point: they arrive in the
+// panel's order, so the end point never stands before the loop's end.
+TEST_F(ParameterPanelTest, CutGaugesArriveInThePanelsOrderThroughTheRealBackend)
+{
+    JackRig rig;
+    StartOnJack(rig);
+    QScrollBar* start = Find<QScrollBar>("gLoopStart");
+    Find<QScrollBar>("gEnd")->setValue(450);
+    Find<QScrollBar>("gLoopEnd")->setValue(400);
+    start->setValue(300);
+    ASSERT_TRUE(rig.waitReceived(50));
+    QTest::qWait(50);
+    rig.clearReceived();
+
+    Click(Find("rFrames1"));
+    ASSERT_TRUE(rig.waitReceived(50));
+    QTest::qWait(50);
+    EXPECT_EQ(rig.receivedEvents(), (std::vector<Message>{ParameterChange(0x70, 0, 0x10, 127), ParameterChange(0x10, 0, 0x1C, 127),
+                                                          ParameterChange(0x70, 0, 0x12, 127), ParameterChange(0x10, 0, 0x1E, 127),
+                                                          ParameterChange(0x70, 0, 0x1E, 127)}));
     app.reset();   // the port closes while its server still runs
 }
 #endif

@@ -6,6 +6,10 @@
 
 #include <QLabel>
 #include <QToolButton>
+#include <QApplication>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <QTimer>
 
 namespace vocalith::test {
 namespace {
@@ -234,6 +238,93 @@ TEST_F(PointerToolsTest, ScratchToolThroughTheRealBackend)
     app.reset();
 }
 #endif
+
+TEST_F(PointerToolsTest, SelectionReadOutFollowsTheBandAndPaste)
+{
+    Start();
+    const int y = view->height() / 2;
+    Press({XOfFrame(10), y});
+    Move({XOfFrame(40), y});
+    EXPECT_EQ(main->statusPanel(5)->text(), "SelEnd: 40") << "the read-out shows the move it belongs to";
+    Move({XOfFrame(20), y});
+    EXPECT_EQ(main->statusPanel(5)->text(), "SelEnd: 20");
+    Release({XOfFrame(20), y});
+    Action("EditCopy")->trigger();
+
+    Press({XOfFrame(100), y});
+    Release({XOfFrame(100), y});
+    Action("EditPaste")->trigger();
+    EXPECT_EQ(main->state().SelEnd, 110);
+    EXPECT_EQ(main->statusPanel(4)->text(), "SelStart: 100");
+    EXPECT_EQ(main->statusPanel(5)->text(), "SelEnd: 110");
+}
+
+// Ctrl+wheel zooms around the pointer, the wheel and the scroll bar move
+// along the frames, Ctrl+0 shows them all; the tools work in zoomed frames.
+TEST_F(PointerToolsTest, ZoomAndScrollKeepTheFrameUnderThePointer)
+{
+    Start();
+    ActivateWindow(main);
+    const int W = view->width();
+    const int FC = FSeqFrameCount(Doc());
+    auto* bar = Find<QScrollBar>("sbTime");
+    const auto wheel = [&](int x, int notches, Qt::KeyboardModifiers mods) {
+        const QPointF at(x, view->height() / 2);
+        QWheelEvent e(at, view->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, mods, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &e);
+    };
+    const auto frameShown = [&](int x) {
+        Move({x, view->height() / 2});
+        return main->statusPanel(1)->text().mid(7).toInt();
+    };
+    EXPECT_FALSE(bar->isVisible());
+
+    const int x = W * 3 / 5;
+    const int before = frameShown(x);
+    for (int zoom : {2, 4, 8}) {
+        SCOPED_TRACE(zoom);
+        wheel(x, 1, Qt::ControlModifier);
+        ASSERT_EQ(view->zoom(), zoom);
+        EXPECT_NEAR(frameShown(x), before, 1) << "the frame under the pointer stays";
+        EXPECT_EQ(frameShown(0), view->offset() * FC / (W * zoom));
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_EQ(bar->value(), view->offset());
+    }
+
+    // The wheel and the scroll bar move along the frames.
+    const int offset = view->offset();
+    wheel(x, -2, Qt::NoModifier);
+    EXPECT_EQ(view->offset(), offset + 2 * (W / 8));
+    bar->setValue(0);
+    EXPECT_EQ(view->offset(), 0);
+    EXPECT_EQ(frameShown(W - 1), (W - 1) * FC / (W * 8));
+
+    // Selecting at zoom 8 picks the zoomed frames.
+    bar->setValue(W * 2);
+    const int first = (W * 2 + 10) * FC / (W * 8);
+    const int last = (W * 2 + W - 10) * FC / (W * 8);
+    Drag({10, 20}, {W - 10, 20});
+    EXPECT_EQ(main->state().SelStart, first);
+    EXPECT_EQ(main->state().SelEnd, last);
+
+    // A line drawn zoomed writes only the frames under it.
+    SelectCurves({32});
+    Click(Find<QToolButton>("tbLine"));
+    const TFSeq untouched = Doc();
+    Drag({10, 20}, {W - 10, 60});
+    for (int f : {first - 1, last + 1})
+        EXPECT_EQ(FSeqGetPitch(Doc(), static_cast<std::uint16_t>(f)), FSeqGetPitch(untouched, static_cast<std::uint16_t>(f))) << f;
+    EXPECT_NE(FSeqGetPitch(Doc(), static_cast<std::uint16_t>((first + last) / 2)),
+              FSeqGetPitch(untouched, static_cast<std::uint16_t>((first + last) / 2)));
+
+    QTest::keySequence(main, QKeySequence("Ctrl+0"));
+    EXPECT_EQ(view->zoom(), 1);
+    EXPECT_EQ(view->offset(), 0);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(frameShown(W - 1), (W - 1) * FC / W);
+}
+
+#ifdef VOCALITH_HAVE_JACK_RIG
 
 }  // namespace
 }  // namespace vocalith::test

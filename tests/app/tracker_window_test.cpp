@@ -37,13 +37,9 @@ protected:
     void Activate(QWidget* window = nullptr)
     {
         window = window ? window : tracker;
-        // The platform may still be activating the window shown before it.
-        for (int i = 0; i < 20 && QApplication::activeWindow() != window; ++i) {
-            window->activateWindow();
-            QTest::qWaitForWindowActive(window);
-            QTest::qWait(20);
-        }
-        ASSERT_EQ(QApplication::activeWindow(), window);
+        ActivateWindow(window);
+        if (::testing::Test::HasFatalFailure())
+            return;
         if (window == tracker)
             grid->setFocus();
     }
@@ -229,7 +225,8 @@ TEST_F(TrackerWindowTest, ComingBackFromTheMessageBoxKeepsTheGrid)
     SetAppMessages(&messages);
     ASSERT_TRUE(boxSeen);
     Activate();
-    QTest::qWait(50);
+    // Coming back, the grid returns to the cell that was refused.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return grid->currentCol() == 8 && grid->currentRow() == 20; }, 10000));
     EXPECT_EQ(Cell(8, 20), "abc");
     EXPECT_EQ(grid->currentCol(), 8);
     EXPECT_EQ(grid->currentRow(), 20);

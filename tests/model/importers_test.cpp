@@ -2,6 +2,7 @@
 #include "model/importers.h"
 #include "model/note_text.h"
 #include "model/praat_readers.h"
+#include "damaged_input.h"
 #include "model/synth_law.h"
 #include "test_support.h"
 
@@ -165,17 +166,7 @@ TEST(TextImport, BadFilesLeaveTheRecordAlone)
         SCOPED_TRACE(c.what);
         const auto file = dir / "dump.txt";
         test::WriteText(file, c.content);
-        TFSeq f = Marked(3);
-        const TFSeq before = f;
-        try {
-            FSeqImportText(f, file);
-            ADD_FAILURE() << "no error";
-        } catch (const Error& e) {
-            const std::string msg = e.what();
-            EXPECT_NE(msg.find(file.string()), std::string::npos) << msg;
-            EXPECT_NE(msg.find(c.fragment), std::string::npos) << msg;
-        }
-        EXPECT_EQ(f, before);
+        test::ExpectRefusedAndUnchanged(Marked(3), file, c.fragment, [](TFSeq& f, const auto& p) { FSeqImportText(f, p); });
     }
 }
 
@@ -255,15 +246,7 @@ TEST(ModuleImport, ShortFileIsRefused)
     test::TempDir dir;
     const auto file = dir / "short.mod";
     test::WriteText(file, Module({{0, 0, 428, 0, 0, 0}}, kModuleBlockSize - 1));
+    test::ExpectRefusedAndUnchanged(Marked(3), file, "too short", [](TFSeq& f, const auto& p) { FSeqImportModule(f, p); });
     TFSeq f = Marked(3);
-    const TFSeq before = f;
-    try {
-        FSeqImportModule(f, file);
-        ADD_FAILURE() << "no error";
-    } catch (const Error& e) {
-        EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find("too short"), std::string::npos) << e.what();
-    }
-    EXPECT_EQ(f, before);
     EXPECT_THROW(FSeqImportModule(f, dir / "missing.mod"), Error);
 }

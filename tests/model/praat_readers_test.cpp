@@ -1,5 +1,6 @@
 #include "model/error.h"
 #include "model/praat_readers.h"
+#include "damaged_input.h"
 #include "model/synth_law.h"
 #include "test_support.h"
 
@@ -408,17 +409,7 @@ TEST(PraatReaderErrors, RefusedFilesLeaveTheRecordAlone)
         SCOPED_TRACE(c.what);
         const auto file = dir / "result.txt";
         test::WriteText(file, c.content);
-        TFSeq f = Marked(2);
-        const TFSeq before = f;
-        try {
-            c.reader(f, file);
-            ADD_FAILURE() << "no error";
-        } catch (const Error& e) {
-            const std::string msg = e.what();
-            EXPECT_NE(msg.find(file.string()), std::string::npos) << msg;
-            EXPECT_NE(msg.find(c.fragment), std::string::npos) << msg;
-        }
-        EXPECT_EQ(f, before);
+        test::ExpectRefusedAndUnchanged(Marked(2), file, c.fragment, c.reader);
     }
 
     TFSeq f = Marked(0);
