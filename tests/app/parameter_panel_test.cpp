@@ -295,11 +295,14 @@ TEST_F(ParameterPanelTest, GaugesTakeFocusAndMoveWithTheKeys)
 {
     Start();
     ActivateWindow(main);
-    for (QWidget* root : {static_cast<QWidget*>(main), Find<QWidget>("frmMidiKeyboard")})
-        for (QAbstractSlider* s : root->findChildren<QAbstractSlider*>())
+    for (QWidget* root : {static_cast<QWidget*>(main), Find<QWidget>("frmMidiKeyboard")}) {
+        for (QAbstractSlider* s : root->findChildren<QAbstractSlider*>()) {
             if (!qobject_cast<QScrollBar*>(s) || s->objectName().startsWith('g') || s->objectName() == "Octave"
-                || s->objectName() == "TrackBar1")
+                || s->objectName() == "TrackBar1") {
                 EXPECT_EQ(s->focusPolicy() & Qt::StrongFocus, Qt::StrongFocus) << s->objectName().toStdString();
+            }
+        }
+    }
 
     auto* g = Find<QScrollBar>("gLoopEnd");
     g->setValue(200);
@@ -378,6 +381,7 @@ TEST_F(ParameterPanelTest, TypedValuesAndEnterInTheName)
     EXPECT_EQ(main->windowTitle().remove("[*]"), "Vocalith -  (Ahh)");
 }
 
+#ifdef VOCALITH_HAVE_JACK_RIG
 // Shortening cuts loop start, loop end and end point: they arrive in the
 // panel's order, so the end point never stands before the loop's end.
 TEST_F(ParameterPanelTest, CutGaugesArriveInThePanelsOrderThroughTheRealBackend)

@@ -324,7 +324,5 @@ TEST_F(PointerToolsTest, ZoomAndScrollKeepTheFrameUnderThePointer)
     EXPECT_EQ(frameShown(W - 1), (W - 1) * FC / W);
 }
 
-#ifdef VOCALITH_HAVE_JACK_RIG
-
 }  // namespace
 }  // namespace vocalith::test
