@@ -66,7 +66,7 @@ TEST(TrackerPitch, TypedNotesPlayTheirPitch)
         RenderOptions options;
         options.firstFrame = 0;
         options.lastFrame = 63;
-        const std::vector<float> x = RenderFSeq(f, options);
+        const std::vector<float> x = RenderFSeqSound(f, options);
         ASSERT_GT(x.size(), 20000u);
         const double heard = PeakHz(x, 2000, 16384, options.sampleRate);
         EXPECT_NEAR(1200 * std::log2(heard / hz), 0, 5) << heard << " Hz";
