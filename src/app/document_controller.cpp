@@ -5,6 +5,7 @@
 #include "app/import_controller.h"
 #include "app/parameter_panel.h"
 #include "app/playback_controller.h"
+#include "app/sysex_choice.h"
 #include "model/midi_export.h"
 #include "model/open_file.h"
 #include "model/smf_writer.h"
@@ -109,13 +110,15 @@ void DocumentController::LoadFSeq(const std::string& file)
 {
     SysexLoadResult result;
     try {
-        result = FSeqLoadSysex(state_.doc, file);
+        // A file of several FSeqs asks which one; a damaged one opens only
+        // after its warning.
+        result = FSeqLoadSysex(state_.doc, file, AskingSysexChoice(&window_, AppName()));
     } catch (...) {
         editing_.SetControls();
         document_.DrawFSeq();
         throw;
     }
-    if (!result)
+    if (!result && !result.declined)
         AppMessages().information(AppName(), result.refusal);
     editing_.SetControls();
     document_.DrawFSeq();

@@ -1,6 +1,7 @@
 #include "app/import_controller.h"
 
 #include "app/document_view.h"
+#include "app/sysex_choice.h"
 #include "import/analysis_progress_dialog.h"
 #include "import/analysis_run.h"
 #include "import/import_dialog.h"
@@ -49,13 +50,17 @@ void ImportController::doImport(const std::string& file)
 }
 
 // A refused dump is told and changes nothing, not even the file name, so
-// Save can never write over a foreign file.
+// Save can never write over a foreign file. A file of several FSeqs asks
+// which one; a damaged dump opens only after its warning, and declining
+// either changes nothing either.
 void ImportController::importSysex(const std::string& file)
 {
     TFSeq scratch = state_.doc;
-    const SysexLoadResult loaded = FSeqLoadSysex(scratch, file);
+    const std::string title = QApplication::applicationName().toStdString();
+    const SysexLoadResult loaded = FSeqLoadSysex(scratch, file, AskingSysexChoice(dialog_->parentWidget(), title));
     if (!loaded) {
-        AppMessages().information(QApplication::applicationName().toStdString(), loaded.refusal);
+        if (!loaded.declined)
+            AppMessages().information(title, loaded.refusal);
         return;
     }
     commit(std::move(scratch), file, true);

@@ -6,6 +6,7 @@
 #include "app/midi_controller.h"
 #include "app/parameter_panel.h"
 #include "app/playback_controller.h"
+#include "app/sysex_choice.h"
 #include "app/tracker_controller.h"
 #include "app/transfer_controller.h"
 #include "app/window_layout.h"
@@ -20,6 +21,7 @@
 #include "midi/midi_port.h"
 #include "midi/part_parameters_panel.h"
 #include "model/error.h"
+#include "model/sysex.h"
 #include "settings/settings_store.h"
 #include "ui/hint.h"
 #include "ui/messages.h"
@@ -72,7 +74,8 @@ QString DroppedFile(const QMimeData* data)
 
 TfrmMain::TfrmMain(std::unique_ptr<MidiIn> midiIn, std::unique_ptr<MidiOut> midiOut, QWidget* parent)
     : QMainWindow(parent), MidiInput1(std::move(midiIn)), MidiOutput1(std::move(midiOut)),
-      link_(std::make_unique<MidiLink>(MidiOutput1.get(), [] { return Globals().midioutport > 0; }))
+      link_(std::make_unique<MidiLink>(MidiOutput1.get(), [] { return Globals().midioutport > 0; },
+                                       [] { return Globals().DeviceNumber; }))
 {
     setObjectName("frmMain");
     setWindowTitle("Vocalith - Untitled");
@@ -218,6 +221,11 @@ void TfrmMain::buildMenus()
 
     QMenu* midi = bar->addMenu("&Midi");
     midi->addActions({a.MidiConfiguration, a.MidiSend, a.MidiPlay});
+    // Wired in buildMidi.
+    auto* librarian = new QAction("&Librarian...", this);
+    librarian->setObjectName("MidiLibrarian");
+    librarian->setStatusTip("Fetches, saves and restores the FSeqs the synthesizer holds");
+    midi->addAction(librarian);
 
     QMenu* tools = bar->addMenu("&Tools");
     tools->addActions({a.ToolsTracker, a.ToolsMidiKeyboard, a.ToolsMidiMonitor});
@@ -474,6 +482,35 @@ void TfrmMain::buildMidi()
     connect(actions_.MidiSend, &QAction::triggered, this, send);
     connect(actions_.ToolsMidiKeyboard, &QAction::triggered, this, [this] { Guarded([this] { midi_->toggleKeyboard(); }); });
     connect(actions_.ToolsMidiMonitor, &QAction::triggered, this, [this] { Guarded([this] { midi_->toggleMonitor(); }); });
+    if (auto* librarian = findChild<QAction*>("MidiLibrarian"))
+        connect(librarian, &QAction::triggered, this, [this] { Guarded([this] { midi_->toggleLibrarian(); }); });
+    // A dump from the synthesizer replaces the document as opening a file
+    // does, but names no file: Save asks where.
+    auto openDump = [this](const std::vector<std::uint8_t>& dump) {
+        if (!documents_->maybeSave())
+            return;
+        TFSeq scratch = state_.doc;
+        const std::string title = QApplication::applicationName().toStdString();
+        const SysexLoadResult result = FSeqLoadSysexBytes(scratch, dump.data(), dump.size(), "the synthesizer's dump",
+                                                          AskingSysexChoice(this, title));
+        if (!result) {
+            if (!result.declined)
+                AppMessages().information(title, result.refusal);
+            return;
+        }
+        state_.doc = std::move(scratch);
+        state_.doc.FileName.clear();
+        SetControls();
+        DrawFSeq();
+        documents_->refreshCaption();
+    };
+    midi_->setDocumentHooks(openDump,
+                            [this] {
+                                updateFSeq();
+                                std::vector<std::uint8_t> dump(static_cast<std::size_t>(SysexLength(state_.doc)));
+                                FSeqToSysex(state_.doc, dump.data());
+                                return dump;
+                            });
 }
 
 void TfrmMain::buildTracker()

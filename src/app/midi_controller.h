@@ -8,6 +8,10 @@
 
 #include <QObject>
 
+#include <cstdint>
+#include <functional>
+#include <vector>
+
 class QWidget;
 
 namespace vocalith {
@@ -19,6 +23,8 @@ class MidiThru;
 class PartParametersPanel;
 class TfrmMidiKeyboard;
 class TfrmMidiMon;
+class Librarian;
+class TfrmLibrarian;
 
 class MidiController : public QObject {
     Q_OBJECT
@@ -33,6 +39,14 @@ public:
 
     void toggleKeyboard();
     void toggleMonitor();
+    void toggleLibrarian();
+
+    // How the librarian reaches the document: open puts a dump into the
+    // editor, current builds the document's dump as it stands.
+    void setDocumentHooks(std::function<void(const std::vector<std::uint8_t>&)> open,
+                          std::function<std::vector<std::uint8_t>()> current);
+    Librarian* librarian() const { return librarian_; }
+    TfrmLibrarian* librarianWindow() const { return librarianWindow_; }
 
 private:
     MidiPanel* midiPanel_;
@@ -40,6 +54,10 @@ private:
     TfrmMidiKeyboard* keyboard_;
     TfrmMidiMon* monitor_;
     MidiThru* thru_;
+    Librarian* librarian_;
+    TfrmLibrarian* librarianWindow_;
+    std::function<void(const std::vector<std::uint8_t>&)> openDump_;
+    std::function<std::vector<std::uint8_t>()> currentDump_;
 };
 
 }  // namespace vocalith

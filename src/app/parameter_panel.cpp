@@ -333,13 +333,25 @@ void ParameterPanel::updateEdits()
         emit changed(g);
 }
 
+// The header field goes to the FSeq in the edit buffer, then to the
+// performance setting that plays it, brought into that setting's range (the
+// start delay takes 0..99 where the header byte holds up to 127). The
+// header's Delay is the performance's start delay; the step the FSeq starts
+// from has no field of its own here, so it goes back to the first step.
 void ParameterPanel::sendField(HeaderField field, int value, const Send& send) const
 {
     const HeaderFieldInfo& info = FieldInfo(field);
-    const auto v = static_cast<std::uint16_t>(value);
-    send(kFSeqBlock, 0, static_cast<std::uint8_t>(info.offset), v);
-    if (info.performance != kNoPerformance)
-        send(kPerformanceBlock, kPerformanceCommon, static_cast<std::uint8_t>(info.performance), v);
+    send(kFSeqBlock, 0, static_cast<std::uint8_t>(info.offset), static_cast<std::uint16_t>(value));
+    if (info.performance == kNoPerformance)
+        return;
+    for (const PerformanceSettingInfo& setting : kPerformanceSettings)
+        if (setting.low == info.performance) {
+            send(kPerformanceBlock, kPerformanceCommon, setting.low,
+                 static_cast<std::uint16_t>(std::clamp(value, setting.minValue, setting.maxValue)));
+            break;
+        }
+    if (field == HeaderField::Delay)
+        send(kPerformanceBlock, kPerformanceCommon, PerformanceAddress(PerformanceSetting::StartStepOffset), 0);
 }
 
 bool ParameterPanel::updateControls(QObject* sender, TFSeq& doc, const Send& send)

@@ -69,6 +69,7 @@ void TransferController::start(std::vector<std::uint8_t> dump)
     status_.showStatus(0, kSendingStatus);
     const std::size_t length = dump.size();
     transfer_.start(std::move(dump));
+    clock_.start();
     SysexTimer->setInterval(ClampSetting(kDumpInterval, Globals().DumpInterval));
     SysexTimer->start();
     send_->setProgress(QString::fromStdString(SendingText(0, length)), 0);
@@ -105,6 +106,10 @@ void TransferController::SysexTimerTimer()
     if (over) {
         SysexTimer->stop();
         send_->close();
+        // What the output took, where it went and how long it took.
+        if (transfer_.handed() > 0 && link_.output())
+            status_.showStatus(0, QString::fromStdString(SentText(transfer_.handed(), link_.output()->productName(),
+                                                                  static_cast<double>(clock_.elapsed()) / 1000)));
         return;
     }
     send_->setProgress(QString::fromStdString(transfer_.label()), transfer_.percent());

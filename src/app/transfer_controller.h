@@ -9,6 +9,7 @@
 #include "editor/editor_state.h"
 #include "midi/bulk_transfer.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 
 #include <cstdint>
@@ -61,6 +62,7 @@ private:
     MidiLink& link_;
     BulkTransfer transfer_;
     QTimer* SysexTimer;
+    QElapsedTimer clock_;
     TfrmSend* send_;
 };
 

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <sstream>
 
@@ -33,7 +34,7 @@ constexpr const char* kUsage =
     "                        [--preset NAME] [--set KEY=VALUE]... [--no-normalise]\n"
     "                        [--keep-length|--no-keep-length] [--start SECONDS] [--length SECONDS]\n"
     "                        [--vocoder NOTE,NOTE,... [--no-pitch] [--shift-oct N]]\n"
-    "       vocalith-convert --info FILE.syx\n"
+    "       vocalith-convert --info FILE.syx [--index N]\n"
     "\n"
     "INPUT is read by its extension: .syx (FSeq bulk dump), .txt and .sy (text dump),\n"
     ".mod (tracker module), .pra (formant analysis), or a sound (.wav .aif .au .snd\n"
@@ -58,7 +59,10 @@ constexpr const char* kUsage =
     "  --start SECONDS    import the clip from here on (decimal seconds)\n"
     "  --length SECONDS   import this much of the clip; a clip longer than the FSeq can\n"
     "                     play at its own length (14.22 s at 512 frames) needs --start\n"
-    "                     and --length, or --no-keep-length\n";
+    "                     and --length, or --no-keep-length\n"
+    "  --index N          a .syx of several FSeqs: read the N-th (1 = the first);\n"
+    "                     --info lists every message of the file\n"
+    "  --force            read an FSeq whose checksum or length is wrong\n";
 
 struct Options {
     fs::path input, output;
@@ -74,6 +78,8 @@ struct Options {
     bool noNormalise = false;
     std::optional<bool> keepLength;
     std::optional<double> start, length;
+    std::optional<int> index;   // the N-th FSeq dump of a .syx, from 1
+    bool force = false;
     bool AnySoundOption() const
     {
         return preset || !sets.empty() || vocoderNotes || noPitch || shiftOct || noNormalise || keepLength ||
@@ -219,6 +225,14 @@ Options ParseOptions(const std::vector<std::string>& args)
                 throw Error(a + " takes " + (a == "--start" ? "seconds from 0" : "seconds above 0") + ", not " +
                             Quoted(v));
             (a == "--start" ? o.start : o.length) = *seconds;
+        } else if (a == "--index") {
+            const std::string& v = value();
+            const auto n = ParseInt(v);
+            if (!n || *n < 1)
+                throw Error("--index takes a number from 1, not " + Quoted(v));
+            o.index = *n;
+        } else if (a == "--force") {
+            o.force = true;
         } else if (a == "--") {
             optionsEnded = true;
         } else if (a.size() > 1 && a[0] == '-') {
@@ -306,7 +320,37 @@ void CheckClipLength(const fs::path& input, const ImportSettings& s)
     }
 }
 
-void ReadInput(TFSeq& doc, const Options& o)
+// Which FSeq of a .syx the converter reads: the N-th of --index, else the
+// first. A damaged one is told on standard error and read only with --force.
+struct SysexRead {
+    SysexChoice choice;
+    std::shared_ptr<std::string> declined = std::make_shared<std::string>();   // why nothing was read
+};
+
+SysexRead CliSysexChoice(const fs::path& file, std::optional<int> index, bool force, std::string& err)
+{
+    const std::vector<SysexMessage> messages = ScanSysexMessages(ReadFileBytes(file, kMaxSysexFileSize));
+    std::vector<std::size_t> dumps;
+    for (std::size_t i = 0; i < messages.size(); ++i)
+        if (messages[i].isFSeq())
+            dumps.push_back(i);
+    if (index && !dumps.empty() && static_cast<std::size_t>(*index) > dumps.size())
+        throw Error(QuotedName(file) + ": --index " + std::to_string(*index) + ", but the file holds " +
+                    std::to_string(dumps.size()) + (dumps.size() == 1 ? " FSeq" : " FSeqs"));
+    SysexRead read;
+    const std::size_t chosen = dumps.empty() ? 0 : dumps[static_cast<std::size_t>(index.value_or(1) - 1)];
+    read.choice.choose = [chosen](const std::vector<SysexMessage>&) { return std::optional<std::size_t>(chosen); };
+    read.choice.acceptDamage = [&err, force, declined = read.declined](const std::string& warning) {
+        if (force)
+            err += "vocalith-convert: warning: " + warning + "\n";
+        else
+            *declined = warning + " Use --force to read it anyway.";
+        return force;
+    };
+    return read;
+}
+
+void ReadInput(TFSeq& doc, const Options& o, std::string& err)
 {
     const fs::path& input = o.input;
     CheckInput(input);
@@ -317,11 +361,20 @@ void ReadInput(TFSeq& doc, const Options& o)
         throw Error(QuotedName(input) + ": --preset, --set, --vocoder, --no-pitch, --shift-oct, --no-normalise, "
                                         "--keep-length, --no-keep-length, --start and --length apply to sound input "
                                         "only");
+    if (kind != OpenKind::Sysex && (o.index || o.force))
+        throw Error(QuotedName(input) + ": --index and --force apply to .syx input only");
     const ImportSettings settings = kind == OpenKind::Sound ? SoundSettings(o) : ImportSettings{};
     if (kind == OpenKind::Sound)
         CheckClipLength(input, settings);
     try {
-        ImportFile(doc, input, settings);
+        if (kind == OpenKind::Sysex) {
+            SysexRead read = CliSysexChoice(input, o.index, o.force, err);
+            const SysexLoadResult result = FSeqLoadSysex(doc, input, read.choice);
+            if (!result)
+                throw Error(result.declined ? *read.declined : result.refusal);
+        } else {
+            ImportFile(doc, input, settings);
+        }
     } catch (const Error& e) {
         // Every message names the file, as the other roads' do.
         const std::string text = OneLine(e.what());
@@ -387,23 +440,53 @@ std::string InfoJson(const TFSeq& doc)
     return json.str();
 }
 
-int Info(const std::vector<std::string>& args, std::string& out)
+// The header of one FSeq of the file (the first, or the N-th of --index) and
+// a list of every message the file holds.
+int Info(const std::vector<std::string>& args, std::string& out, std::string& err)
 {
-    const bool dashes = args.size() == 3 && args[1] == "--";
-    if (args.size() != 2 && !dashes)
+    std::vector<std::string> files;
+    std::optional<int> index;
+    bool optionsEnded = false;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (!optionsEnded && args[i] == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && args[i] == "--index") {
+            const auto n = i + 1 < args.size() ? ParseInt(args[i + 1]) : std::nullopt;
+            if (!n || *n < 1)
+                throw Error("--index takes a number from 1");
+            index = *n;
+            ++i;
+        } else {
+            files.push_back(args[i]);
+        }
+    }
+    if (files.size() != 1)
         throw Error("--info takes one .syx file");
-    const fs::path file = args.back();
+    const fs::path file = files.front();
     if (OpenKindFor(file) != OpenKind::Sysex)
         throw Error(QuotedName(file) + ": --info reads .syx files only");
     CheckInput(file);
     TFSeq doc;
-    if (auto result = FSeqLoadSysex(doc, file); !result)
+    // --info reads a damaged dump too; the warning goes to standard error.
+    SysexRead read = CliSysexChoice(file, index, true, err);
+    const SysexLoadResult result = FSeqLoadSysex(doc, file, read.choice);
+    if (!result)
         throw Error(OneLine(result.refusal));
-    out = InfoJson(doc);
+    std::string json = InfoJson(doc);
+    json.erase(json.size() - 2);   // the closing "}\n"
+    json += ", \"message\": " + std::to_string(result.message + 1) + ", \"messages\": [";
+    const std::vector<SysexMessage> messages = ScanSysexMessages(ReadFileBytes(file, kMaxSysexFileSize));
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        const SysexMessage& m = messages[i];
+        json += std::string(i ? ", " : "") + "{\"offset\": " + std::to_string(m.offset) +
+                ", \"size\": " + std::to_string(m.size) + ", \"fseq\": " + (m.isFSeq() ? "true" : "false") +
+                ", \"text\": " + JsonString(DescribeSysexMessage(m)) + "}";
+    }
+    out = json + "]}\n";
     return 0;
 }
 
-int Convert(const std::vector<std::string>& args, const fs::path& programDir)
+int Convert(const std::vector<std::string>& args, const fs::path& programDir, std::string& err)
 {
     const Options o = ParseOptions(args);
     // Presets, analysis scripts and the Analyzer setting live beside the program.
@@ -417,7 +500,7 @@ int Convert(const std::vector<std::string>& args, const fs::path& programDir)
     if (o.frameFormat)
         FSeqSetHeader(doc, HeaderField::FrameFormat, *o.frameFormat);
     try {
-        ReadInput(doc, o);
+        ReadInput(doc, o, err);
     } catch (const std::bad_alloc&) {
         throw Error(QuotedName(o.input) + ": not enough memory to read it");
     }
@@ -448,12 +531,12 @@ int RunConvert(const std::vector<std::string>& args, const std::string& programD
             return args.empty() ? 1 : 0;
         }
         if (args[0] == "--info")
-            return Info(args, out);
-        return Convert(args, programDir);
+            return Info(args, out, err);
+        return Convert(args, programDir, err);
     } catch (const Error& e) {
-        err = std::string("vocalith-convert: ") + OneLine(e.what()) + "\n";
+        err += std::string("vocalith-convert: ") + OneLine(e.what()) + "\n";
     } catch (const std::exception& e) {
-        err = std::string("vocalith-convert: ") + e.what() + "\n";
+        err += std::string("vocalith-convert: ") + e.what() + "\n";
     }
     return 1;
 }

@@ -45,8 +45,8 @@ Tool ToolFromName(const std::string& name)
 }
 
 // The Scratch tool sets controller 1 of the performance to move the FSeq
-// position, then puts the FSeq mode to 1; every other tool puts it to 2 (the
-// two value sets of that address: model/fs1r_addresses.h).
+// position, then puts the performance into scratch mode; every other tool
+// puts it back to playing the FSeq.
 std::vector<ToolMessage> ToolParameterChanges(Tool tool)
 {
     using S = PerformanceSetting;
@@ -54,13 +54,13 @@ std::vector<ToolMessage> ToolParameterChanges(Tool tool)
         return ToolMessage{kPerformanceBlock, kPerformanceCommon, PerformanceAddress(setting), value};
     };
     if (tool != Tool::Scratch)
-        return {change(S::FSeqMode, 2)};
+        return {change(S::FSeqMode, kFSeqModeFSeq)};
     return {
         change(S::Ctrl1SourceSwitch, 4106),
         change(S::Ctrl1Destination, 47),
         change(S::Ctrl1Destination, 88),
         change(S::Ctrl1Depth, 95),
-        change(S::FSeqMode, 1),
+        change(S::FSeqMode, kFSeqModeScratch),
     };
 }
 

@@ -5,6 +5,7 @@
 #include "model/rounding.h"
 
 #include <algorithm>
+#include <cmath>
 #include <span>
 
 namespace vocalith {
@@ -15,10 +16,21 @@ std::string SendingText(std::size_t position, std::size_t length)
     return "Sending " + std::to_string(position) + " of " + std::to_string(length) + " bytes of data";
 }
 
+std::string SentText(std::size_t bytes, const std::string& port, double seconds)
+{
+    std::string digits = std::to_string(bytes);
+    for (std::size_t at = digits.size(); at > 3; at -= 3)
+        digits.insert(at - 3, ",");
+    const long tenths = std::lround(std::max(seconds, 0.0) * 10);
+    return "Sent " + digits + " bytes to " + port + " in " + std::to_string(tenths / 10) + "." +
+           std::to_string(tenths % 10) + " s";
+}
+
 void BulkTransfer::start(std::vector<std::uint8_t> dump)
 {
     dump_ = std::move(dump);
     position_ = 0;
+    handed_ = 0;
     running_ = true;
     link_.beginTransfer();
 }
@@ -39,7 +51,7 @@ bool BulkTransfer::tick(int blockSize)
     const bool last = position_ + block >= dump_.size();
     const std::size_t count = last ? dump_.size() - position_ : block;
     try {
-        link_.sendTransferBlock(all.subspan(position_, count));
+        handed_ += link_.sendTransferBlock(all.subspan(position_, count));
     } catch (const Error&) {
         finish(false);
         throw;

@@ -15,6 +15,8 @@ class MidiLink;
 
 // "Sending %d of %d bytes of data".
 std::string SendingText(std::size_t position, std::size_t length);
+// What the end of a Send says: "Sent 25,643 bytes to PORT in 1.2 s".
+std::string SentText(std::size_t bytes, const std::string& port, double seconds);
 
 class BulkTransfer {
 public:
@@ -38,6 +40,8 @@ public:
 
     bool running() const { return running_; }
     std::size_t position() const { return position_; }
+    // Bytes of this dump the output has taken from the program so far.
+    std::size_t handed() const { return handed_; }
     std::size_t length() const { return dump_.size(); }
     const std::vector<std::uint8_t>& dump() const { return dump_; }
     // Bytes sent so far as a rounded percentage (halves to even).
@@ -50,6 +54,7 @@ private:
     MidiLink& link_;
     std::vector<std::uint8_t> dump_;
     std::size_t position_ = 0;
+    std::size_t handed_ = 0;
     bool running_ = false;
 };
 

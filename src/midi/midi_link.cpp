@@ -2,13 +2,27 @@
 
 #include "model/error.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace vocalith {
 
-MidiLink::MidiLink(MidiOut* out, std::function<bool()> outputConfigured)
-    : out_(out), outputConfigured_(std::move(outputConfigured))
+MidiLink::MidiLink(MidiOut* out, std::function<bool()> outputConfigured, std::function<int()> deviceNumber)
+    : out_(out), outputConfigured_(std::move(outputConfigured)), deviceNumber_(std::move(deviceNumber))
 {
+}
+
+// The synthesizer answers only messages whose device byte's low four bits
+// match its own device number (1..16 sent as 0..15); the high four bits say
+// what the message is.
+std::vector<std::uint8_t> MidiLink::addressed(std::span<const std::uint8_t> bytes) const
+{
+    std::vector<std::uint8_t> out(bytes.begin(), bytes.end());
+    if (out.size() > 3 && out[0] == 0xF0 && out[1] == 0x43 && out[3] == 0x5E && out[2] < 0x80) {
+        const int number = deviceNumber_ ? std::clamp(deviceNumber_(), 1, 16) : 1;
+        out[2] = static_cast<std::uint8_t>((out[2] & 0x70) | (number - 1));
+    }
+    return out;
 }
 
 // A port that is configured but could not be opened counts as absent: every
@@ -21,20 +35,25 @@ bool MidiLink::outputUnavailable() const { return out_ && outputConfigured_ && o
 
 void MidiLink::deliverShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2)
 {
-    if (holding_)
+    if (holding_) {
         held_.push_back({{status, data1, data2}, true});
-    else
+    } else {
         out_->sendShort(status, data1, data2);
+        const std::uint8_t bytes[3] = {status, data1, data2};
+        watched(bytes);
+    }
 }
 
 void MidiLink::deliverLong(std::span<const std::uint8_t> bytes)
 {
     if (bytes.empty())
         return;
-    if (holding_)
+    if (holding_) {
         held_.push_back({{bytes.begin(), bytes.end()}, false});
-    else
+    } else {
         out_->sendLong(bytes.data(), bytes.size());
+        watched(bytes);
+    }
 }
 
 void MidiLink::sendShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2)
@@ -58,27 +77,32 @@ void MidiLink::sendShortAlways(std::uint8_t status, std::uint8_t data1, std::uin
 void MidiLink::sendLongAlways(std::span<const std::uint8_t> bytes)
 {
     if (out_ && !outputUnavailable())
-        deliverLong(bytes);
+        deliverLong(addressed(bytes));
 }
 
 void MidiLink::SendParameterChange(std::uint8_t high, std::uint8_t mid, std::uint8_t low, std::uint16_t value)
 {
     const ParameterMessage msg = BuildParameterChange(high, mid, low, value);
-    sendLong(msg);
+    sendLong(addressed(msg));
 }
 
 void MidiLink::SendTaggedParameterChange(std::int32_t tag, std::uint16_t value)
 {
     const ParameterMessage msg = BuildTaggedParameterChange(tag, value);
-    sendLong(msg);
+    sendLong(addressed(msg));
 }
 
 void MidiLink::beginTransfer() { holding_ = true; }
 
-void MidiLink::sendTransferBlock(std::span<const std::uint8_t> bytes)
+std::size_t MidiLink::sendTransferBlock(std::span<const std::uint8_t> bytes)
 {
-    if (outputConfigured() && !bytes.empty())
-        out_->sendLong(bytes.data(), bytes.size());
+    if (!outputConfigured() || bytes.empty())
+        return 0;
+    // The first block carries the dump's device byte.
+    const std::vector<std::uint8_t> block = addressed(bytes);
+    out_->sendLong(block.data(), block.size());
+    watched(block);
+    return block.size();
 }
 
 void MidiLink::endTransfer()
@@ -91,10 +115,13 @@ void MidiLink::endTransfer()
         const Held message = std::move(held_.front());
         held_.pop_front();
         try {
-            if (message.isShort)
+            if (message.isShort) {
                 out_->sendShort(message.bytes[0], message.bytes[1], message.bytes[2]);
-            else
+                watched(message.bytes);
+            } else {
                 out_->sendLong(message.bytes.data(), message.bytes.size());
+                watched(message.bytes);
+            }
         } catch (const Error& e) {
             if (!first)
                 first = e;

@@ -18,8 +18,10 @@ namespace vocalith {
 
 class MidiLink {
 public:
-    // outputConfigured tells whether the settings name an output port.
-    MidiLink(MidiOut* out, std::function<bool()> outputConfigured);
+    // outputConfigured tells whether the settings name an output port;
+    // deviceNumber (1..16, 1 when not given) is the synthesizer's device
+    // number, which every message of the program's own carries.
+    MidiLink(MidiOut* out, std::function<bool()> outputConfigured, std::function<int()> deviceNumber = {});
 
     // The settings name an output port and it is open.
     bool outputConfigured() const;
@@ -45,11 +47,19 @@ public:
     void beginTransfer();
     bool transferRunning() const { return holding_; }
     // One block of the dump: out at once, with a configured output only.
-    void sendTransferBlock(std::span<const std::uint8_t> bytes);
+    // Returns the bytes handed to the output (0 without one).
+    std::size_t sendTransferBlock(std::span<const std::uint8_t> bytes);
     // Stops holding and sends what was held, in order. Every held message is
     // tried; the first failure is thrown afterwards (vocalith::Error).
     void endTransfer();
     std::size_t heldCount() const { return held_.size(); }
+
+    // Told of every message (or dump block) the output has taken, after it took it.
+    void setOutgoingWatch(std::function<void(std::span<const std::uint8_t>)> watch) { watch_ = std::move(watch); }
+
+    // The bytes with the device number put into a message to the synthesizer
+    // (F0 43 tn 5E ...); anything else unchanged.
+    std::vector<std::uint8_t> addressed(std::span<const std::uint8_t> bytes) const;
 
 private:
     bool outputOpen() const;
@@ -62,6 +72,13 @@ private:
 
     MidiOut* out_;
     std::function<bool()> outputConfigured_;
+    std::function<int()> deviceNumber_;
+    std::function<void(std::span<const std::uint8_t>)> watch_;
+    void watched(std::span<const std::uint8_t> bytes) const
+    {
+        if (watch_)
+            watch_(bytes);
+    }
     bool holding_ = false;
     std::deque<Held> held_;
 };

@@ -66,6 +66,10 @@ void MidiThru::drain()
     while (std::optional<MidiInMessage> message = input_->take()) {
         try {
             const auto& bytes = message->bytes;
+            if (watch_)
+                watch_(bytes);
+            if (!echoing_)
+                continue;
             if (message->isLong || bytes.size() > 3)
                 link_.sendLong(bytes);
             else if (!bytes.empty())

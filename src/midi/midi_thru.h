@@ -7,7 +7,10 @@
 
 #include <QObject>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 
 namespace vocalith {
 
@@ -30,12 +33,19 @@ public:
     void drain();
     // Tells the user, once per overflow.
     void overflow();
+    // Told of every message taken from the input, before it is echoed.
+    void setIncomingWatch(std::function<void(std::span<const std::uint8_t>)> watch) { watch_ = std::move(watch); }
+    // While off, messages are taken and watched but not echoed (the
+    // librarian's dumps must not go back to the synthesizer that sent them).
+    void setEchoing(bool on) { echoing_ = on; }
 
 private:
     struct Relay;
     MidiIn* input_;
     MidiLink& link_;
     std::shared_ptr<Relay> relay_;
+    std::function<void(std::span<const std::uint8_t>)> watch_;
+    bool echoing_ = true;
 };
 
 }  // namespace vocalith

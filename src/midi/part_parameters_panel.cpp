@@ -16,6 +16,19 @@
 
 namespace vocalith {
 
+namespace {
+
+// What a gauge's read-out shows for a position: the speed text, or the
+// number the synthesizer shows (level velocity sensitivity 64 is "0").
+QString ReadoutText(const QLineEdit* readout, int position)
+{
+    if (readout->property("speedText").toBool())
+        return QString::fromStdString(FSeqSpeedText(position));
+    return QString::number(position + readout->property("shownOffset").toInt());
+}
+
+}  // namespace
+
 PartParametersPanel::PartParametersPanel(MidiLink& link, QWidget* parent) : QWidget(parent), link_(link)
 {
     setObjectName("pnlPartParameters");
@@ -43,6 +56,7 @@ QWidget* PartParametersPanel::addList(const PartParameter& p)
     auto* list = new QComboBox(this);
     list->setObjectName(p.name);
     list->setProperty("Tag", p.tag);
+    list->setProperty("firstValue", p.min);
     for (std::string_view item : p.items)
         list->addItem(QString::fromLatin1(item.data(), static_cast<qsizetype>(item.size())));
     if (p.visibleItems > 0)
@@ -75,8 +89,9 @@ QWidget* PartParametersPanel::addGauge(const PartParameter& p)
     readouts_[gauge] = readout;
     // The read-out shows what the handler would write, without sending.
     const bool speed = std::string_view(p.name) == "FSeqSpeed";
-    readout->setText(QString::fromStdString(speed ? FSeqSpeedText(p.initial) : std::to_string(p.initial)));
     readout->setProperty("speedText", speed);
+    readout->setProperty("shownOffset", p.shownOffset);
+    readout->setText(ReadoutText(readout, p.initial));
     connect(gauge, &QScrollBar::valueChanged, this, [this, gauge] { Guarded([this, gauge] { gaugeChange(gauge); }); });
     connect(readout, &QLineEdit::editingFinished, this, [this, gauge] { Guarded([this, gauge] { applyTyped(gauge); }); });
     return gauge;
@@ -95,7 +110,7 @@ void PartParametersPanel::applyTyped(QScrollBar* gauge)
         bool ok = false;
         const int number = text.toInt(&ok);
         if (ok)
-            value = number;
+            value = number - readout->property("shownOffset").toInt();
     } else {
         for (int ratio = 0; ratio < kFSeqSpeedRatios && !value; ++ratio)
             if (QString::fromStdString(FSeqSpeedText(ratio)).remove(' ').compare(text, Qt::CaseInsensitive) == 0)
@@ -110,25 +125,22 @@ void PartParametersPanel::applyTyped(QScrollBar* gauge)
     }
     if (value)
         gauge->setValue(std::clamp(*value, gauge->minimum(), gauge->maximum()));
-    const int position = gauge->value();
-    readout->setText(QString::fromStdString(speed ? FSeqSpeedText(position) : std::to_string(position)));
+    readout->setText(ReadoutText(readout, gauge->value()));
 }
 
 void PartParametersPanel::listChange(QComboBox* list)
 {
     if (list->currentIndex() < 0)
         return;
-    link_.SendTaggedParameterChange(list->property("Tag").toInt(), static_cast<std::uint16_t>(list->currentIndex()));
+    link_.SendTaggedParameterChange(list->property("Tag").toInt(),
+                                    static_cast<std::uint16_t>(list->property("firstValue").toInt() + list->currentIndex()));
 }
 
 void PartParametersPanel::gaugeChange(QScrollBar* gauge)
 {
     QLineEdit* readout = readouts_.at(gauge);
     const int position = gauge->value();
-    const auto show = [readout, position] {
-        const bool speed = readout->property("speedText").toBool();
-        readout->setText(QString::fromStdString(speed ? FSeqSpeedText(position) : std::to_string(position)));
-    };
+    const auto show = [readout, position] { readout->setText(ReadoutText(readout, position)); };
     // Sent first; the read-out follows the gauge even when the send fails.
     try {
         link_.SendTaggedParameterChange(gauge->property("Tag").toInt(), static_cast<std::uint16_t>(position));

@@ -35,8 +35,8 @@ constexpr std::uint8_t kPerformanceEffect = 0x01;   // 0x10 0x01 nn: effect byte
 
 enum class PerformanceSetting {
     Volume, Pan, NoteShift,
-    FSeqPart, FSeqBank, FSeqNumber, FSeqSpeed, Delay, LoopStart, LoopEnd, LoopMode, FSeqMode,
-    VelToSpeed, PitchMode, KeyOnTrigger, VelToLevel,
+    FSeqPart, FSeqBank, FSeqNumber, FSeqSpeed, StartStepOffset, LoopStart, LoopEnd, LoopMode, FSeqMode,
+    VelToSpeed, PitchMode, KeyOnTrigger, StartDelay, VelToLevel,
     Ctrl1SourceSwitch, Ctrl1Destination, Ctrl1Depth,
 };
 
@@ -52,17 +52,20 @@ struct PerformanceSettingInfo {
     PerformanceSetting setting;
     std::uint8_t low;    // low address byte = byte number in performance common
     int width;           // bytes: 1, or 2 for a 14-bit value (high 7 bits first)
-    int minValue;
+    int minValue;        // a list's first item stands for this value, the next for one more
     int maxValue;
     std::span<const std::string_view> items;   // the values' names, where a list names them
+    int shownOffset = 0; // what the synthesizer shows is the value plus this
 };
 
-// Address 0x21, the FSeq mode, is written with two value sets. The "Mode" list
-// of the Part Parameters panel sends its item index (0 "Scratch", 1 "FSeq")
-// and the default performance stores 1; the pointer tools send 1 when the
-// Scratch tool is chosen and 2 for every other tool. So 1 stands for "FSeq"
-// from the panel and the default performance, for Scratch from the tools.
-inline constexpr std::array<PerformanceSettingInfo, 19> kPerformanceSettings{{
+// The synthesizer plays an FSeq in the performance's FSeq mode 2 and scratches
+// through it (the position follows a controller) in mode 1; 0 plays nothing.
+constexpr int kFSeqModeScratch = 1;
+constexpr int kFSeqModeFSeq = 2;
+// Level velocity sensitivity is sent as 0..127 and means -64..+63.
+constexpr int kVelToLevelCentre = 64;
+
+inline constexpr std::array<PerformanceSettingInfo, 20> kPerformanceSettings{{
     {PerformanceSetting::Volume,            0x10, 1, 0, 127,   {}},
     {PerformanceSetting::Pan,               0x11, 1, 0, 127,   {}},             // 64 = centre
     {PerformanceSetting::NoteShift,         0x12, 1, 0, 48,    {}},             // 24 = no shift
@@ -71,15 +74,18 @@ inline constexpr std::array<PerformanceSettingInfo, 19> kPerformanceSettings{{
     {PerformanceSetting::FSeqNumber,        0x17, 1, 0, 89,    {}},             // the FSeq in its bank (kPresetFSeqNames)
     // 0..4: the MIDI clock ratios 1/4 .. 4/1; 100..5000: tenths of a percent (FSeqSpeedText)
     {PerformanceSetting::FSeqSpeed,         0x18, 2, 0, 5000,  {}},
-    {PerformanceSetting::Delay,             0x1A, 2, 0, 127,   {}},             // follows the header's Delay
+    // The step the FSeq starts from; the header has no such field, so the
+    // panel sends 0 beside the header's Delay.
+    {PerformanceSetting::StartStepOffset,   0x1A, 2, 0, 511,   {}},
     {PerformanceSetting::LoopStart,         0x1C, 2, 0, 511,   {}},             // frame numbers, as the header's
     {PerformanceSetting::LoopEnd,           0x1E, 2, 0, 511,   {}},
     {PerformanceSetting::LoopMode,          0x20, 1, 0, 1,     {}},             // as the header's LoopMode
-    {PerformanceSetting::FSeqMode,          0x21, 1, 0, 2,     kModeItems},     // see the two value sets above
+    {PerformanceSetting::FSeqMode,          0x21, 1, kFSeqModeScratch, kFSeqModeFSeq, kModeItems},
     {PerformanceSetting::VelToSpeed,        0x22, 1, 0, 7,     {}},
     {PerformanceSetting::PitchMode,         0x23, 1, 0, 1,     kPitchItems},    // 0: the FSeq's own pitch
     {PerformanceSetting::KeyOnTrigger,      0x24, 1, 0, 1,     kTriggerItems},
-    {PerformanceSetting::VelToLevel,        0x27, 1, 0, 7,     {}},
+    {PerformanceSetting::StartDelay,        0x26, 1, 0, 99,    {}},             // follows the header's Delay
+    {PerformanceSetting::VelToLevel,        0x27, 1, 0, 127,   {}, -kVelToLevelCentre},
     // Controller 1 of the performance: which control sources drive it (one bit
     // each), what it moves and how far (64 = not at all). Scratch sets it to
     // move the FSeq position from the modulation wheel.

@@ -52,14 +52,16 @@ std::span<const PartParameter> PartParameters()
     }();
     using K = PartControlKind;
     using S = PerformanceSetting;
-    // A list sends its item index, a gauge its position, to the setting's address.
+    // A list sends the value of its item, a gauge its position, to the setting's address.
     const auto list = [](const char* name, const char* label, S s, int initial) {
-        return PartParameter{name, label, K::List, SettingInfo(s).items, 0, initial, 0, 0, 0, PerformanceTag(s), nullptr};
+        const PerformanceSettingInfo& info = SettingInfo(s);
+        return PartParameter{name, label, K::List, info.items, 0, initial, info.minValue, info.maxValue, 0,
+                             PerformanceTag(s), nullptr};
     };
     const auto gauge = [](const char* name, const char* label, S s, int initial, int largeStep, const char* readout) {
         const PerformanceSettingInfo& info = SettingInfo(s);
         return PartParameter{name, label, K::Gauge, {}, 0, initial, info.minValue, info.maxValue, largeStep,
-                             PerformanceTag(s), readout};
+                             PerformanceTag(s), readout, info.shownOffset};
     };
     static const std::array<PartParameter, 9> parameters{{
         list("FSeqPart", "Part", S::FSeqPart, 1),
@@ -69,7 +71,7 @@ std::span<const PartParameter> PartParameters()
         list("FlatComboBox3", "Key On Trigger", S::KeyOnTrigger, 0),
         gauge("FSeqSpeed", "Speed", S::FSeqSpeed, 1000, 10, "edFseqSpeed"),
         gauge("VelToSpeed", "Velocity to Speed", S::VelToSpeed, 0, 1, "edVelToSpeed"),
-        gauge("VelToLevel", "Velocity to Level", S::VelToLevel, 0, 1, "edVelToLevel"),
+        gauge("VelToLevel", "Velocity to Level", S::VelToLevel, kVelToLevelCentre, 1, "edVelToLevel"),
         list("FlatComboBox4", "Pitch", S::PitchMode, 0),
     }};
     return parameters;

@@ -30,8 +30,8 @@ std::string FSeqSpeedText(int value);
 
 enum class PartControlKind { List, Gauge };
 
-// One control of the "Part Parameters" panel. A list sends its item index, a
-// gauge its position; both to the address held in tag.
+// One control of the "Part Parameters" panel. A list sends min plus its item
+// index, a gauge its position; both to the address held in tag.
 struct PartParameter {
     const char* name;    // the control's name
     const char* label;
@@ -39,10 +39,11 @@ struct PartParameter {
     std::span<const std::string_view> items;   // lists only
     int visibleItems;    // lists: items shown at once when opened
     int initial;         // item index or gauge position
-    int min, max;        // gauges only
+    int min, max;        // gauges; lists: the value of the first item
     int largeStep;       // gauges only
     std::int32_t tag;    // 0xHHMMLL: the synthesizer's parameter address
     const char* readout; // gauges: the read-out beside it
+    int shownOffset = 0; // gauges: the read-out shows the position plus this
 };
 
 // The nine controls in panel order, each sending to one performance setting

@@ -81,7 +81,7 @@ inline constexpr std::array<HeaderFieldInfo, 12> kHeaderFields{{
     {HeaderField::PitchMode,   "pitchMode",   23, 1, 1,   PerformanceAddress(PerformanceSetting::PitchMode)},
     {HeaderField::NoteAssign,  "noteAssign",  24, 1, 127, kNoPerformance},
     {HeaderField::Tune,        "tune",        25, 1, 126, kNoPerformance},
-    {HeaderField::Delay,       "delay",       26, 1, 127, PerformanceAddress(PerformanceSetting::Delay)},
+    {HeaderField::Delay,       "delay",       26, 1, 127, PerformanceAddress(PerformanceSetting::StartDelay)},
     {HeaderField::FrameFormat, "frameFormat", 27, 1, 3,   kNoPerformance},
     {HeaderField::EndPoint,    "endPoint",    30, 2, -1,  kNoPerformance},
 }};

@@ -127,7 +127,8 @@ Data DefaultPerformanceData()
     data[CommonByte(S::FSeqNumber)] = 0;
     Put14(data, CommonByte(S::FSeqSpeed), 1000);
     Put14(data, CommonByte(S::LoopEnd), 511);
-    data[CommonByte(S::FSeqMode)] = 1;
+    data[CommonByte(S::FSeqMode)] = kFSeqModeFSeq;
+    data[CommonByte(S::VelToLevel)] = kVelToLevelCentre;   // velocity leaves the level alone
     data[CommonByte(S::PitchMode)] = 0;
     data[CommonByte(S::KeyOnTrigger)] = 0;
 

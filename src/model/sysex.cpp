@@ -48,38 +48,55 @@ std::string SysexRefusalText(const std::string& fileName)
 }
 
 SysexLoadResult FSeqLoadSysexBytes(TFSeq& fseq, const std::uint8_t* data, std::size_t size,
-                                   const std::string& name)
+                                   const std::string& name, const SysexChoice& choice)
 {
     constexpr std::size_t kProbe = 8;
     if (size < kProbe)
         throw Error("Read beyond end of file " + Quoted(name) + ": it is too short for an FSeq bulk dump.");
-    const bool isFSeqDump = data[0] == 0xF0 && data[1] == 0x43 && data[3] == 0x5E && data[6] >= kAddressEditBuffer;
-    if (!isFSeqDump)
+    const std::vector<SysexMessage> messages = ScanSysexMessages({data, size});
+    std::vector<std::size_t> dumps;
+    for (std::size_t i = 0; i < messages.size(); ++i)
+        if (messages[i].isFSeq())
+            dumps.push_back(i);
+    if (dumps.empty())
         return {false, SysexRefusalText(name)};
-    if (size <= static_cast<std::size_t>(kFrameFormatPos))
-        throw Error("Read beyond end of file " + Quoted(name) + ": the FSeq header is incomplete.");
+
+    std::size_t chosen = dumps.front();
+    if (dumps.size() > 1 && choice.choose) {
+        const std::optional<std::size_t> pick = choice.choose(messages);
+        if (!pick || *pick >= messages.size() || !messages[*pick].isFSeq())
+            return {false, {}, true};
+        chosen = *pick;
+    }
+    const SysexMessage& m = messages[chosen];
     // A frame format above 3 announces more frames than the synthesizer has.
-    const int format = data[kFrameFormatPos];
-    if (format > 3)
+    if (m.frames == 0) {
+        if (m.offset + m.size == size && m.size <= static_cast<std::size_t>(kFrameFormatPos))
+            throw Error("Read beyond end of file " + Quoted(name) + ": the FSeq header is incomplete.");
         return {false, SysexRefusalText(name)};
+    }
+    if (!m.framesPresent) {
+        if (m.offset + m.size == size)
+            throw Error("Read beyond end of file " + Quoted(name) + ": the file ends before the " +
+                        std::to_string(m.frames) + " frames its header announces.");
+        throw Error("Cannot read " + Quoted(name) + ": " + DescribeSysexMessage(m) + ".");
+    }
+    if (m.damaged() && choice.acceptDamage && !choice.acceptDamage(SysexDamageWarning(m, name)))
+        return {false, {}, true};
 
-    const int frames = 128 * (format + 1);
-    const std::size_t needed = static_cast<std::size_t>(kFramesPos + kFrameSize * frames + 1);
-    if (size < needed)
-        throw Error("Read beyond end of file " + Quoted(name) + ": the file ends before the " +
-                    std::to_string(frames) + " frames its header announces.");
-
-    // Only a complete file reaches the record. Frames past the loaded count
-    // keep what they held.
-    std::memcpy(fseq.Dump.data(), data, needed - 1);
-    fseq.Dump[kChecksumSlotPos] = data[needed - 1];
-    return {true, {}};
+    // Only a complete message reaches the record. Frames past the loaded
+    // count keep what they held.
+    const std::uint8_t* message = data + m.offset;
+    const std::size_t needed = static_cast<std::size_t>(kFramesPos + kFrameSize * m.frames + 1);
+    std::memcpy(fseq.Dump.data(), message, needed - 1);
+    fseq.Dump[kChecksumSlotPos] = message[needed - 1];
+    return {true, {}, false, chosen};
 }
 
-SysexLoadResult FSeqLoadSysex(TFSeq& fseq, const std::filesystem::path& file)
+SysexLoadResult FSeqLoadSysex(TFSeq& fseq, const std::filesystem::path& file, const SysexChoice& choice)
 {
-    const Bytes data = ReadFileBytes(file, static_cast<std::size_t>(SysexLength(kMaxFrames)));
-    return FSeqLoadSysexBytes(fseq, data.data(), data.size(), file.string());
+    const Bytes data = ReadFileBytes(file, kMaxSysexFileSize);
+    return FSeqLoadSysexBytes(fseq, data.data(), data.size(), file.string(), choice);
 }
 
 }  // namespace vocalith

@@ -1,14 +1,19 @@
 #pragma once
 
 // The FS1R FSeq bulk-dump message: built from the record, written to and read
-// from .syx files. A .syx file holds exactly one such message.
+// from .syx files. The program writes one message per file; a file it reads
+// may hold several (model/sysex_messages.h).
 
 #include "model/fs1r_addresses.h"
 #include "model/fseq.h"
+#include "model/sysex_messages.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace vocalith {
 
@@ -32,7 +37,19 @@ void FSeqSaveSysex(TFSeq& fseq, const std::filesystem::path& file);
 struct SysexLoadResult {
     bool taken = false;
     std::string refusal;   // the two-line text for the user when refused
+    bool declined = false; // the user chose not to open anything (no text to show)
+    std::size_t message = 0;   // which message of the file was read
     explicit operator bool() const { return taken; }
+};
+
+// What a reader asks the user. Without an answer the first FSeq dump of the
+// file is read, damaged or not.
+struct SysexChoice {
+    // The file holds several FSeq dumps: the index into messages of the one
+    // to open, or nothing to open none.
+    std::function<std::optional<std::size_t>(const std::vector<SysexMessage>& messages)> choose;
+    // The dump is damaged (wrong checksum or length): true opens it anyway.
+    std::function<bool(const std::string& warning)> acceptDamage;
 };
 
 // The refusal text for a file that is not an FSeq bulk dump.
@@ -41,10 +58,12 @@ std::string SysexRefusalText(const std::string& fileName);
 // Reads a .syx file into the record. A foreign file is refused (record
 // unchanged); a file that cannot be read or ends early throws Error and leaves
 // the record unchanged too.
-SysexLoadResult FSeqLoadSysex(TFSeq& fseq, const std::filesystem::path& file);
+// Other messages in the file are skipped; a file of several FSeq dumps asks
+// choice which to read.
+SysexLoadResult FSeqLoadSysex(TFSeq& fseq, const std::filesystem::path& file, const SysexChoice& choice = {});
 
 // The same on bytes already in memory; name is used in messages.
 SysexLoadResult FSeqLoadSysexBytes(TFSeq& fseq, const std::uint8_t* data, std::size_t size,
-                                   const std::string& name);
+                                   const std::string& name, const SysexChoice& choice = {});
 
 }  // namespace vocalith

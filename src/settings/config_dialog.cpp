@@ -111,6 +111,11 @@ TfrmConfig::TfrmConfig(MidiIn* midiInput, MidiOut* midiOutput, std::function<voi
     DumpInterval->setRange(kDumpInterval.minValue, kDumpInterval.maxValue);
     SetHint(DumpInterval, "Interval at wich each block gets sent. Lower values makes sending faster. If you "
                           "experience buffer overflows somewhere in your setup, increase this value.");
+    DeviceNumber = new IntSpinEdit(buffer);
+    DeviceNumber->setObjectName("DeviceNumber");
+    DeviceNumber->setRange(kDeviceNumber.minValue, kDeviceNumber.maxValue);
+    SetHint(DeviceNumber, "Device Number. The synthesizer takes only messages that carry its own device number "
+                          "(set on the synthesizer in its MIDI settings).");
     auto* bufferLayout = new QGridLayout(buffer);
     bufferLayout->addWidget(new QLabel("Block Size", buffer), 0, 0);
     bufferLayout->addWidget(BlockSize, 0, 1);
@@ -118,6 +123,8 @@ TfrmConfig::TfrmConfig(MidiIn* midiInput, MidiOut* midiOutput, std::function<voi
     bufferLayout->addWidget(new QLabel("Dump Interval", buffer), 1, 0);
     bufferLayout->addWidget(DumpInterval, 1, 1);
     bufferLayout->addWidget(new QLabel("Ms", buffer), 1, 2);
+    bufferLayout->addWidget(new QLabel("Device Number", buffer), 2, 0);
+    bufferLayout->addWidget(DeviceNumber, 2, 1);
 
     auto* preview = new QGroupBox("Sound preview", this);
     FormantBandwidth = new IntSpinEdit(preview);
@@ -199,6 +206,7 @@ void TfrmConfig::FormActivate()
     unsetCursor();
     BlockSize->setValue(g.BlockSize);
     DumpInterval->setValue(g.DumpInterval);
+    DeviceNumber->setValue(g.DeviceNumber);
 
     lstAudioOut->clear();
     lstAudioOut->addItem(QString::fromUtf8(kDefaultAudioOut));
@@ -216,6 +224,7 @@ void TfrmConfig::Apply()
     // A value still being typed counts as if the field had been left.
     BlockSize->interpretText();
     DumpInterval->interpretText();
+    DeviceNumber->interpretText();
     FormantBandwidth->interpretText();
     const int in = SelectedRow(ListBox1);
     const int out = SelectedRow(ListBox2);
@@ -230,6 +239,7 @@ void TfrmConfig::Apply()
     WriteSetting(kMidiOutPort, out);
     WriteSetting(kDumpInterval, DumpInterval->value());
     WriteSetting(kBlockSize, BlockSize->value());
+    WriteSetting(kDeviceNumber, DeviceNumber->value());
     // No choice keeps the stored output (one that is missing now may come back).
     const int audio = SelectedRow(lstAudioOut);
     if (audio >= 0)

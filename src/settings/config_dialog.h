@@ -68,6 +68,7 @@ private:
     IntSpinEdit* FormantBandwidth;
     IntSpinEdit* BlockSize;
     IntSpinEdit* DumpInterval;
+    IntSpinEdit* DeviceNumber;
     QLabel* lblHint;
     QPushButton* btnOk;
     QPushButton* btnCancel;

@@ -28,7 +28,7 @@ constexpr const char* kIniExt = ".ini";
 // Shipped with the program; where it lies is where the data files lie.
 constexpr const char* kTemplateFile = "EMPTY.SYX";
 
-constexpr std::array kKeys{kMidiInPort, kMidiOutPort, kDumpInterval, kBlockSize, kShowHintField, kHighQualityDisplay,
+constexpr std::array kKeys{kMidiInPort, kMidiOutPort, kDumpInterval, kBlockSize, kDeviceNumber, kShowHintField, kHighQualityDisplay,
                            kFormantBandwidth};
 
 // Where each table entry lands in the record, in table order.
@@ -41,6 +41,7 @@ constexpr std::array<Target, kKeys.size()> kTargets{{
     {&TGlobals::midioutport, nullptr},
     {&TGlobals::DumpInterval, nullptr},
     {&TGlobals::BlockSize, nullptr},
+    {&TGlobals::DeviceNumber, nullptr},
     {nullptr, &TGlobals::ShowHintField},
     {nullptr, &TGlobals::HighQualityDisplay},
     {&TGlobals::FormantBandwidth, nullptr},

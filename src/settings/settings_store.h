@@ -17,8 +17,9 @@ namespace vocalith {
 struct TGlobals {
     int midiinport = 0;     // list index: 0 = none, n = input device n-1
     int midioutport = 0;    // same encoding for the output
-    int DumpInterval = 0;   // milliseconds between two blocks of a bulk transfer
-    int BlockSize = 0;      // bytes per block of a bulk transfer
+    int DumpInterval = 10;  // milliseconds between two blocks of a bulk transfer
+    int BlockSize = 256;    // bytes per block of a bulk transfer
+    int DeviceNumber = 1;   // the synthesizer's device number, 1..16
     bool ShowHintField = false;
     bool HighQualityDisplay = true;
     std::string AudioOut;         // the audio output Play uses; empty: the system's default
@@ -48,8 +49,15 @@ struct SettingKey {
 inline constexpr SettingKey kMidiInPort{"midi", "midiinport", SettingKind::Integer, 0};
 inline constexpr SettingKey kMidiOutPort{"midi", "midioutport", SettingKind::Integer, 0};
 // The pace of a bulk transfer: milliseconds between blocks, bytes per block.
-inline constexpr SettingKey kDumpInterval{"midi", "DumpInterval", SettingKind::Integer, 0, 1, 10000};
-inline constexpr SettingKey kBlockSize{"midi", "BlockSize", SettingKind::Integer, 0, 1, 65536};
+// A 512-frame dump goes in 101 blocks of 256 bytes, one every 10 ms: about a
+// second. A block is never shorter than one piece of the ALSA encoder
+// (midi/rtmidi_port.h): smaller blocks only wait in it, and through JACK each
+// block is an event of its own, so a one-byte block would put a lone F0 or F7
+// on the wire and a dump would become 25,643 events that take many times the time.
+inline constexpr SettingKey kDumpInterval{"midi", "DumpInterval", SettingKind::Integer, 10, 1, 10000};
+inline constexpr SettingKey kBlockSize{"midi", "BlockSize", SettingKind::Integer, 256, 32, 65536};
+// The synthesizer's device number: it takes only messages that carry it.
+inline constexpr SettingKey kDeviceNumber{"midi", "DeviceNumber", SettingKind::Integer, 1, 1, 16};
 inline constexpr SettingKey kShowHintField{"UI", "ShowHintField", SettingKind::Boolean, 0};
 inline constexpr SettingKey kHighQualityDisplay{"UI", "HighQualityDisplay", SettingKind::Boolean, 1};
 inline constexpr SettingKey kFormantBandwidth{"audio", "FormantBandwidth", SettingKind::Integer, 120};

@@ -10,12 +10,14 @@
 #include "import/analysis_run.h"
 #include "import/import_dialog.h"
 #include "model/importers.h"
+#include "model/stored_dumps.h"
 #include "model/sysex.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QElapsedTimer>
+#include <QInputDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -301,6 +303,69 @@ TEST_F(ImportTest, BulkDumpKeepsItsFileAndHeaderAndARefusedOneIsNeverTheFileName
     EXPECT_EQ(main->state().doc.Dump, before.Dump);
     EXPECT_EQ(main->state().doc.FileName, good.string());
     EXPECT_EQ(main->documents().recentFiles().files().front(), good.string());
+    messages.shown.clear();
+}
+
+// A file of two FSeqs and a performance: the list offers the two FSeqs and
+// names the skipped message; Cancel changes nothing. A damaged dump opens
+// only after its warning is answered Yes.
+TEST_F(ImportTest, SeveralDumpsAskWhichAndADamagedOneWarnsFirst)
+{
+    auto bytesOf = [](TFSeq f, const char* name) {
+        FSeqSetName(f, name);
+        std::string b(static_cast<std::size_t>(SysexLength(f)), '\0');
+        FSeqToSysex(f, reinterpret_cast<std::uint8_t*>(b.data()));
+        return b;
+    };
+    const std::string first = bytesOf(MarkedFSeq(1, 5, 6), "First");
+    const std::string second = bytesOf(MarkedFSeq(3, 7, 8), "Second");
+    const std::string performance(DefaultPerformanceDump().begin(), DefaultPerformanceDump().end());
+    const fs::path bank = dir / "bank.syx";
+    WriteText(bank, first + performance + second);
+
+    auto answer = [](int row) {
+        QTimer::singleShot(0, [row] {
+            auto* dialog = qApp->findChild<QInputDialog*>("dlgChooseFSeq");
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (!dialog && w->objectName() == "dlgChooseFSeq")
+                    dialog = static_cast<QInputDialog*>(w);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_NE(dialog->labelText().indexOf("2 FSeqs and 1 other message"), -1) << dialog->labelText().toStdString();
+            ASSERT_EQ(dialog->comboBoxItems().size(), 2);
+            EXPECT_TRUE(dialog->comboBoxItems()[1].startsWith("2. FSeq \"Second\""));
+            if (row < 0) {
+                dialog->reject();
+            } else {
+                dialog->setTextValue(dialog->comboBoxItems()[row]);
+                dialog->accept();
+            }
+        });
+    };
+    const TFSeq before = main->state().doc;
+    answer(-1);
+    main->documents().doImport(bank.string());
+    EXPECT_EQ(main->state().doc.Dump, before.Dump);
+    EXPECT_TRUE(messages.shown.empty()) << messages.lastText();
+
+    answer(1);
+    main->documents().doImport(bank.string());
+    EXPECT_EQ(FSeqDisplayName(main->state().doc), "Second");
+    EXPECT_EQ(main->state().doc.FileName, bank.string());
+    EXPECT_TRUE(messages.shown.empty()) << messages.lastText();
+
+    std::string damaged = first;
+    damaged[100] = static_cast<char>(damaged[100] ^ 0x01);
+    WriteText(dir / "damaged.syx", damaged);
+    const TFSeq shown = main->state().doc;
+    messages.answer = false;
+    main->documents().doImport((dir / "damaged.syx").string());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].kind, "question");
+    EXPECT_NE(messages.lastText().find("the checksum does not match: the file may be damaged"), std::string::npos);
+    EXPECT_EQ(main->state().doc.Dump, shown.Dump);
+    messages.answer = true;
+    main->documents().doImport((dir / "damaged.syx").string());
+    EXPECT_EQ(FSeqDisplayName(main->state().doc), "First");
     messages.shown.clear();
 }
 

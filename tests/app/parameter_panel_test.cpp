@@ -69,7 +69,9 @@ TEST_F(ParameterPanelTest, GaugesShowAndSendTheirValues)
         {"gLoopEnd", "eLoopEnd", Qt::Key_Home, "0", {ParameterChange(0x70, 0, 0x12, 0), ParameterChange(0x10, 0, 0x1E, 0)}},
         {"gSpeedAdjust", "eSpeedAdjust", Qt::Key_End, "127", {ParameterChange(0x70, 0, 0x15, 127)}},
         {"gVelToSpeed", "eVelToSpeed", Qt::Key_End, "7", {ParameterChange(0x70, 0, 0x16, 7), ParameterChange(0x10, 0, 0x22, 7)}},
-        {"gDelay", "eDelay", Qt::Key_End, "127", {ParameterChange(0x70, 0, 0x1A, 127), ParameterChange(0x10, 0, 0x1A, 127)}},
+        // The header's Delay is the performance's start delay (0..99); the start step goes back to 0.
+        {"gDelay", "eDelay", Qt::Key_End, "127",
+         {ParameterChange(0x70, 0, 0x1A, 127), ParameterChange(0x10, 0, 0x26, 99), ParameterChange(0x10, 0, 0x1A, 0)}},
         {"gEnd", "eEnd", Qt::Key_Home, "0", {ParameterChange(0x70, 0, 0x1E, 0)}},
         {"gNoteAss", "eNoteAss", Qt::Key_End, "G10", {ParameterChange(0x70, 0, 0x18, 127)}},
         {"gNoteAss", "eNoteAss", Qt::Key_Home, "C0", {ParameterChange(0x70, 0, 0x18, 0)}},

@@ -114,12 +114,74 @@ TEST(Convert, InfoPrintsEveryHeaderKeyAsJson)
     const auto check = test::RunProgram({"/usr/bin/python3", "-c",
         "import json,sys; d=json.load(open(sys.argv[1]));"
         "keys=['name','frames','loopStart','loopEnd','loopMode','speedAdjust','velToSpeed','pitchMode',"
-        "'noteAssign','tune','delay','frameFormat','endPoint','device','address','checksum','checksumOk'];"
+        "'noteAssign','tune','delay','frameFormat','endPoint','device','address','checksum','checksumOk',"
+        "'message','messages'];"
         "assert set(d)==set(keys), sorted(d);"
         "assert d['name']=='untitled' and d['frames']==512 and d['loopEnd']==511 and d['tune']==63, d;"
-        "assert d['address']==[97,0,2] and d['checksumOk'] is False, d",
+        "assert d['address']==[97,0,2] and d['checksumOk'] is False, d;"
+        "assert d['message']==1 and len(d['messages'])==1 and d['messages'][0]['fseq'] is True, d",
         (dir / "info.json").string()});
     EXPECT_EQ(check.status, 0) << check.err << info.out;
+}
+
+// A bank: --info lists every message and reads the FSeq --index names; a
+// conversion takes the same --index. A damaged dump stops a conversion with
+// its warning on standard error unless --force.
+TEST(Convert, SeveralDumpsTakeAnIndexAndADamagedOneNeedsForce)
+{
+    test::TempDir dir;
+    auto message = [](const char* name, int format) {
+        TFSeq f = test::TemplateFSeq();
+        FSeqSetName(f, name);
+        FSeqSetHeader(f, HeaderField::FrameFormat, format);
+        FSeqSetAddress(f, 0x61, 0, static_cast<std::uint8_t>(format));
+        Bytes b(static_cast<std::size_t>(SysexLength(f)));
+        FSeqToSysex(f, b.data());
+        return b;
+    };
+    const Bytes one = message("One", 0);
+    const Bytes two = message("Two", 1);
+    const Bytes parameter{0xF0, 0x43, 0x10, 0x5E, 0x10, 0x00, 0x16, 0x00, 0x01, 0xF7};
+    Bytes bank = one;
+    bank.insert(bank.end(), parameter.begin(), parameter.end());
+    bank.insert(bank.end(), two.begin(), two.end());
+    WriteFileAtomic(dir / "bank.syx", bank);
+
+    auto info = RunConvert({"--info", (dir / "bank.syx").string()});
+    ASSERT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("\"name\": \"One     \""), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("\"message\": 1,"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("\"text\": \"parameter change, 10 bytes: skipped\""), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("\"text\": \"FSeq \\\"Two\\\", 256 frames, internal FSeq 2\""), std::string::npos) << info.out;
+    info = RunConvert({"--info", (dir / "bank.syx").string(), "--index", "2"});
+    ASSERT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("\"name\": \"Two     \""), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("\"message\": 3,"), std::string::npos) << info.out;
+
+    auto r = RunConvert({(dir / "bank.syx").string(), (dir / "two.syx").string(), "--index", "2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Bytes expected = two;
+    expected[kPosAddressHigh] = 0x60;   // saved to the edit buffer
+    expected[kPosAddressLow] = 0;
+    expected[expected.size() - 2] = static_cast<std::uint8_t>((expected[expected.size() - 2] + 0x61 - 0x60 + 1) & 0x7F);
+    EXPECT_EQ(ReadFileBytes(dir / "two.syx"), expected);
+    r = RunConvert({(dir / "bank.syx").string(), (dir / "three.syx").string(), "--index", "3"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("the file holds 2 FSeqs"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "three.syx"));
+
+    Bytes damaged = one;
+    damaged[500] ^= 0x01;
+    WriteFileAtomic(dir / "damaged.syx", damaged);
+    r = RunConvert({(dir / "damaged.syx").string(), (dir / "out.syx").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("the checksum does not match: the file may be damaged"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--force"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "out.syx"));
+    r = RunConvert({(dir / "damaged.syx").string(), (dir / "out.syx").string(), "--force"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("warning: FSeq \"One\""), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::exists(dir / "out.syx"));
 }
 
 TEST(Convert, ImportsGetTheHeaderStepAndOptions)
@@ -253,8 +315,8 @@ TEST(Convert, PipesDevicesAndHugeFilesAreRefusedWithoutReadingThem)
         {{(dir / "pipe.wav").string(), (dir / "o2.syx").string()}, "pipe.wav\". It is a named pipe"},
         {{(dir / "zero.syx").string(), (dir / "o3.syx").string()}, "zero.syx\". It is a device"},
         {{(dir / "zero.txt").string(), (dir / "o4.syx").string()}, "zero.txt\". It is a device"},
-        {{(dir / "huge.syx").string(), (dir / "o5.syx").string()}, "huge.syx\". It is longer than the 25643 bytes"},
-        {{"--info", (dir / "huge.syx").string()}, "huge.syx\". It is longer than the 25643 bytes"},
+        {{(dir / "huge.syx").string(), (dir / "o5.syx").string()}, "huge.syx\". It is longer than the 4194304 bytes"},
+        {{"--info", (dir / "huge.syx").string()}, "huge.syx\". It is longer than the 4194304 bytes"},
         {{dir.path().string(), (dir / "o6.syx").string()}, "Is a directory"},
     };
     for (const auto& c : cases) {

@@ -80,10 +80,10 @@ TEST_F(TransferFixture, LabelAndGaugeShowTheLastFullBlock)
     transfer.start(Dump(512));
     transfer.tick(256);
     EXPECT_EQ(transfer.percent(), 1);
-    transfer.start(Bytes(8, 0));
-    transfer.tick(1);
+    transfer.start(Bytes(256, 0));
+    transfer.tick(32);
     EXPECT_EQ(transfer.percent(), 12);   // 12.5
-    transfer.tick(2);
+    transfer.tick(64);
     EXPECT_EQ(transfer.percent(), 38);   // 37.5
 }
 
@@ -93,6 +93,19 @@ TEST_F(TransferFixture, WithoutAnOutputPortEveryTickRunsAndNothingIsSent)
     transfer.start(Dump(512));
     EXPECT_EQ(run(256), 101);
     EXPECT_TRUE(out.sent.empty());
+    EXPECT_EQ(transfer.handed(), 0u);
+    configured = true;
+    transfer.start(Dump(512));
+    run(256);
+    EXPECT_EQ(transfer.handed(), 25643u);
+}
+
+TEST(BulkTransferText, SentSaysBytesPortAndSeconds)
+{
+    EXPECT_EQ(SentText(25643, "FS1R:in", 1.234), "Sent 25,643 bytes to FS1R:in in 1.2 s");
+    EXPECT_EQ(SentText(6443, "Port", 0.96), "Sent 6,443 bytes to Port in 1.0 s");
+    EXPECT_EQ(SentText(1234567, "P", 12.06), "Sent 1,234,567 bytes to P in 12.1 s");
+    EXPECT_EQ(SentText(999, "P", 0), "Sent 999 bytes to P in 0.0 s");
 }
 
 TEST_F(TransferFixture, MessagesDuringTheTransferFollowItsLastByteOrACancel)

@@ -12,6 +12,7 @@
 #include "model/fs1r_tables.h"
 #include "model/stored_dumps.h"
 #include "model/sysex.h"
+#include "settings/settings_store.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -204,6 +205,28 @@ TEST_F(LinkJack, TransferOf512FramesIn101BlocksThenTheChangeMadeMeanwhile)
     EXPECT_EQ(labels[99], "Sending 25600 of 25643 bytes of data");
     EXPECT_EQ(labels[100], "");   // closed without showing 100
     EXPECT_FALSE(app.main->sysexTimer()->isActive());
+    EXPECT_TRUE(app.messages.shown.empty()) << app.messages.lastText();
+}
+
+// At the defaults (256-byte blocks every 10 ms) a 512-frame dump arrives
+// whole, Send after Send, and the status bar says what went where. The
+// machine runs the other tests meanwhile.
+TEST_F(LinkJack, TransferAtTheDefaultsArrivesWholeEveryTime)
+{
+    Start(true, false, TGlobals{}.BlockSize, TGlobals{}.DumpInterval);
+    const Bytes dump = DocumentDump();
+    ASSERT_EQ(dump.size(), 25643u);
+    for (int run = 0; run < 20; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run + 1));
+        rig().clearReceived();
+        Click("BtnSend");
+        ASSERT_TRUE(TransferOver());
+        const Bytes arrived = Arrived(dump.size());
+        EXPECT_EQ(arrived.size(), dump.size());
+        EXPECT_TRUE(arrived == dump);
+        const std::string status = app.main->statusPanel(0)->text().toStdString();
+        EXPECT_EQ(status.rfind("Sent 25,643 bytes to " + rig().probeIn() + " in ", 0), 0u) << status;
+    }
     EXPECT_TRUE(app.messages.shown.empty()) << app.messages.lastText();
 }
 

@@ -5,7 +5,9 @@
 #include "link_app.h"
 #include "app/transfer_controller.h"
 #include "midi/midi_link.h"
+#include "midi/midi_monitor.h"
 #include "midi/part_parameters_panel.h"
+#include "model/sysex.h"
 #include "midi/piano_keyboard.h"
 #include "recording_out.h"
 
@@ -87,11 +89,15 @@ TEST_F(LinkPanels, PartParamPanelStartsQuietAndEachControlSendsToItsTag)
     list("FlatComboBox3")->setCurrentIndex(1);
     list("FlatComboBox4")->setCurrentIndex(1);
     gauge("VelToSpeed")->setValue(5);
-    gauge("VelToLevel")->setValue(7);
-    EXPECT_EQ(recorder->sent, (std::vector<Bytes>{Param(0x16, 1), Param(0x15, 0), Param(0x17, 89), Param(0x21, 0),
-                                                   Param(0x24, 1), Param(0x23, 1), Param(0x22, 5), Param(0x27, 7)}));
+    gauge("VelToLevel")->setValue(127);
+    list("FlatComboBox2")->setCurrentIndex(1);
+    // The mode list's "Scratch" and "FSeq" are the synthesizer's modes 1 and 2;
+    // level velocity sensitivity is sent as 0..127 and shown as -64..+63.
+    EXPECT_EQ(recorder->sent, (std::vector<Bytes>{Param(0x16, 1), Param(0x15, 0), Param(0x17, 89), Param(0x21, 1),
+                                                   Param(0x24, 1), Param(0x23, 1), Param(0x22, 5), Param(0x27, 127),
+                                                   Param(0x21, 2)}));
     EXPECT_EQ(Text("edVelToSpeed"), "5");
-    EXPECT_EQ(Text("edVelToLevel"), "7");
+    EXPECT_EQ(Text("edVelToLevel"), "63");
 
     const struct { int position; const char* text; } speeds[] = {{3, "midi2/1"}, {50, ""}, {101, "10.1%"}, {5000, "500%"}};
     for (const auto& s : speeds) {
@@ -116,7 +122,9 @@ TEST_F(LinkPanels, PartParameterReadoutsTakeTypedValues)
         {"edFseqSpeed", "2", 0x18, 100, "10%"},        // a percentage below 10% is 10%
         {"edFseqSpeed", "9000", 0x18, 5000, "500%"},
         {"edVelToSpeed", "5", 0x22, 5, "5"},
-        {"edVelToLevel", "900", 0x27, 7, "7"},     // clamped to the gauge's range
+        {"edVelToLevel", "900", 0x27, 127, "63"},  // clamped to the gauge's range
+        {"edVelToLevel", "-20", 0x27, 44, "-20"},
+        {"edVelToLevel", "-64", 0x27, 0, "-64"},
     };
     for (const auto& c : cases) {
         recorder->sent.clear();
@@ -230,18 +238,61 @@ TEST_F(LinkPanels, MonitorWindowToolsToggleTheirWindows)
 
     app.action("ToolsMidiMonitor")->trigger();
     EXPECT_TRUE(monitor->isVisible());
-    EXPECT_EQ(monitor->windowTitle(), "frmMidiMon");
-    auto* notice = monitor->findChild<QLabel*>("lblUnderConstruction");
-    EXPECT_EQ(notice->text(), "UNDER CONSTRUCTION");
-    EXPECT_TRUE(notice->font().bold());
-    EXPECT_EQ(notice->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_EQ(monitor->windowTitle(), "Midi Monitor");
     auto* memo = monitor->findChild<QPlainTextEdit*>("Memo1");
-    EXPECT_TRUE(memo->toPlainText().isEmpty());
+    EXPECT_TRUE(memo->toPlainText().isEmpty()) << "nothing is listed while hidden";
     // What the program asks for, whatever fonts this machine has.
     EXPECT_EQ(memo->font().family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
     QTest::mouseClick(monitor->findChild<QPushButton*>("btnClose"), Qt::LeftButton);
     EXPECT_FALSE(monitor->isVisible());
     EXPECT_TRUE(recorder->sent.empty());
+}
+
+// What the program sends is listed in words as it leaves; a dump sent in
+// blocks is one line and its end; Pause lists nothing, Clear empties the list
+// and the list keeps only its latest lines.
+TEST_F(LinkPanels, MonitorListsOutgoingMessagesDecoded)
+{
+    Start(1);
+    auto* monitor = app.find<TfrmMidiMon>("frmMidiMon");
+    ASSERT_TRUE(monitor);
+    app.action("ToolsMidiMonitor")->trigger();
+    ASSERT_TRUE(monitor->isVisible());
+    app.find<QComboBox>("FlatComboBox2")->setCurrentIndex(0);
+    app.main->midiLink().sendShortAlways(0x9F, 69, 100);
+    app.main->midiLink().sendShortAlways(0xE0, 0x00, 0x40);
+    app.main->midiLink().sendShortAlways(0xC2, 4, 0);
+    app.main->midiLink().sendShortAlways(0xB0, 0x20, 5);
+    const QStringList lines = monitor->text().split('\n');
+    ASSERT_EQ(lines.size(), 5) << monitor->text().toStdString();
+    EXPECT_TRUE(lines[0].endsWith("out  Parameter change  FSeq play mode = 1 (Scratch)  (device 1)")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].endsWith("out  Note On  ch 16  A4 (69)  vel 100")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].endsWith("out  Pitch bend  ch 1  0")) << lines[2].toStdString();
+    EXPECT_TRUE(lines[3].endsWith("out  Program change  ch 3  5")) << lines[3].toStdString();
+    EXPECT_TRUE(lines[4].endsWith("out  Control change  ch 1  bank select LSB = 5")) << lines[4].toStdString();
+
+    QTest::mouseClick(monitor->findChild<QPushButton*>("btnClear"), Qt::LeftButton);
+    EXPECT_TRUE(monitor->text().isEmpty());
+    Bytes dump(25643, 0x00);
+    TFSeq doc = app.main->state().doc;
+    FSeqSetName(doc, "Monitor");
+    FSeqToSysex(doc, dump.data());
+    for (std::size_t pos = 0; pos < dump.size(); pos += 256)
+        monitor->log(TfrmMidiMon::Direction::In, std::span(dump).subspan(pos, std::min<std::size_t>(256, dump.size() - pos)));
+    const QStringList dumpLines = monitor->text().split('\n');
+    ASSERT_EQ(dumpLines.size(), 2) << monitor->text().toStdString();
+    EXPECT_TRUE(dumpLines[0].contains("in   Bulk dump  FSeq \"Monitor\" 512 frames to edit buffer (60 00 00), 256 bytes so far"))
+        << dumpLines[0].toStdString();
+    EXPECT_TRUE(dumpLines[1].endsWith("system exclusive complete, 25643 bytes")) << dumpLines[1].toStdString();
+
+    QTest::mouseClick(monitor->findChild<QPushButton*>("btnPause"), Qt::LeftButton);
+    EXPECT_TRUE(monitor->paused());
+    app.main->midiLink().sendShortAlways(0x90, 60, 1);
+    EXPECT_EQ(monitor->text().split('\n').size(), 2);
+    QTest::mouseClick(monitor->findChild<QPushButton*>("btnPause"), Qt::LeftButton);
+    for (int i = 0; i < TfrmMidiMon::kMaxLines + 50; ++i)
+        monitor->log(TfrmMidiMon::Direction::In, Bytes{0xFE});
+    EXPECT_EQ(monitor->text().split('\n').size(), TfrmMidiMon::kMaxLines);
 }
 
 TEST_F(LinkPanels, TransferDialogShowsProgressAndPauseContinueShareAPlace)

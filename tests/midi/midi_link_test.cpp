@@ -78,3 +78,48 @@ TEST_F(LinkFixture, HeldMessagesAreAllTriedAndTheFirstFailureIsThrownOnce)
 
 }  // namespace
 }  // namespace vocalith
+
+namespace vocalith {
+namespace {
+
+// The device number goes into every message of the program's own to the
+// synthesizer: parameter changes, the dump's first block, the stored dumps.
+// Messages of other makers and the echo of the input pass unchanged.
+TEST(LinkDevice, TheDeviceNumberFillsEveryMessageToTheSynthesizer)
+{
+    test::RecordingOut out;
+    int device = 3;
+    MidiLink link(&out, [] { return true; }, [&device] { return device; });
+    link.SendParameterChange(0x10, 0x00, 0x16, 1);
+    Bytes dump(300, 0x01);
+    dump[0] = 0xF0;
+    dump[1] = 0x43;
+    dump[2] = 0x00;
+    dump[3] = 0x5E;
+    dump.back() = 0xF7;
+    link.beginTransfer();
+    link.sendTransferBlock(std::span(dump).first(256));
+    link.sendTransferBlock(std::span(dump).subspan(256));
+    link.endTransfer();
+    link.sendLongAlways(Bytes{0xF0, 0x43, 0x00, 0x5E, 0x00, 0x00, 0x10, 0x00, 0x00, 0x70, 0xF7});
+    link.sendLong(Bytes{0xF0, 0x43, 0x10, 0x5E, 0x10, 0x00, 0x16, 0x00, 0x01, 0xF7});   // an echo
+    link.sendLongAlways(Bytes{0xF0, 0x41, 0x10, 0x42, 0xF7});
+    ASSERT_EQ(out.sent.size(), 6u);
+    EXPECT_EQ(out.sent[0], (Bytes{0xF0, 0x43, 0x12, 0x5E, 0x10, 0x00, 0x16, 0x00, 0x01, 0xF7}));
+    EXPECT_EQ(out.sent[1][2], 0x02);
+    EXPECT_EQ(out.sent[1].size(), 256u);
+    EXPECT_EQ(out.sent[2], Bytes(dump.begin() + 256, dump.end()));
+    EXPECT_EQ(out.sent[3][2], 0x02);
+    EXPECT_EQ(out.sent[4][2], 0x10);
+    EXPECT_EQ(out.sent[5], (Bytes{0xF0, 0x41, 0x10, 0x42, 0xF7}));
+
+    for (const auto& [number, byte] : {std::pair{1, 0x10}, std::pair{16, 0x1F}, std::pair{0, 0x10}, std::pair{40, 0x1F}}) {
+        out.sent.clear();
+        device = number;
+        link.SendParameterChange(0x10, 0x00, 0x16, 1);
+        EXPECT_EQ(out.sent.at(0)[2], byte) << number;
+    }
+}
+
+}  // namespace
+}  // namespace vocalith

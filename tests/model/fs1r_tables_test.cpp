@@ -36,7 +36,7 @@ TEST(Fs1rTables, PartParametersDescribeTheNineControls)
     const struct { const char* name; std::int32_t tag; int initial; int count; } expected[] = {
         {"FSeqPart", 1048597, 1, 5},      {"FlatComboBox1", 1048598, 0, 2}, {"cmbFSeq", 1048599, 0, 90},
         {"FlatComboBox2", 1048609, 1, 2}, {"FlatComboBox3", 1048612, 0, 2}, {"FSeqSpeed", 1048600, 1000, 0},
-        {"VelToSpeed", 1048610, 0, 0},    {"VelToLevel", 1048615, 0, 0},    {"FlatComboBox4", 1048611, 0, 2},
+        {"VelToSpeed", 1048610, 0, 0},    {"VelToLevel", 1048615, 64, 0},    {"FlatComboBox4", 1048611, 0, 2},
     };
     for (std::size_t i = 0; i < params.size(); ++i) {
         EXPECT_STREQ(params[i].name, expected[i].name);
@@ -48,6 +48,9 @@ TEST(Fs1rTables, PartParametersDescribeTheNineControls)
     EXPECT_EQ(params[5].max, 5000);
     EXPECT_EQ(params[5].largeStep, 10);
     EXPECT_EQ(params[6].max, 7);
+    EXPECT_EQ(params[3].min, 1);   // "Scratch" is mode 1, "FSeq" mode 2
+    EXPECT_EQ(params[7].max, 127);
+    EXPECT_EQ(params[7].shownOffset, -64);
 }
 
 TEST(Fs1rTables, ParameterChangeBytes)

@@ -48,7 +48,8 @@ TEST(Fs1rStoredDumps, PerformancePlaysTheFSeqOnPartOneWithEffectsOff)
     const auto common = [&](std::size_t at) { return dump[9 + at]; };
     EXPECT_EQ(common(0x15), 1);                       // FSeq part 1
     EXPECT_EQ(common(0x18) * 128 + common(0x19), 1000);  // speed 100%
-    EXPECT_EQ(common(0x21), 1);                       // mode: fseq
+    EXPECT_EQ(common(0x21), 2);                       // mode: fseq
+    EXPECT_EQ(common(0x27), 64);                      // level velocity sensitivity 0
     for (std::size_t type : {0x28u, 0x2Bu, 0x2Fu})
         EXPECT_EQ(dump[9 + 80 + type], 0) << type;    // reverb, variation, insertion off
 }

@@ -94,9 +94,11 @@ TEST_F(ConfigDialogTest, FirstShowListsTheDevicesWithNoneChosen)
     EXPECT_EQ(Items(listOut()), (QStringList{"None", "Out A", "Out B", "Out C"}));
     EXPECT_EQ(Selected(listIn()), 0);
     EXPECT_EQ(Selected(listOut()), 0);
-    // A stored 0 shows as the range's minimum.
-    EXPECT_EQ(spin("BlockSize")->value(), 1);
-    EXPECT_EQ(spin("DumpInterval")->value(), 1);
+    // Without a settings file: 256-byte blocks every 10 ms. A block is at
+    // least 32 bytes.
+    EXPECT_EQ(spin("BlockSize")->value(), 256);
+    EXPECT_EQ(spin("DumpInterval")->value(), 10);
+    EXPECT_EQ(spin("BlockSize")->minimum(), 32);
     EXPECT_EQ(spin("BlockSize")->maximum(), 65536);
     EXPECT_EQ(spin("DumpInterval")->maximum(), 10000);
     EXPECT_EQ(control<QPushButton>("btnOk")->text(), "&Ok");
@@ -147,8 +149,8 @@ TEST_F(ConfigDialogTest, SpinEditsBringTheirValueIntoRange)
         int shown;
     };
     const Case cases[] = {
-        {"BlockSize", "0", 1},        {"BlockSize", "70000", 65536}, {"BlockSize", "abc", 1},
-        {"BlockSize", "4096", 4096},  {"BlockSize", "-5", 1},        {"DumpInterval", "20000", 10000},
+        {"BlockSize", "0", 32},       {"BlockSize", "70000", 65536}, {"BlockSize", "abc", 32},
+        {"BlockSize", "4096", 4096},  {"BlockSize", "-5", 32},       {"BlockSize", "31", 32},        {"DumpInterval", "20000", 10000},
         {"DumpInterval", "", 1},      {"DumpInterval", "12.5", 1},  {"DumpInterval", "250", 250},
     };
     for (const auto& c : cases) {
@@ -186,7 +188,7 @@ TEST_F(ConfigDialogTest, ApplyOpensTheChosenPortsAndStoresTheKeysInOrder)
     EXPECT_TRUE(out.isOpen());
     EXPECT_EQ(out.selectedDevice(), 0);
     EXPECT_EQ(intervals, std::vector<int>{35});
-    EXPECT_EQ(iniText(), "[midi]\nmidiinport=2\nmidioutport=1\nDumpInterval=35\nBlockSize=128\n\n\n"
+    EXPECT_EQ(iniText(), "[midi]\nmidiinport=2\nmidioutport=1\nDumpInterval=35\nBlockSize=128\nDeviceNumber=1\n\n\n"
                          "[audio]\nAudioOut=\nFormantBandwidth=120\n");
     const TGlobals& g = Globals();
     EXPECT_EQ(g.midiinport, 2);
@@ -222,7 +224,7 @@ TEST_F(ConfigDialogTest, CancelWritesNothingAndReopensTheStoredPorts)
 
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(iniText(), before);
-    EXPECT_EQ(Globals().BlockSize, 0);
+    EXPECT_EQ(Globals().BlockSize, 256);
     EXPECT_TRUE(intervals.empty());
     EXPECT_TRUE(in.isOpen());
     EXPECT_TRUE(in.isStarted());

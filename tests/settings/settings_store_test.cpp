@@ -27,8 +27,8 @@ TEST_F(SettingsStore, NoFileGivesDefaultsAndNamesBothFiles)
     EXPECT_FALSE(SettingsFileExists());
     EXPECT_EQ(g.midiinport, 0);
     EXPECT_EQ(g.midioutport, 0);
-    EXPECT_EQ(g.DumpInterval, 0);
-    EXPECT_EQ(g.BlockSize, 0);
+    EXPECT_EQ(g.DumpInterval, 10);
+    EXPECT_EQ(g.BlockSize, 256);
     EXPECT_FALSE(g.ShowHintField);
     EXPECT_TRUE(g.HighQualityDisplay);
     EXPECT_EQ(g.CurrentTool, "Select");

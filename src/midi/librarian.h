@@ -1,0 +1,96 @@
+#pragma once
+
+// The librarian: fetches the FSeqs the synthesizer holds (its edit buffer and
+// internal FSeqs 1..6) one at a time, and writes FSeqs back into its internal
+// memories. A request waits for its answer (or ~3 s) before the next goes
+// out; dumps written back leave in paced blocks with a pause after each, as
+// the synthesizer's input buffer needs. Received messages are fed in by the
+// owner (the MIDI input's watch); an FSeq dump that nobody asked for is
+// offered through unaskedDump.
+
+#include <QObject>
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+class QTimer;
+
+namespace vocalith {
+
+class MidiLink;
+
+// Slot 0 is the edit buffer, 1..6 the internal FSeqs.
+inline constexpr int kLibrarianSlots = 7;
+
+// F0 43 2n 5E ah am al F7 for a slot (n filled by the link).
+std::vector<std::uint8_t> FSeqDumpRequest(int slot);
+// The slot an FSeq dump's address names, or -1.
+int FSeqDumpSlot(std::span<const std::uint8_t> dump);
+// "Edit Buffer", "FSeq 1" .. "FSeq 6".
+std::string SlotName(int slot);
+
+class Librarian : public QObject {
+    Q_OBJECT
+public:
+    struct Timing {
+        int replyTimeoutMs = 3000;   // how long a request waits for its dump
+        int pauseAfterDumpMs = 170;  // after each dump written, before the next
+        int blockSize = 256;
+        int blockIntervalMs = 10;
+    };
+    Librarian(MidiLink& link, Timing timing, QObject* parent = nullptr);
+
+    // Requests the slots in order, one at a time.
+    void requestAll();
+    void request(std::vector<int> slotList);
+    // Stops a running fetch or write where it is.
+    void cancel();
+    bool busy() const;
+
+    // A message (or a piece of a system-exclusive one) from the input.
+    void receive(std::span<const std::uint8_t> bytes);
+
+    // What came back for a slot: the whole dump, nothing yet, or no answer.
+    const std::optional<std::vector<std::uint8_t>>& dump(int slot) const { return dumps_.at(static_cast<std::size_t>(slot)); }
+    bool answered(int slot) const { return dumps_.at(static_cast<std::size_t>(slot)).has_value(); }
+    // Every fetched internal FSeq in slot order, as one bank file's bytes.
+    std::vector<std::uint8_t> bank() const;
+
+    // Writes whole dumps (each already addressed to its slot) one after the
+    // other, paced in blocks, with the pause after each.
+    void write(std::vector<std::vector<std::uint8_t>> dumps);
+
+signals:
+    void started();                 // a fetch begins: answers are on their way
+    void slotChanged(int slot);
+    void requestFailed(int slot);   // no answer in time
+    void finished();                // the fetch or the write is over (or cancelled)
+    void unaskedDump(std::vector<std::uint8_t> dump);
+    void progress(int done, int total);
+
+private:
+    void next();
+    void writeTick();
+    void message(std::vector<std::uint8_t> bytes);
+
+    MidiLink& link_;
+    Timing timing_;
+    QTimer* timer_;
+    std::deque<int> queue_;
+    int waiting_ = -1;   // the slot whose answer is awaited
+    std::array<std::optional<std::vector<std::uint8_t>>, kLibrarianSlots> dumps_;
+    std::vector<std::uint8_t> incoming_;   // a system-exclusive message coming in pieces
+    static constexpr std::size_t kMaxIncoming = 64 * 1024;
+
+    std::deque<std::vector<std::uint8_t>> writes_;
+    std::size_t writePos_ = 0;
+    int writeTotal_ = 0;
+};
+
+}  // namespace vocalith

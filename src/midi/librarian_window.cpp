@@ -1,0 +1,232 @@
+#include "midi/librarian_window.h"
+
+#include "midi/librarian.h"
+#include "model/error.h"
+#include "model/file_io.h"
+#include "model/sysex_messages.h"
+#include "ui/messages.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace vocalith {
+
+namespace {
+
+// A slot the synthesizer never had written answers with this name.
+constexpr const char* kUnsetName = "********";
+
+std::string Title() { return QApplication::applicationName().toStdString(); }
+
+}  // namespace
+
+TfrmLibrarian::TfrmLibrarian(Librarian& librarian, std::function<void(const std::vector<std::uint8_t>&)> openDump,
+                             std::function<std::vector<std::uint8_t>()> currentDump, QWidget* owner)
+    : QWidget(owner, Qt::Tool), librarian_(librarian), openDump_(std::move(openDump)),
+      currentDump_(std::move(currentDump))
+{
+    setObjectName("frmLibrarian");
+    setWindowTitle("Librarian");
+
+    tblSlots = new QTableWidget(kLibrarianSlots, 3, this);
+    tblSlots->setObjectName("tblSlots");
+    tblSlots->setHorizontalHeaderLabels({"Name", "Frames", "State"});
+    tblSlots->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tblSlots->setSelectionMode(QAbstractItemView::SingleSelection);
+    tblSlots->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tblSlots->horizontalHeader()->setStretchLastSection(true);
+    for (int slot = 0; slot < kLibrarianSlots; ++slot) {
+        tblSlots->setVerticalHeaderItem(slot, new QTableWidgetItem(QString::fromStdString(SlotName(slot))));
+        for (int c = 0; c < 3; ++c)
+            tblSlots->setItem(slot, c, new QTableWidgetItem(c == 2 ? "not fetched" : ""));
+    }
+    tblSlots->selectRow(0);
+
+    lblState = new QLabel(this);
+    lblState->setObjectName("lblState");
+    auto button = [this](const char* name, const char* text) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(name);
+        return b;
+    };
+    btnRequest = button("btnRequest", "&Request All");
+    btnCancel = button("btnCancel", "&Cancel");
+    btnOpen = button("btnOpen", "&Open");
+    btnSaveBank = button("btnSaveBank", "Save &Bank...");
+    btnWrite = button("btnWrite", "&Write Current...");
+    btnRestore = button("btnRestore", "Res&tore Bank...");
+    auto* close = button("btnClose", "C&lose");
+
+    connect(btnRequest, &QPushButton::clicked, this, [this] {
+        Guarded([this] {
+            lblState->setText("Requesting...");
+            for (int slot = 0; slot < kLibrarianSlots; ++slot)
+                tblSlots->item(slot, 2)->setText("waiting");
+            librarian_.requestAll();
+            updateButtons();
+        });
+    });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { librarian_.cancel(); });
+    connect(btnOpen, &QPushButton::clicked, this, [this] { Guarded([this] { openSlot(selectedSlot()); }); });
+    connect(btnSaveBank, &QPushButton::clicked, this, [this] {
+        Guarded([this] {
+            const QString file = QFileDialog::getSaveFileName(this, "Save Bank", {}, "Bulk dumps (*.syx)");
+            if (!file.isEmpty())
+                saveBank(file.toStdString());
+        });
+    });
+    connect(btnWrite, &QPushButton::clicked, this, [this] {
+        Guarded([this] {
+            QStringList slotList;
+            for (int slot = 1; slot < kLibrarianSlots; ++slot)
+                slotList << QString::fromStdString(SlotName(slot));
+            bool ok = false;
+            const QString chosen = QInputDialog::getItem(this, "Write Current FSeq", "Write the current FSeq into:",
+                                                         slotList, std::max(selectedSlot() - 1, 0), false, &ok);
+            if (ok)
+                writeCurrent(static_cast<int>(slotList.indexOf(chosen)) + 1);
+        });
+    });
+    connect(btnRestore, &QPushButton::clicked, this, [this] {
+        Guarded([this] {
+            const QString file = QFileDialog::getOpenFileName(this, "Restore Bank", {}, "Bulk dumps (*.syx)");
+            if (!file.isEmpty())
+                restoreBank(file.toStdString());
+        });
+    });
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    connect(&librarian_, &Librarian::slotChanged, this, [this](int slot) { showSlot(slot); });
+    connect(&librarian_, &Librarian::requestFailed, this,
+            [this](int slot) { tblSlots->item(slot, 2)->setText("no answer"); });
+    connect(&librarian_, &Librarian::progress, this,
+            [this](int done, int total) { lblState->setText(QString("Wrote %1 of %2 dumps").arg(done).arg(total)); });
+    connect(&librarian_, &Librarian::finished, this, [this] {
+        if (lblState->text() == "Requesting...")
+            lblState->setText("Done");
+        for (int slot = 0; slot < kLibrarianSlots; ++slot)
+            if (tblSlots->item(slot, 2)->text() == "waiting")
+                tblSlots->item(slot, 2)->setText("not fetched");
+        updateButtons();
+    });
+
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {btnRequest, btnCancel, btnOpen, btnSaveBank, btnWrite, btnRestore})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    buttons->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(tblSlots, 1);
+    layout->addWidget(lblState);
+    layout->addLayout(buttons);
+    resize(620, 320);
+    updateButtons();
+}
+
+int TfrmLibrarian::selectedSlot() const
+{
+    const int row = tblSlots->currentRow();
+    return row < 0 ? 0 : row;
+}
+
+void TfrmLibrarian::showSlot(int slot)
+{
+    const auto& dump = librarian_.dump(slot);
+    if (!dump)
+        return;
+    const std::vector<SysexMessage> m = ScanSysexMessages(*dump);
+    if (m.empty() || !m.front().isFSeq())
+        return;
+    const bool unset = m.front().name == kUnsetName;
+    tblSlots->item(slot, 0)->setText(unset ? "not set up" : QString::fromStdString(m.front().name));
+    tblSlots->item(slot, 1)->setText(unset ? "" : QString::number(m.front().frames));
+    tblSlots->item(slot, 2)->setText(m.front().damaged() ? QString::fromStdString(SysexDamage(m.front())) : "fetched");
+    updateButtons();
+}
+
+void TfrmLibrarian::updateButtons()
+{
+    const bool busy = librarian_.busy();
+    btnRequest->setEnabled(!busy);
+    btnCancel->setEnabled(busy);
+    btnWrite->setEnabled(!busy);
+    btnRestore->setEnabled(!busy);
+    bool any = false;
+    for (int slot = 1; slot < kLibrarianSlots; ++slot)
+        any = any || librarian_.answered(slot);
+    btnSaveBank->setEnabled(!busy && any);
+    btnOpen->setEnabled(!busy);
+}
+
+void TfrmLibrarian::openSlot(int slot)
+{
+    const auto& dump = librarian_.dump(slot);
+    if (!dump)
+        throw Error(SlotName(slot) + " has not been fetched from the synthesizer.");
+    openDump_(*dump);
+}
+
+void TfrmLibrarian::saveBank(const std::filesystem::path& file)
+{
+    const std::vector<std::uint8_t> bank = librarian_.bank();
+    if (bank.empty())
+        throw Error("No internal FSeq has been fetched from the synthesizer.");
+    WriteFileAtomic(file, bank);
+    lblState->setText("Saved " + QString::fromStdString(file.filename().string()));
+}
+
+void TfrmLibrarian::writeCurrent(int slot)
+{
+    if (slot < 1 || slot >= kLibrarianSlots)
+        return;
+    std::vector<std::uint8_t> dump = currentDump_();
+    const std::string text =
+        "Write the current FSeq into " + SlotName(slot) + " of the synthesizer? What " + SlotName(slot) +
+        " holds now is replaced.\n\nThe synthesizer takes it only when its memory allocation is set to "
+        "IntVoice64 (set on the synthesizer itself; changing it erases the internal voices and FSeqs), "
+        "Rcv SysExcl and RcvBulkDump are on, and its device number matches the program's.";
+    if (!AppMessages().question(Title(), text))
+        return;
+    dump[6] = 0x61;
+    dump[7] = 0x00;
+    dump[8] = static_cast<std::uint8_t>(slot - 1);
+    // The address is part of the checksummed bytes.
+    unsigned sum = 0;
+    for (std::size_t i = 4; i + 2 < dump.size(); ++i)
+        sum += dump[i];
+    dump[dump.size() - 2] = static_cast<std::uint8_t>((128 - (sum & 0x7F)) & 0x7F);
+    librarian_.write({std::move(dump)});
+    updateButtons();
+}
+
+void TfrmLibrarian::restoreBank(const std::filesystem::path& file)
+{
+    const Bytes data = ReadFileBytes(file, kMaxSysexFileSize);
+    std::vector<std::vector<std::uint8_t>> dumps;
+    std::string names;
+    for (const SysexMessage& m : ScanSysexMessages(data)) {
+        if (!m.isFSeq() || m.addressHigh != 0x61 || m.addressLow > 5 || m.damaged())
+            continue;
+        dumps.emplace_back(data.begin() + static_cast<long>(m.offset), data.begin() + static_cast<long>(m.offset + m.size));
+        names += (names.empty() ? "" : ", ") + SlotName(m.addressLow + 1);
+    }
+    if (dumps.empty())
+        throw Error(Quoted(file.filename().string()) + " holds no whole dump of an internal FSeq.");
+    const std::string text = "Write " + std::to_string(dumps.size()) + " FSeqs of " + Quoted(file.filename().string()) +
+                             " back into the synthesizer (" + names +
+                             ")? What these slotList hold now is replaced.\n\nThe synthesizer takes them only when its "
+                             "memory allocation is set to IntVoice64, Rcv SysExcl and RcvBulkDump are on, and its "
+                             "device number matches the program's.";
+    if (!AppMessages().question(Title(), text))
+        return;
+    librarian_.write(std::move(dumps));
+    updateButtons();
+}
+
+}  // namespace vocalith

@@ -1,0 +1,156 @@
+// The librarian against a simulated synthesizer on a private JACK server,
+// through the program's real MIDI ports: fetch, save as a bank, restore, and
+// a dump the synthesizer sends unasked.
+
+#include "jack_rig.h"
+#include "link_app.h"
+#include "synth_sim.h"
+#include "app/midi_controller.h"
+#include "midi/librarian.h"
+#include "midi/librarian_window.h"
+#include "midi/rtmidi_port.h"
+#include "model/file_io.h"
+#include "model/sysex.h"
+
+#include <QTableWidget>
+
+namespace vocalith {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class LinkLibrarian : public ::testing::Test {
+protected:
+    template <typename Port>
+    static int IndexOf(Port& port, const std::string& name)
+    {
+        for (int i = 0; i < port.deviceCount(); ++i)
+            if (port.deviceName(i) == name)
+                return i;
+        return -1;
+    }
+
+    void Start()
+    {
+        test::LinkSettings s{0, 0, 256, 10};
+        RtMidiOutPort scanOut(MidiSystem::Jack, "scan out");
+        s.midioutport = IndexOf(scanOut, rig.probeIn()) + 1;
+        RtMidiInPort scanIn(MidiSystem::Jack, "scan in");
+        s.midiinport = IndexOf(scanIn, rig.probeOut()) + 1;
+        ASSERT_GT(s.midioutport, 0);
+        ASSERT_GT(s.midiinport, 0);
+        app.start(s, [] {
+            return MidiPorts{std::make_unique<RtMidiInPort>(MidiSystem::Jack),
+                             std::make_unique<RtMidiOutPort>(MidiSystem::Jack)};
+        });
+        ASSERT_TRUE(rig.waitConnected(rig.probeIn()));
+        ASSERT_TRUE(rig.waitConnected(rig.probeOut()));
+        librarian = app.main->midi().librarian();
+        window = app.main->midi().librarianWindow();
+        ASSERT_TRUE(librarian && window);
+    }
+
+    bool Idle() { return test::Until([&] { return !librarian->busy(); }, 30000); }
+
+    test::JackRig rig;
+    test::SimulatedSynth synth{rig};
+    test::LinkApp app;
+    Librarian* librarian = nullptr;
+    TfrmLibrarian* window = nullptr;
+};
+
+TEST_F(LinkLibrarian, FetchSaveAndRestoreAreByteExact)
+{
+    using Sim = test::SimulatedSynth;
+    const Bytes edit = Sim::MakeDump(0, "EditBuf", 1, 3);
+    const Bytes one = Sim::MakeDump(1, "First", 3, 5);
+    const Bytes three = Sim::MakeDump(3, "Third", 0, 7);
+    const Bytes six = Sim::MakeDump(6, "Sixth", 2, 11);
+    synth.setSlot(0, edit);
+    synth.setSlot(1, one);
+    synth.setSlot(3, three);
+    synth.setSlot(6, six);
+    Start();
+
+    app.action("MidiLibrarian")->trigger();
+    ASSERT_TRUE(window->isVisible());
+    librarian->requestAll();
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(synth.requestsAnswered(), 7u);
+    for (int slot = 0; slot < kLibrarianSlots; ++slot) {
+        ASSERT_TRUE(librarian->answered(slot)) << slot;
+        EXPECT_TRUE(*librarian->dump(slot) == synth.slot(slot)) << slot;
+    }
+    auto* table = window->findChild<QTableWidget*>("tblSlots");
+    EXPECT_EQ(table->item(1, 0)->text(), "First");
+    EXPECT_EQ(table->item(1, 1)->text(), "512");
+    EXPECT_EQ(table->item(2, 0)->text(), "not set up");
+    EXPECT_EQ(table->item(0, 0)->text(), "EditBuf");
+
+    // The bank holds the six internal FSeqs in slot order.
+    const auto bankFile = app.dir / "bank.syx";
+    window->saveBank(bankFile);
+    const Bytes bank = ReadFileBytes(bankFile);
+    std::size_t fseqs = 0;
+    for (const SysexMessage& m : ScanSysexMessages(bank))
+        fseqs += m.isFSeq() && !m.damaged();
+    EXPECT_EQ(fseqs, 6u);
+
+    // Wiped on the synthesizer, then restored from the bank: every slot back byte for byte.
+    for (int slot = 1; slot < kLibrarianSlots; ++slot)
+        synth.setSlot(slot, Sim::MakeDump(slot, "Wiped", 0, 1));
+    app.messages.answer = true;
+    window->restoreBank(bankFile);
+    ASSERT_EQ(app.messages.shown.size(), 1u);
+    EXPECT_NE(app.messages.lastText().find("IntVoice64"), std::string::npos);
+    ASSERT_TRUE(Idle());
+    ASSERT_TRUE(test::Until([&] { return synth.dumpsStored() >= 6; }, 20000));
+    EXPECT_TRUE(synth.slot(1) == one);
+    EXPECT_TRUE(synth.slot(3) == three);
+    EXPECT_TRUE(synth.slot(6) == six);
+    EXPECT_EQ(synth.slot(2), Sim::MakeDump(2, "********", 0, 0));
+
+    // The current FSeq into FSeq 4, after the question that names the slot.
+    app.messages.shown.clear();
+    window->writeCurrent(4);
+    ASSERT_EQ(app.messages.shown.size(), 1u);
+    EXPECT_NE(app.messages.lastText().find("into FSeq 4"), std::string::npos) << app.messages.lastText();
+    ASSERT_TRUE(Idle());
+    ASSERT_TRUE(test::Until([&] { return synth.dumpsStored() >= 7; }, 20000));
+    EXPECT_EQ(synth.slot(4)[8], 3);
+    EXPECT_EQ(synth.slot(4).size(), static_cast<std::size_t>(SysexLength(app.main->state().doc)));
+
+    // One opens in the editor.
+    window->openSlot(3);
+    EXPECT_EQ(FSeqDisplayName(app.main->state().doc), "Third");
+}
+
+TEST_F(LinkLibrarian, AnUnaskedDumpIsOfferedForOpening)
+{
+    synth.setSlot(5, test::SimulatedSynth::MakeDump(5, "Pressed", 0, 9));
+    Start();
+    app.messages.answer = true;
+    synth.pressDump(5);
+    ASSERT_TRUE(test::Until([&] { return !app.messages.shown.empty(); }));
+    EXPECT_NE(app.messages.lastText().find("FSeq \"Pressed\""), std::string::npos) << app.messages.lastText();
+    EXPECT_EQ(FSeqDisplayName(app.main->state().doc), "Pressed");
+}
+
+TEST_F(LinkLibrarian, ASlotThatNeverAnswersIsToldAndTheRestGoOn)
+{
+    Start();
+    // Requests with another device number go unanswered: the unit takes only its own.
+    WriteIniInteger("midi", "DeviceNumber", 2);
+    librarian->request({1});
+    EXPECT_TRUE(librarian->busy());
+    ASSERT_TRUE(Idle());
+    EXPECT_FALSE(librarian->answered(1));
+    EXPECT_EQ(synth.requestsAnswered(), 0u);
+    WriteIniInteger("midi", "DeviceNumber", 1);
+    librarian->request({2});
+    ASSERT_TRUE(Idle());
+    EXPECT_TRUE(librarian->answered(2));
+}
+
+}  // namespace
+}  // namespace vocalith

@@ -1,0 +1,136 @@
+#include "synth_sim.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vocalith::test {
+
+namespace {
+
+// A MIDI interface hands the unit's bytes on in pieces like these.
+constexpr std::size_t kPiece = 1024;
+
+void Checksum(SimulatedSynth::Bytes& dump)
+{
+    unsigned sum = 0;
+    for (std::size_t i = 4; i + 2 < dump.size(); ++i)
+        sum += dump[i];
+    dump[dump.size() - 2] = static_cast<std::uint8_t>((128 - (sum & 0x7F)) & 0x7F);
+}
+
+bool ChecksumOk(const SimulatedSynth::Bytes& dump)
+{
+    unsigned sum = 0;
+    for (std::size_t i = 4; i + 1 < dump.size(); ++i)
+        sum += dump[i];
+    return (sum & 0x7F) == 0;
+}
+
+}  // namespace
+
+SimulatedSynth::Bytes SimulatedSynth::MakeDump(int slot, const char* name, int frameFormat, std::uint8_t seed)
+{
+    const int frames = 128 * (frameFormat + 1);
+    Bytes dump(static_cast<std::size_t>(50 * frames + 43), 0);
+    dump[0] = 0xF0;
+    dump[1] = 0x43;
+    dump[2] = 0x00;
+    dump[3] = 0x5E;
+    dump[4] = 0x00;
+    dump[5] = 0x00;
+    dump[6] = slot == 0 ? 0x60 : 0x61;
+    dump[8] = static_cast<std::uint8_t>(slot == 0 ? 0 : slot - 1);
+    for (std::size_t i = 0; i < 8; ++i)
+        dump[9 + i] = ' ';
+    std::memcpy(&dump[9], name, std::min<std::size_t>(8, std::strlen(name)));
+    dump[9 + 27] = static_cast<std::uint8_t>(frameFormat);
+    for (std::size_t i = 41; i + 2 < dump.size(); ++i)
+        dump[i] = static_cast<std::uint8_t>((i * seed + seed) & 0x7F);
+    dump.back() = 0xF7;
+    Checksum(dump);
+    return dump;
+}
+
+SimulatedSynth::SimulatedSynth(JackRig& rig, int deviceNumber, std::chrono::milliseconds replyDelay)
+    : rig_(rig), device_(deviceNumber - 1), delay_(replyDelay)
+{
+    for (int slot = 0; slot < 7; ++slot)
+        slots_[static_cast<std::size_t>(slot)] = MakeDump(slot, "********", 0, 0);
+    cursor_ = rig_.received().size();
+    thread_ = std::thread([this] { run(); });
+}
+
+SimulatedSynth::~SimulatedSynth()
+{
+    stop_ = true;
+    thread_.join();
+}
+
+void SimulatedSynth::setSlot(int slot, Bytes dump)
+{
+    std::lock_guard lock(mutex_);
+    slots_.at(static_cast<std::size_t>(slot)) = std::move(dump);
+}
+
+SimulatedSynth::Bytes SimulatedSynth::slot(int slot) const
+{
+    std::lock_guard lock(mutex_);
+    return slots_.at(static_cast<std::size_t>(slot));
+}
+
+void SimulatedSynth::pressDump(int slot) { reply(slot); }
+
+void SimulatedSynth::run()
+{
+    while (!stop_) {
+        const Bytes all = rig_.received();
+        if (all.size() < cursor_)
+            cursor_ = 0;   // the test cleared the probe
+        for (std::size_t i = cursor_; i < all.size(); ++i) {
+            const std::uint8_t b = all[i];
+            ++received_;
+            if (b == 0xF0)
+                partial_.assign(1, b);
+            else if (!partial_.empty())
+                partial_.push_back(b);
+            if (b == 0xF7 && !partial_.empty()) {
+                handle(partial_);
+                partial_.clear();
+            }
+        }
+        cursor_ = all.size();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+void SimulatedSynth::handle(const Bytes& m)
+{
+    if (m.size() < 8 || m[1] != 0x43 || m[3] != 0x5E || (m[2] & 0x0F) != device_)
+        return;
+    const std::uint8_t type = m[2] & 0xF0;
+    const int slot = m[4] == 0x60 ? 0 : m[4] == 0x61 && m[6] < 6 ? m[6] + 1 : -1;
+    if (type == 0x20 && m.size() == 8 && slot >= 0) {
+        std::this_thread::sleep_for(delay_);
+        reply(slot);
+        ++answered_;
+    } else if (type == 0x00 && m.size() > 43 && ChecksumOk(m)) {
+        const int to = m[6] == 0x60 ? 0 : m[6] == 0x61 && m[8] < 6 ? m[8] + 1 : -1;
+        if (to < 0)
+            return;
+        Bytes stored = m;
+        stored[2] = 0x00;
+        setSlot(to, stored);
+        ++stored_;
+    }
+}
+
+void SimulatedSynth::reply(int slot)
+{
+    Bytes dump = this->slot(slot);
+    dump[2] = static_cast<std::uint8_t>(device_);
+    for (std::size_t pos = 0; pos < dump.size(); pos += kPiece)
+        rig_.send(Bytes(dump.begin() + static_cast<long>(pos),
+                        dump.begin() + static_cast<long>(std::min(pos + kPiece, dump.size()))));
+}
+
+}  // namespace vocalith::test

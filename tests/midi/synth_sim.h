@@ -1,0 +1,64 @@
+#pragma once
+
+// A simulated synthesizer on the rig's probe client: it holds an edit buffer
+// and six internal FSeqs, answers dump requests for them (after the delay the
+// real unit takes) in the pieces a MIDI interface delivers, stores the FSeq
+// dumps sent to it, and counts the bytes it received. Only messages with its
+// device number are taken, as the real unit does.
+
+#include "jack_rig.h"
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace vocalith::test {
+
+class SimulatedSynth {
+public:
+    using Bytes = std::vector<std::uint8_t>;
+    explicit SimulatedSynth(JackRig& rig, int deviceNumber = 1,
+                            std::chrono::milliseconds replyDelay = std::chrono::milliseconds(50));
+    ~SimulatedSynth();
+    SimulatedSynth(const SimulatedSynth&) = delete;
+    SimulatedSynth& operator=(const SimulatedSynth&) = delete;
+
+    // Slot 0 is the edit buffer, 1..6 the internal FSeqs; a dump as the unit
+    // would send it (its address names the slot). Unset slots hold a
+    // 128-frame FSeq named "********".
+    void setSlot(int slot, Bytes dump);
+    Bytes slot(int slot) const;
+    // Sends a dump of a slot as if dump were pressed on the unit.
+    void pressDump(int slot);
+
+    std::size_t bytesReceived() const { return received_.load(); }
+    std::size_t requestsAnswered() const { return answered_.load(); }
+    std::size_t dumpsStored() const { return stored_.load(); }
+
+    // An FSeq dump addressed to a slot, checksum made.
+    static Bytes MakeDump(int slot, const char* name, int frameFormat, std::uint8_t seed);
+
+private:
+    void run();
+    void handle(const Bytes& message);
+    void reply(int slot);
+
+    JackRig& rig_;
+    int device_;
+    std::chrono::milliseconds delay_;
+    mutable std::mutex mutex_;
+    std::array<Bytes, 7> slots_;
+    std::size_t cursor_ = 0;
+    Bytes partial_;
+    std::atomic<std::size_t> received_{0};
+    std::atomic<std::size_t> answered_{0};
+    std::atomic<std::size_t> stored_{0};
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+}  // namespace vocalith::test
