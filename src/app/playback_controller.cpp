@@ -25,7 +25,8 @@ constexpr double kFadeOutMs = 5.0;
 RenderOptions PreviewOptions()
 {
     RenderOptions o;
-    o.voicedBandwidthHz = Globals().FormantBandwidth;
+    o.bandwidth = Globals().Bandwidth;
+    o.skirt = Globals().Skirt;
     return o;
 }
 

@@ -34,6 +34,7 @@ constexpr const char* kUsage =
     "                        [--preset NAME] [--set KEY=VALUE]... [--no-normalise]\n"
     "                        [--keep-length|--no-keep-length] [--start SECONDS] [--length SECONDS]\n"
     "                        [--vocoder NOTE,NOTE,... [--no-pitch] [--shift-oct N]]\n"
+    "                        [--bandwidth N] [--skirt N] [--normalise-peak DB | --no-normalise-peak]\n"
     "       vocalith-convert --info FILE.syx [--index N]\n"
     "\n"
     "INPUT is read by its extension: .syx (FSeq bulk dump), .txt and .sy (text dump),\n"
@@ -62,7 +63,14 @@ constexpr const char* kUsage =
     "                     and --length, or --no-keep-length\n"
     "  --index N          a .syx of several FSeqs: read the N-th (1 = the first);\n"
     "                     --info lists every message of the file\n"
-    "  --force            read an FSeq whose checksum or length is wrong\n";
+    "  --force            read an FSeq whose checksum or length is wrong\n"
+    "\n"
+    "Rendering options (.wav output; the synthesizer's voice settings are not in an FSeq):\n"
+    "  --bandwidth N      voiced operators' bandwidth, 0..127 (default 40)\n"
+    "  --skirt N          voiced operators' skirt, 0..7 (default 2)\n"
+    "  --normalise-peak DB  scale the sound so its peak is DB dBFS, -60..0 (default -1)\n"
+    "  --no-normalise-peak  keep the rendering's own level (a level-0 operator's grain\n"
+    "                     peaks at -12 dBFS; nothing goes beyond -1 dBFS)\n";
 
 struct Options {
     fs::path input, output;
@@ -80,6 +88,10 @@ struct Options {
     std::optional<double> start, length;
     std::optional<int> index;   // the N-th FSeq dump of a .syx, from 1
     bool force = false;
+    // Rendering to .wav.
+    int bandwidth = kDefaultBandwidth;
+    int skirt = kDefaultSkirt;
+    std::optional<double> normalisePeakDb = kDefaultNormalisePeakDb;
     bool AnySoundOption() const
     {
         return preset || !sets.empty() || vocoderNotes || noPitch || shiftOct || noNormalise || keepLength ||
@@ -233,6 +245,27 @@ Options ParseOptions(const std::vector<std::string>& args)
             o.index = *n;
         } else if (a == "--force") {
             o.force = true;
+        } else if (a == "--bandwidth") {
+            const std::string& v = value();
+            const auto n = ParseInt(v);
+            if (!n || *n < kMinBandwidth || *n > kMaxBandwidth)
+                throw Error("--bandwidth takes an integer from 0 to 127, not " + Quoted(v));
+            o.bandwidth = *n;
+        } else if (a == "--skirt") {
+            const std::string& v = value();
+            const auto n = ParseInt(v);
+            if (!n || *n < kMinSkirt || *n > kMaxSkirt)
+                throw Error("--skirt takes an integer from 0 to 7, not " + Quoted(v));
+            o.skirt = *n;
+        } else if (a == "--normalise-peak") {
+            const std::string& v = value();
+            double db = 0.0;
+            const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), db);
+            if (v.empty() || ec != std::errc() || end != v.data() + v.size() || !(db >= kMinNormalisePeakDb && db <= 0.0))
+                throw Error("--normalise-peak takes decibels from -60 to 0, not " + Quoted(v));
+            o.normalisePeakDb = db;
+        } else if (a == "--no-normalise-peak") {
+            o.normalisePeakDb.reset();
         } else if (a == "--") {
             optionsEnded = true;
         } else if (a.size() > 1 && a[0] == '-') {
@@ -512,7 +545,9 @@ int Convert(const std::vector<std::string>& args, const fs::path& programDir, st
     } else if (outExt == ".wav") {
         RenderOptions render;
         render.sampleRate = o.sampleRate;
-        FSeqSaveWav(doc, o.output, render);
+        render.bandwidth = o.bandwidth;
+        render.skirt = o.skirt;
+        FSeqSaveWav(doc, o.output, render, o.normalisePeakDb);
     } else {
         MidiData midi;
         ExportMidiFile(doc, o.output, midi);

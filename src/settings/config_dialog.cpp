@@ -21,7 +21,8 @@ namespace {
 
 constexpr const char* kNone = "None";
 constexpr const char* kDefaultAudioOut = "Default";
-constexpr int kBandwidthMin = 20, kBandwidthMax = 1000;
+constexpr int kBandwidthMin = 0, kBandwidthMax = 127;
+constexpr int kSkirtMin = 0, kSkirtMax = 7;
 
 // A port that cannot be reached stays closed; the dialog carries on without a word.
 template <class F>
@@ -127,15 +128,22 @@ TfrmConfig::TfrmConfig(MidiIn* midiInput, MidiOut* midiOutput, std::function<voi
     bufferLayout->addWidget(DeviceNumber, 2, 1);
 
     auto* preview = new QGroupBox("Sound preview", this);
-    FormantBandwidth = new IntSpinEdit(preview);
-    FormantBandwidth->setObjectName("FormantBandwidth");
-    FormantBandwidth->setRange(kBandwidthMin, kBandwidthMax);
-    SetHint(FormantBandwidth, "Width of each voiced formant when the FSeq is played or saved as sound. The "
-                              "synthesizer's own width is part of its voice, not of the FSeq.");
+    Bandwidth = new IntSpinEdit(preview);
+    Bandwidth->setObjectName("Bandwidth");
+    Bandwidth->setRange(kBandwidthMin, kBandwidthMax);
+    SetHint(Bandwidth, "Bandwidth of the voiced operators when the FSeq is played or saved as sound: higher "
+                       "values give wider formants. The synthesizer takes it from the voice, not from the FSeq; "
+                       "40 is about 200 Hz wide.");
+    Skirt = new IntSpinEdit(preview);
+    Skirt->setObjectName("Skirt");
+    Skirt->setRange(kSkirtMin, kSkirtMax);
+    SetHint(Skirt, "Skirt of the voiced operators when the FSeq is played or saved as sound: higher values "
+                   "give wider, smoother formant skirts. The synthesizer takes it from the voice.");
     auto* previewLayout = new QGridLayout(preview);
-    previewLayout->addWidget(new QLabel("Formant Bandwidth", preview), 0, 0);
-    previewLayout->addWidget(FormantBandwidth, 0, 1);
-    previewLayout->addWidget(new QLabel("Hz", preview), 0, 2);
+    previewLayout->addWidget(new QLabel("Bandwidth", preview), 0, 0);
+    previewLayout->addWidget(Bandwidth, 0, 1);
+    previewLayout->addWidget(new QLabel("Skirt", preview), 1, 0);
+    previewLayout->addWidget(Skirt, 1, 1);
 
     lblHint = new QLabel(this);
     lblHint->setObjectName("lblHint");
@@ -216,7 +224,8 @@ void TfrmConfig::FormActivate()
     // A stored output that is not there now stays unselected, like a missing MIDI port.
     const auto found = lstAudioOut->findItems(QString::fromStdString(g.AudioOut), Qt::MatchExactly);
     SelectRow(lstAudioOut, g.AudioOut.empty() ? 0 : found.isEmpty() ? -1 : lstAudioOut->row(found.front()));
-    FormantBandwidth->setValue(g.FormantBandwidth);
+    Bandwidth->setValue(g.Bandwidth);
+    Skirt->setValue(g.Skirt);
 }
 
 void TfrmConfig::Apply()
@@ -225,7 +234,8 @@ void TfrmConfig::Apply()
     BlockSize->interpretText();
     DumpInterval->interpretText();
     DeviceNumber->interpretText();
-    FormantBandwidth->interpretText();
+    Bandwidth->interpretText();
+    Skirt->interpretText();
     const int in = SelectedRow(ListBox1);
     const int out = SelectedRow(ListBox2);
     // "None" (or no choice) closes the port, also one an earlier Apply opened.
@@ -244,7 +254,10 @@ void TfrmConfig::Apply()
     const int audio = SelectedRow(lstAudioOut);
     if (audio >= 0)
         WriteIniString(kAudioSection, kAudioOutKey, audio == 0 ? std::string() : lstAudioOut->item(audio)->text().toStdString());
-    WriteSetting(kFormantBandwidth, FormantBandwidth->value());
+    WriteSetting(kBandwidth, Bandwidth->value());
+    WriteSetting(kSkirt, Skirt->value());
+    // The width in hertz is now the bandwidth above.
+    DeleteIniKey(kFormantBandwidth.section, kFormantBandwidth.key);
 }
 
 void TfrmConfig::btnApplyClick()

@@ -65,7 +65,8 @@ private:
     QListWidget* ListBox1;
     QListWidget* ListBox2;
     QListWidget* lstAudioOut;
-    IntSpinEdit* FormantBandwidth;
+    IntSpinEdit* Bandwidth;
+    IntSpinEdit* Skirt;
     IntSpinEdit* BlockSize;
     IntSpinEdit* DumpInterval;
     IntSpinEdit* DeviceNumber;

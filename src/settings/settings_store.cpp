@@ -8,7 +8,9 @@
 #define SI_NO_CONVERSION
 #include <SimpleIni.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cctype>
 #include <cstdlib>
 #include <memory>
@@ -29,7 +31,7 @@ constexpr const char* kIniExt = ".ini";
 constexpr const char* kTemplateFile = "EMPTY.SYX";
 
 constexpr std::array kKeys{kMidiInPort, kMidiOutPort, kDumpInterval, kBlockSize, kDeviceNumber, kShowHintField, kHighQualityDisplay,
-                           kFormantBandwidth};
+                           kBandwidth, kSkirt};
 
 // Where each table entry lands in the record, in table order.
 struct Target {
@@ -44,7 +46,8 @@ constexpr std::array<Target, kKeys.size()> kTargets{{
     {&TGlobals::DeviceNumber, nullptr},
     {nullptr, &TGlobals::ShowHintField},
     {nullptr, &TGlobals::HighQualityDisplay},
-    {&TGlobals::FormantBandwidth, nullptr},
+    {&TGlobals::Bandwidth, nullptr},
+    {&TGlobals::Skirt, nullptr},
 }};
 
 std::optional<std::filesystem::path> gProgramDir;
@@ -207,6 +210,17 @@ std::filesystem::path ConfigDir()
     return program;
 }
 
+int BandwidthForFormantWidth(int widthHz)
+{
+    // At the default skirt the grain window is a Hann window, whose group is
+    // 1.44 / T wide; T = 1 / (3.1 Hz x 2^(bandwidth / 8)).
+    constexpr double kHannWidth = 1.44;
+    if (widthHz <= 0)
+        return 0;
+    const double bw = 8.0 * std::log2(widthHz / (3.1 * kHannWidth));
+    return static_cast<int>(std::clamp(std::lround(bw), 0L, 127L));
+}
+
 void LoadGlobals()
 {
     TGlobals& g = Globals();
@@ -229,6 +243,12 @@ void LoadGlobals()
         else
             g.*kTargets[i].boolean = value != 0;
     }
+    if (ini && !ini->doc.GetValue(kBandwidth.section, kBandwidth.key, nullptr) &&
+        ini->doc.GetValue(kFormantBandwidth.section, kFormantBandwidth.key, nullptr))
+        g.Bandwidth = BandwidthForFormantWidth(
+            ReadInteger(ini.get(), kFormantBandwidth.section, kFormantBandwidth.key, kFormantBandwidth.defaultValue));
+    g.Bandwidth = std::clamp(g.Bandwidth, 0, 127);
+    g.Skirt = std::clamp(g.Skirt, 0, 7);
     const char* audioOut = ini ? ini->doc.GetValue(kAudioSection, kAudioOutKey, nullptr) : nullptr;
     g.AudioOut = audioOut ? audioOut : "";
 }

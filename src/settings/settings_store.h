@@ -23,7 +23,10 @@ struct TGlobals {
     bool ShowHintField = false;
     bool HighQualityDisplay = true;
     std::string AudioOut;         // the audio output Play uses; empty: the system's default
-    int FormantBandwidth = 120;   // Hz, the width of a voiced formant in the preview
+    // The preview's voiced operators: bandwidth 0..127 sets the grain window's
+    // length, skirt 0..7 its shape (the synthesizer's voice settings).
+    int Bandwidth = 40;
+    int Skirt = 2;
     std::string CurrentTool = "Select";   // active pointer tool; never stored
     std::string IniFileName;              // program folder + "Vocalith.ini"
     std::string PresetFileName;           // program folder + "PRESET.ini"
@@ -60,7 +63,15 @@ inline constexpr SettingKey kBlockSize{"midi", "BlockSize", SettingKind::Integer
 inline constexpr SettingKey kDeviceNumber{"midi", "DeviceNumber", SettingKind::Integer, 1, 1, 16};
 inline constexpr SettingKey kShowHintField{"UI", "ShowHintField", SettingKind::Boolean, 0};
 inline constexpr SettingKey kHighQualityDisplay{"UI", "HighQualityDisplay", SettingKind::Boolean, 1};
+inline constexpr SettingKey kBandwidth{"audio", "Bandwidth", SettingKind::Integer, 40};
+inline constexpr SettingKey kSkirt{"audio", "Skirt", SettingKind::Integer, 2};
+// The earlier setting: the width in hertz of a voiced formant. A settings file
+// that has it and no Bandwidth gets the bandwidth of the same width.
 inline constexpr SettingKey kFormantBandwidth{"audio", "FormantBandwidth", SettingKind::Integer, 120};
+
+// The bandwidth value whose harmonic group at the default skirt is about
+// widthHz wide (-3 dB), for an old FormantBandwidth: 120 Hz gives 38.
+int BandwidthForFormantWidth(int widthHz);
 // The audio output is stored by name ("<sound system>: <device>"), as device
 // numbers change when devices come and go.
 inline constexpr const char* kAudioSection = "audio";

@@ -17,13 +17,10 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kLevelStepDb = 0.753;
 // The synthesizer glides level changes with a one-pole of about this time constant.
 constexpr double kLevelGlideSeconds = 0.0016;
-// A grain ends once its window has decayed by 60 dB.
-constexpr double kGrainEndNepers = 6.907755278982137;   // ln(1000)
-// Grains of one operator sounding at once; at high pitch the oldest (by then
-// quieter than -60 dB at the default width) gives way.
+// Grains of one operator sounding at once: a window lasts at most two pitch
+// periods, so only a sudden rise of the pitch makes more than three overlap;
+// then the oldest gives way.
 constexpr int kMaxGrains = 16;
-// Unvoiced filters follow their frequency in steps of this many samples.
-constexpr int kNoiseBlock = 32;
 // Filtered noise at level 0 has this RMS before the overall gain.
 constexpr double kNoiseRms = 0.5;
 // Above this fraction of the sample rate an operator would alias: it stays silent.
@@ -36,11 +33,24 @@ double LevelToAmplitude(double level)
     return std::pow(10.0, -kLevelStepDb * level / 20.0);
 }
 
+// Points of the grain window's shape table over its length.
+constexpr int kWindowPoints = 1024;
+
+// sin^p over one window length, one more point than kWindowPoints so a read
+// between the last two needs no wrap.
+std::vector<float> WindowTable(double power)
+{
+    std::vector<float> t(kWindowPoints + 2);
+    for (int i = 0; i <= kWindowPoints + 1; ++i)
+        t[i] = static_cast<float>(std::pow(std::sin(kPi * std::min(i, kWindowPoints) / kWindowPoints), power));
+    return t;
+}
+
 struct Grain {
-    double re, im;   // decaying phasor: window decay and sine phase together
-    double cr, ci;   // per-sample rotation and decay
-    double attack;   // position in the rise of the window, 0..1
-    int remaining;
+    double re, im;   // carrier phasor
+    double cr, ci;   // its rotation per sample
+    double at;       // position in the window, 0..1
+    double step;     // window advance per sample
 };
 
 struct VoicedOp {
@@ -74,43 +84,89 @@ double NextNoise(std::uint32_t& s)
     return static_cast<double>(s) * (2.0 / 4294967296.0) - 1.0;
 }
 
+// One frame of sound: the frame's values hold from its first sample on.
 struct Segment {
-    const std::uint8_t* from;
-    const std::uint8_t* to;
-    std::int64_t begin;
+    const std::uint8_t* frame;
     std::int64_t length;
 };
-
-// One operator's level (as amplitude) and frequency value at both ends of a segment.
-struct OpEnds {
-    double la, lb, fa, fb;
-};
-
-OpEnds ReadOp(const Segment& seg, CurveKind freqKind, CurveKind levelKind, int op)
-{
-    const Curve freq = OpCurve(freqKind, op);
-    const Curve level = OpCurve(levelKind, op);
-    return {LevelToAmplitude(FrameValue(seg.from, level)), LevelToAmplitude(FrameValue(seg.to, level)),
-            static_cast<double>(FrameValue(seg.from, freq)), static_cast<double>(FrameValue(seg.to, freq))};
-}
 
 // A grain event: the sample where it starts and how far before that sample
 // the pitch period actually began.
 struct GrainStart {
     int offset;
     double lateBy;
+    double period;   // samples, the pitch period the grain starts
 };
+
+}  // namespace
+
+double PitchFactor(const TFSeq& fseq, int key)
+{
+    const int noteAssign = FSeqGetHeader(fseq, HeaderField::NoteAssign);
+    const int tune = FSeqGetHeader(fseq, HeaderField::Tune);
+    const int played = key < 0 ? noteAssign : std::clamp(key, 0, 127);
+    return std::exp2((played - noteAssign) / 12.0) * std::exp2((tune - 63) / 1024.0);
+}
+
+double GrainSeconds(int bandwidth)
+{
+    return 1.0 / (3.1 * std::exp2(std::clamp(bandwidth, kMinBandwidth, kMaxBandwidth) / 8.0));
+}
+
+double SkirtPower(int skirt)
+{
+    return std::exp2(std::clamp(skirt, kMinSkirt, kMaxSkirt) / 2.0);
+}
+
+double VoicedGroupWidthHz(int bandwidth, int skirt)
+{
+    // Where the spectrum of one sin^p window of length T falls to half its
+    // power: found on the window's transform, in units of 1/T.
+    const double p = SkirtPower(skirt);
+    constexpr int n = 512;
+    auto magnitude = [&](double f) {   // f in cycles per window length
+        double re = 0.0, im = 0.0;
+        for (int i = 0; i < n; ++i) {
+            const double u = (i + 0.5) / n;
+            const double w = std::pow(std::sin(kPi * u), p);
+            re += w * std::cos(2.0 * kPi * f * (u - 0.5));
+            im += w * std::sin(2.0 * kPi * f * (u - 0.5));
+        }
+        return std::hypot(re, im);
+    };
+    const double half = magnitude(0.0) / std::sqrt(2.0);
+    double lo = 0.0, hi = 4.0;
+    for (int i = 0; i < 40; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        (magnitude(mid) > half ? lo : hi) = mid;
+    }
+    return 2.0 * lo / GrainSeconds(bandwidth);
+}
+
+int BandwidthForGroupWidth(double widthHz, int skirt)
+{
+    int best = kMinBandwidth;
+    for (int bw = kMinBandwidth; bw <= kMaxBandwidth; ++bw)
+        if (std::abs(std::log(VoicedGroupWidthHz(bw, skirt) / widthHz)) <
+            std::abs(std::log(VoicedGroupWidthHz(best, skirt) / widthHz)))
+            best = bw;
+    return best;
+}
+
+namespace {
 
 class Renderer {
 public:
-    Renderer(const RenderOptions& o)
+    Renderer(const RenderOptions& o, double pitchFactor, bool fixedPitch, double fixedHz)
         : opt_(o),
           fs_(o.sampleRate),
-          decay_(kPi * std::max(1.0, o.voicedBandwidthHz) / fs_),
-          grainLife_(static_cast<int>(std::ceil(kGrainEndNepers / decay_))),
-          attackStep_(o.attackMs > 0 ? 1000.0 / (o.attackMs * fs_) : 2.0),
+          window_(WindowTable(SkirtPower(o.skirt))),
+          grainSamples_(GrainSeconds(o.bandwidth) * fs_),
           glide_(1.0 - std::exp(-1.0 / (kLevelGlideSeconds * fs_))),
-          noiseBw_(std::max(1.0, o.unvoicedBandwidthHz))
+          noiseBw_(std::max(1.0, o.unvoicedBandwidthHz)),
+          pitchFactor_(pitchFactor),
+          fixedPitch_(fixedPitch),
+          fixedHz_(fixedHz)
     {
         for (int op = 0; op < kOperators; ++op)
             noise_[op].rng = SeedFor(o.seed, op);
@@ -132,43 +188,43 @@ private:
     void collectGrainStarts(const Segment& seg)
     {
         starts_.clear();
-        const double pa = FrameValue(seg.from, PitchCurve());
-        const double pb = FrameValue(seg.to, PitchCurve());
-        // The pitch value moves linearly, so the period increment moves by a
-        // constant ratio per sample.
-        const double hzA = SynthValueToHz(pa);
-        const double ratio = std::pow(SynthValueToHz(pb) / hzA, 1.0 / static_cast<double>(seg.length));
-        double free = hzA / fs_;
-        for (int k = 0; k < seg.length; ++k, free *= ratio) {
-            const double inc = std::min(free, 0.5);
+        const double hz = fixedPitch_ ? fixedHz_
+                                      : SynthValueToHz(FrameValue(seg.frame, PitchCurve())) *
+                                            pitchFactor_;
+        const double inc = std::min(hz / fs_, 0.5);
+        for (int k = 0; k < seg.length; ++k) {
             if (phase_ >= 1.0) {
                 phase_ -= 1.0;
-                starts_.push_back({k, lastInc_ > 0 ? std::min(phase_ / lastInc_, 1.0) : 0.0});
+                starts_.push_back({k, lastInc_ > 0 ? std::min(phase_ / lastInc_, 1.0) : 0.0, 1.0 / inc});
             }
             phase_ += inc;
             lastInc_ = inc;
         }
     }
 
-    void startGrain(VoicedOp& v, double hz, double lateBy)
+    void startGrain(VoicedOp& v, double hz, const GrainStart& start)
     {
+        // The window lasts the time the bandwidth sets, at most two pitch periods.
+        const double length = std::max(2.0, std::min(grainSamples_, 2.0 * start.period));
         const double w = 2.0 * kPi * hz / fs_;
         Grain g;
-        const double d0 = std::exp(-decay_ * lateBy);
-        g.re = d0 * std::cos(w * lateBy);
-        g.im = d0 * std::sin(w * lateBy);
-        const double d = std::exp(-decay_);
-        g.cr = d * std::cos(w);
-        g.ci = d * std::sin(w);
-        g.attack = lateBy * attackStep_;
-        g.remaining = grainLife_;
+        // The carrier starts afresh with every grain, in cosine phase at the
+        // window's centre: each grain is symmetric, so the formants of all
+        // operators add in phase between their peaks instead of cutting notches.
+        const double phase = w * (start.lateBy - 0.5 * length);
+        g.re = std::cos(phase);
+        g.im = std::sin(phase);
+        g.cr = std::cos(w);
+        g.ci = std::sin(w);
+        g.step = 1.0 / length;
+        g.at = start.lateBy * g.step;
         if (v.active < kMaxGrains) {
             v.grains[v.active++] = g;
         } else {
-            // The oldest grain has the fewest samples left.
+            // The oldest grain is the furthest through its window.
             int oldest = 0;
             for (int i = 1; i < kMaxGrains; ++i)
-                if (v.grains[i].remaining < v.grains[oldest].remaining)
+                if (v.grains[i].at > v.grains[oldest].at)
                     oldest = i;
             v.grains[oldest] = g;
         }
@@ -177,40 +233,39 @@ private:
     void renderVoiced(const Segment& seg, int op, float* out)
     {
         VoicedOp& v = voiced_[op];
-        const auto [la, lb, fa, fb] = ReadOp(seg, CurveKind::VFreq, CurveKind::VLevel, op);
-        if (la == 0.0 && lb == 0.0 && v.amp < 1e-7) {
+        const double target = LevelToAmplitude(FrameValue(seg.frame, OpCurve(CurveKind::VLevel, op)));
+        // A new frequency takes effect at the operator's next grain.
+        const double hz = SynthValueToHz(FrameValue(seg.frame, OpCurve(CurveKind::VFreq, op)));
+        if (target == 0.0 && v.amp < 1e-7) {
             v.amp = 0.0;
             v.active = 0;
             return;
         }
-        const double n = static_cast<double>(seg.length);
         const double gain = opt_.gain;
+        const float* table = window_.data();
         std::size_t next = 0;
         for (int k = 0; k < seg.length; ++k) {
             while (next < starts_.size() && starts_[next].offset == k) {
-                const double hz = SynthValueToHz(fa + (fb - fa) * (k / n));
                 if (hz < kHighestFraction * fs_)
-                    startGrain(v, hz, starts_[next].lateBy);
+                    startGrain(v, hz, starts_[next]);
                 ++next;
             }
             double s = 0.0;
             for (int i = 0; i < v.active;) {
                 Grain& g = v.grains[i];
-                if (g.attack < 1.0) {
-                    s += (0.5 - 0.5 * std::cos(kPi * g.attack)) * g.im;
-                    g.attack += attackStep_;
-                } else {
-                    s += g.im;
-                }
+                const double x = g.at * kWindowPoints;
+                const int j = static_cast<int>(x);
+                const double win = table[j] + (table[j + 1] - table[j]) * (x - j);
+                s += win * g.re;
                 const double re = g.re * g.cr - g.im * g.ci;
                 g.im = g.re * g.ci + g.im * g.cr;
                 g.re = re;
-                if (--g.remaining <= 0)
+                g.at += g.step;
+                if (g.at >= 1.0)
                     g = v.grains[--v.active];
                 else
                     ++i;
             }
-            const double target = la + (lb - la) * (k / n);
             v.amp += (target - v.amp) * glide_;
             out[k] += static_cast<float>(gain * v.amp * s);
         }
@@ -219,34 +274,29 @@ private:
     void renderNoise(const Segment& seg, int op, float* out)
     {
         NoiseOp& u = noise_[op];
-        const auto [la, lb, fa, fb] = ReadOp(seg, CurveKind::UFreq, CurveKind::ULevel, op);
-        if (la == 0.0 && lb == 0.0 && u.amp < 1e-7) {
+        const double target = LevelToAmplitude(FrameValue(seg.frame, OpCurve(CurveKind::ULevel, op)));
+        if (target == 0.0 && u.amp < 1e-7) {
             u.amp = 0.0;
             u.x1 = u.x2 = u.y1 = u.y2 = 0.0;
             return;
         }
-        const double n = static_cast<double>(seg.length);
         const double gain = opt_.gain * noiseScale_;
-        double b0 = 0, a1 = 0, a2 = 0;
+        // Band-pass with 0 dB at its centre (the audio cookbook's form).
+        const double hz = std::clamp(SynthValueToHz(FrameValue(seg.frame, OpCurve(CurveKind::UFreq, op))),
+                                     20.0, kHighestFraction * fs_);
+        const double w0 = 2.0 * kPi * hz / fs_;
+        const double alpha = std::sin(w0) * std::min(noiseBw_ / (2.0 * hz), 4.0);
+        const double a0 = 1.0 + alpha;
+        const double b0 = alpha / a0;
+        const double a1 = -2.0 * std::cos(w0) / a0;
+        const double a2 = (1.0 - alpha) / a0;
         for (int k = 0; k < seg.length; ++k) {
-            if (k % kNoiseBlock == 0) {
-                // Band-pass with 0 dB at its centre (the audio cookbook's form).
-                const double hz = std::clamp(SynthValueToHz(fa + (fb - fa) * ((k + kNoiseBlock / 2) / n)),
-                                             20.0, kHighestFraction * fs_);
-                const double w0 = 2.0 * kPi * hz / fs_;
-                const double alpha = std::sin(w0) * std::min(noiseBw_ / (2.0 * hz), 4.0);
-                const double a0 = 1.0 + alpha;
-                b0 = alpha / a0;
-                a1 = -2.0 * std::cos(w0) / a0;
-                a2 = (1.0 - alpha) / a0;
-            }
             const double x = NextNoise(u.rng);
             const double y = b0 * (x - u.x2) - a1 * u.y1 - a2 * u.y2;
             u.x2 = u.x1;
             u.x1 = x;
             u.y2 = u.y1;
             u.y1 = y;
-            const double target = la + (lb - la) * (k / n);
             u.amp += (target - u.amp) * glide_;
             out[k] += static_cast<float>(gain * u.amp * y);
         }
@@ -254,11 +304,13 @@ private:
 
     const RenderOptions& opt_;
     const double fs_;
-    const double decay_;       // nepers per sample
-    const int grainLife_;
-    const double attackStep_;
+    const std::vector<float> window_;
+    const double grainSamples_;
     const double glide_;
     const double noiseBw_;
+    const double pitchFactor_;
+    const bool fixedPitch_;
+    const double fixedHz_;
     double noiseScale_ = 1.0;
     // Pitch phase starts at a period boundary so the first grain sounds at once.
     double phase_ = 1.0;
@@ -324,6 +376,106 @@ double SamplesPerFrame(const TFSeq& fseq, const RenderOptions& options)
            options.sampleRate;
 }
 
+namespace {
+
+// Keeps the rendering below its ceiling: the gain needed by every sample is
+// seen a little ahead, held over the neighbourhood, released slowly and
+// smoothed, so a peak is met by a gain already lowered and nothing clips.
+// The rendering's own level stays untouched where it is below the ceiling.
+class Limiter {
+public:
+    Limiter(double ceiling, int sampleRate)
+        : ceiling_(static_cast<float>(ceiling)),
+          reach_(std::max(1, static_cast<int>(std::lround(kLimiterReachSeconds * sampleRate)))),
+          half_(std::max(1, reach_ / 2)),
+          release_(1.0 - std::exp(-1.0 / (kLimiterReleaseSeconds * sampleRate)))
+    {
+        std::size_t n = 1;
+        while (n < static_cast<std::size_t>(2 * reach_ + 2 * half_ + 4))
+            n *= 2;
+        need_.assign(n, 1.0f);
+        held_.assign(n, 1.0f);
+        mask_ = n - 1;
+    }
+
+    // Finishes the samples of x that the raw samples below `ready` settle
+    // (all of them once `ready` is the whole size); returns how many are final.
+    std::size_t run(float* x, std::size_t size, std::size_t ready)
+    {
+        const bool all = ready >= size;
+        const auto lead = static_cast<std::size_t>(reach_ + half_);
+        for (;; ++out_) {
+            if (out_ >= size)
+                break;
+            if (!all && out_ + lead >= ready)
+                break;
+            const std::size_t j = out_ + half_;   // the held gain this sample needs last
+            for (; heldNext_ <= j; ++heldNext_)
+                hold(x, size, heldNext_);
+            float g = 1.0f;
+            if (lastLow_ != kNone && lastLow_ + half_ >= out_) {
+                double sum = 0.0;
+                for (std::size_t k = out_ - std::min<std::size_t>(out_, half_); k <= j; ++k)
+                    sum += held_[k & mask_];
+                // Before the start the gain is 1.
+                sum += static_cast<double>(half_ - std::min<std::size_t>(out_, half_));
+                g = static_cast<float>(sum / (2 * half_ + 1));
+            }
+            // The gain meets the ceiling to within rounding; the clamp takes the rest.
+            x[out_] = std::clamp(x[out_] * g, -ceiling_, ceiling_);
+        }
+        return out_;
+    }
+
+private:
+    static constexpr double kLimiterReachSeconds = 0.001;
+    static constexpr double kLimiterReleaseSeconds = 0.05;
+    static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+
+    void need(const float* x, std::size_t size, std::size_t upTo)
+    {
+        for (; needNext_ <= upTo; ++needNext_) {
+            const float a = needNext_ < size ? std::abs(x[needNext_]) : 0.0f;
+            const float r = a > ceiling_ ? ceiling_ / a : 1.0f;
+            need_[needNext_ & mask_] = r;
+            if (r < 1.0f)
+                lastHot_ = needNext_;
+        }
+    }
+
+    // The smallest gain needed within reach of j, released slowly upward.
+    void hold(const float* x, std::size_t size, std::size_t j)
+    {
+        need(x, size, j + reach_);
+        float m = 1.0f;
+        if (lastHot_ != kNone && lastHot_ + reach_ >= j)
+            for (std::size_t k = j - std::min<std::size_t>(j, reach_); k <= j + reach_; ++k)
+                m = std::min(m, need_[k & mask_]);
+        const double released = prevHeld_ + (1.0 - prevHeld_) * release_;
+        const float h = std::min(m, static_cast<float>(released));
+        held_[j & mask_] = h;
+        prevHeld_ = h;
+        if (h < 1.0f)
+            lastLow_ = j;
+    }
+
+    const float ceiling_;
+    const int reach_;
+    const int half_;
+    const double release_;
+    std::vector<float> need_;
+    std::vector<float> held_;
+    std::size_t mask_ = 0;
+    std::size_t needNext_ = 0;
+    std::size_t heldNext_ = 0;
+    std::size_t out_ = 0;
+    std::size_t lastHot_ = kNone;
+    std::size_t lastLow_ = kNone;
+    double prevHeld_ = 1.0;
+};
+
+}  // namespace
+
 struct FSeqRendering::State {
     TFSeq fseq;
     RenderOptions options;
@@ -331,6 +483,7 @@ struct FSeqRendering::State {
     double spf;
     std::vector<float> out;
     Renderer renderer;
+    Limiter limiter;
     std::size_t next = 0;   // path index of the next frame to render
     std::size_t fade = 0;   // samples of the fade at the end
 
@@ -340,7 +493,10 @@ struct FSeqRendering::State {
           path(RenderFramePath(fseq, options)),
           spf(SamplesPerFrame(fseq, options)),
           out(static_cast<std::size_t>(std::llround(path.size() * spf)), 0.0f),
-          renderer(options),
+          renderer(options, PitchFactor(fseq, o.key), FSeqGetHeader(fseq, HeaderField::PitchMode) == 1,
+                   440.0 * std::exp2(((o.key < 0 ? FSeqGetHeader(fseq, HeaderField::NoteAssign) : o.key) - 69) / 12.0 +
+                                     (FSeqGetHeader(fseq, HeaderField::Tune) - 63) / 1024.0)),
+          limiter(o.ceiling, o.sampleRate),
           fade(std::min(out.size(), static_cast<std::size_t>(std::max(0.0, o.fadeOutMs) * o.sampleRate / 1000.0)))
     {
     }
@@ -349,6 +505,9 @@ struct FSeqRendering::State {
 FSeqRendering::FSeqRendering(const TFSeq& fseq, RenderOptions options)
 {
     options.sampleRate = std::clamp(options.sampleRate, kMinSampleRate, kMaxSampleRate);
+    options.key = std::clamp(options.key, -1, 127);
+    if (!(options.ceiling > 0.0 && options.ceiling <= 1.0))
+        options.ceiling = 1.0;
     state_ = std::make_unique<State>(fseq, options);
 }
 
@@ -368,15 +527,15 @@ std::size_t FSeqRendering::renderFrames(int frames)
         const std::int64_t end = std::llround((i + 1) * st.spf);
         if (end <= begin)
             continue;
-        // Each frame glides to the next one in the path; the last one holds.
-        const int to = i + 1 < st.path.size() ? st.path[i + 1] : st.path[i];
-        const Segment seg{FramePtr(st.fseq, st.path[i]), FramePtr(st.fseq, to), begin, end - begin};
+        const Segment seg{FramePtr(st.fseq, st.path[i]), end - begin};
         st.renderer.render(seg, st.out.data() + begin);
     }
+    const std::size_t rendered =
+        done() ? st.out.size() : std::min(st.out.size(), static_cast<std::size_t>(std::llround(st.next * st.spf)));
+    const std::size_t limited = st.limiter.run(st.out.data(), st.out.size(), rendered);
     if (!done()) {
         // The fade changes the last samples once they exist: hold them back till then.
-        const auto rendered = static_cast<std::size_t>(std::llround(st.next * st.spf));
-        return std::min(rendered, st.out.size() - st.fade);
+        return std::min(limited, st.out.size() - st.fade);
     }
     if (st.fade > 0) {
         const std::size_t first = st.out.size() - st.fade;

@@ -17,16 +17,35 @@ namespace vocalith {
 constexpr int kMinSampleRate = 8000;
 constexpr int kMaxSampleRate = 192000;
 
+// The voiced operator's bandwidth and skirt: voice settings of the
+// synthesizer, not FSeq data, so the preview chooses them.
+constexpr int kMinBandwidth = 0;
+constexpr int kMaxBandwidth = 127;
+constexpr int kMinSkirt = 0;
+constexpr int kMaxSkirt = 7;
+// A steady vowel's F1 reads where the FSeq puts it with these (see the README).
+constexpr int kDefaultBandwidth = 40;
+constexpr int kDefaultSkirt = 2;
+
+// A level-0 voiced operator's grain peaks at this level, in dB of full scale.
+constexpr double kGrainPeakDbfs = -12.0;
+// The rendering never goes beyond this peak (a limiter holds it there).
+constexpr double kCeilingDbfs = -1.0;
+
 struct RenderOptions {
     int sampleRate = 48000;   // kept within kMinSampleRate..kMaxSampleRate
-    // Width of a voiced formant: the decay of each grain's window.
-    double voicedBandwidthHz = 120.0;
-    // Rise of each grain's window; a longer rise gives steeper formant skirts.
-    double attackMs = 1.0;
+    // A voiced operator's grain window lasts T = 1 / (3.1 Hz x 2^(bandwidth / 8)),
+    // at most two pitch periods; its shape is sin^p with p = 2^(skirt / 2).
+    int bandwidth = kDefaultBandwidth;
+    int skirt = kDefaultSkirt;
+    // The key played, a MIDI note number; -1 plays at the FSeq's Note Assign.
+    int key = -1;
     // Width of the noise band an unvoiced operator sounds.
     double unvoicedBandwidthHz = 400.0;
-    // Overall gain; one voiced operator at level 0 peaks near this value.
-    double gain = 0.25;
+    // Overall gain: the peak of one level-0 grain.
+    double gain = 0.25118864315095796;   // kGrainPeakDbfs
+    // The limiter's ceiling, as a sample value.
+    double ceiling = 0.89125093813374556;   // kCeilingDbfs
     std::uint32_t seed = 1;
     // The performance's speed ratio in percent (10..500); it scales the frame clock.
     double speedRatioPercent = 100.0;
@@ -43,6 +62,20 @@ struct RenderOptions {
 // Length of one frame in seconds: the synthesizer's measured frame period for
 // a Speed Adjust value (0..127) at the performance's speed ratio (10..500 %).
 double FrameSeconds(int speedAdjust, double speedRatioPercent = 100.0);
+
+// What the pitch value is multiplied by when `key` is played (-1: Note
+// Assign) with the FSeq's Tune: 2^((key - Note Assign) / 12) x 2^((Tune - 63) / 1024).
+double PitchFactor(const TFSeq& fseq, int key);
+
+// The voiced grain window's length in seconds for a bandwidth value.
+double GrainSeconds(int bandwidth);
+// The power p of the sin^p window for a skirt value.
+double SkirtPower(int skirt);
+// The -3 dB width in hertz of the group of harmonics one voiced operator
+// makes, the same at any pitch while the window is shorter than two periods.
+double VoicedGroupWidthHz(int bandwidth, int skirt);
+// The bandwidth value whose group is nearest the width, at the skirt.
+int BandwidthForGroupWidth(double widthHz, int skirt);
 
 // The frames the rendering passes through, one entry per frame of sound.
 std::vector<int> RenderFramePath(const TFSeq& fseq, const RenderOptions& options);

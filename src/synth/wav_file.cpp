@@ -70,6 +70,19 @@ void FitToFullScale(std::vector<float>& samples)
     }
 }
 
+void NormalisePeak(std::vector<float>& samples, double peakDb)
+{
+    float peak = 0.0f;
+    for (float s : samples)
+        peak = std::max(peak, std::abs(s));
+    if (!(peak > 0.0f) || !std::isfinite(peak))
+        return;
+    const double target = std::pow(10.0, std::clamp(peakDb, kMinNormalisePeakDb, 0.0) / 20.0);
+    const auto scale = static_cast<float>(std::min(target, double(kFullScale)) / peak);
+    for (float& s : samples)
+        s *= scale;
+}
+
 void SaveWav(const std::filesystem::path& file, const std::vector<float>& samples, int sampleRate)
 {
     SF_VIRTUAL_IO io{MemLength, MemSeek, MemRead, MemWrite, MemTell};
@@ -90,9 +103,12 @@ void SaveWav(const std::filesystem::path& file, const std::vector<float>& sample
     WriteFileAtomic(file, mem.bytes);
 }
 
-void FSeqSaveWav(const TFSeq& fseq, const std::filesystem::path& file, const RenderOptions& options)
+void FSeqSaveWav(const TFSeq& fseq, const std::filesystem::path& file, const RenderOptions& options,
+                 std::optional<double> normalisePeakDb)
 {
     std::vector<float> samples = RenderFSeqSound(fseq, options);
+    if (normalisePeakDb)
+        NormalisePeak(samples, *normalisePeakDb);
     FitToFullScale(samples);
     SaveWav(file, samples, std::clamp(options.sampleRate, kMinSampleRate, kMaxSampleRate));
 }

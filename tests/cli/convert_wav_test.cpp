@@ -47,4 +47,60 @@ TEST(ConvertWav, RendersTheFSeqToSound)
     EXPECT_EQ(WaveHeader(dir / "out.wav"), "1 44100 34857\n");   // the refused run left it alone
 }
 
+// The loudest sample of a 16-bit .wav in dB of full scale, as Python reads it.
+double PeakDbfs(const std::filesystem::path& file)
+{
+    const std::string out = test::RunProgram({"python3", "-c",
+                                              "import sys, wave, array, math; w = wave.open(sys.argv[1]); "
+                                              "a = array.array('h', w.readframes(w.getnframes())); "
+                                              "print(20 * math.log10(max(abs(s) for s in a) / 32768))",
+                                              file.string()})
+                                .out;
+    return std::stod(out);
+}
+
+TEST(ConvertWav, PeakIsNormalisedUnlessAskedNotToAndTheVoiceSettingsAreTaken)
+{
+    test::TempDir dir;
+    TFSeq f = MakeTemplateFSeq();
+    FSeqSetHeader(f, HeaderField::FrameFormat, 0);
+    FSeqSetHeader(f, HeaderField::EndPoint, 99);
+    for (int fr = 0; fr < 128; ++fr) {
+        FSeqSetPitch(f, fr, 11000);
+        for (int op = 0; op < kOperators; ++op) {
+            FSeqSetVLevel(f, fr, op, op == 0 ? 30 : 127);
+            FSeqSetULevel(f, fr, op, 127);
+        }
+        FSeqSetVFreq(f, fr, 0, 12000);
+    }
+    FSeqSaveSysex(f, dir / "in.syx");
+    const std::string in = (dir / "in.syx").string(), out = (dir / "out.wav").string();
+
+    struct Case {
+        std::vector<std::string> options;
+        double peakDb;
+    };
+    // Level 30 is 22.6 dB below a level-0 grain's -12 dBFS.
+    for (const Case& c : {Case{{}, -1.0}, Case{{"--normalise-peak", "-6.5"}, -6.5},
+                          Case{{"--no-normalise-peak"}, -12.0 - 30 * 0.753},
+                          Case{{"--bandwidth", "70", "--skirt", "5", "--normalise-peak", "0"}, -0.09}}) {
+        std::vector<std::string> args{in, out};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const auto r = RunConvert(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NEAR(PeakDbfs(dir / "out.wav"), c.peakDb, 0.2) << testing::PrintToString(c.options);
+    }
+
+    for (const auto& [options, message] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"--bandwidth", "128"}, "--bandwidth takes an integer from 0 to 127, not \"128\""},
+             {{"--skirt", "x"}, "--skirt takes an integer from 0 to 7, not \"x\""},
+             {{"--normalise-peak", "3"}, "--normalise-peak takes decibels from -60 to 0, not \"3\""}}) {
+        std::vector<std::string> args{in, out};
+        args.insert(args.end(), options.begin(), options.end());
+        const auto r = RunConvert(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "vocalith-convert: " + message + "\n");
+    }
+}
+
 }  // namespace

@@ -189,7 +189,7 @@ TEST_F(ConfigDialogTest, ApplyOpensTheChosenPortsAndStoresTheKeysInOrder)
     EXPECT_EQ(out.selectedDevice(), 0);
     EXPECT_EQ(intervals, std::vector<int>{35});
     EXPECT_EQ(iniText(), "[midi]\nmidiinport=2\nmidioutport=1\nDumpInterval=35\nBlockSize=128\nDeviceNumber=1\n\n\n"
-                         "[audio]\nAudioOut=\nFormantBandwidth=120\n");
+                         "[audio]\nAudioOut=\nBandwidth=40\nSkirt=2\n");
     const TGlobals& g = Globals();
     EXPECT_EQ(g.midiinport, 2);
     EXPECT_EQ(g.midioutport, 1);
@@ -303,13 +303,16 @@ TEST_F(ConfigDialogTest, AudioOutListsTheOutputsAndStoresTheChoiceByName)
     dialog->show();
     EXPECT_EQ(Items(audio), (QStringList{"Default", "Jack: system", "ALSA: hw:0,0"}));
     EXPECT_EQ(Selected(audio), 0);
-    EXPECT_EQ(spin("FormantBandwidth")->value(), 120);
+    EXPECT_EQ(spin("Bandwidth")->value(), 40);
+    EXPECT_EQ(spin("Skirt")->value(), 2);
     audio->setCurrentRow(2);
-    spin("FormantBandwidth")->setValue(90);
+    spin("Bandwidth")->setValue(56);
+    spin("Skirt")->setValue(3);
     click("btnOk");
     EXPECT_EQ(Globals().AudioOut, "ALSA: hw:0,0");
-    EXPECT_EQ(Globals().FormantBandwidth, 90);
-    EXPECT_NE(iniText().find("[audio]\nAudioOut=ALSA: hw:0,0\nFormantBandwidth=90\n"), std::string::npos) << iniText();
+    EXPECT_EQ(Globals().Bandwidth, 56);
+    EXPECT_EQ(Globals().Skirt, 3);
+    EXPECT_NE(iniText().find("[audio]\nAudioOut=ALSA: hw:0,0\nBandwidth=56\nSkirt=3\n"), std::string::npos) << iniText();
 
     // Shown again: the stored choice is selected. An output that is gone is
     // not selected, and Apply keeps it stored for when it comes back.
@@ -324,6 +327,26 @@ TEST_F(ConfigDialogTest, AudioOutListsTheOutputsAndStoresTheChoiceByName)
     audio->setCurrentRow(0);
     click("btnApply");
     EXPECT_EQ(Globals().AudioOut, "");
+}
+
+TEST_F(ConfigDialogTest, AnEarlierFormantWidthInHertzBecomesTheBandwidthOfThatWidth)
+{
+    struct Case {
+        int hz;
+        int bandwidth;
+    };
+    for (const Case c : {Case{120, 38}, Case{200, 44}, Case{1000, 62}, Case{20, 17}}) {
+        WriteIniInteger("audio", "FormantBandwidth", c.hz);
+        DeleteIniKey("audio", "Bandwidth");
+        LoadGlobals();
+        dialog->show();
+        EXPECT_EQ(spin("Bandwidth")->value(), c.bandwidth) << c.hz;
+        click("btnApply");
+        dialog->hide();
+        // Stored as the bandwidth; the width in hertz is gone.
+        EXPECT_EQ(iniText().find("FormantBandwidth"), std::string::npos) << iniText();
+        EXPECT_NE(iniText().find("Bandwidth=" + std::to_string(c.bandwidth) + "\n"), std::string::npos) << iniText();
+    }
 }
 
 }  // namespace

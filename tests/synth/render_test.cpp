@@ -357,3 +357,186 @@ TEST(Render, PiecewiseRenderingMatchesTheWholeAndTellsTheFrame)
 }
 
 }  // namespace
+
+namespace {
+
+// The lag of the strongest repetition between minLag and maxLag samples, to a
+// fraction of a sample.
+double PeriodSamples(const std::vector<float>& x, std::size_t first, std::size_t count, int minLag, int maxLag)
+{
+    std::vector<double> r(maxLag + 2, 0.0);
+    for (int lag = minLag - 1; lag <= maxLag + 1; ++lag)
+        for (std::size_t i = first; i < first + count; ++i)
+            r[lag] += double(x[i]) * x[i + lag];
+    int best = minLag;
+    for (int lag = minLag; lag <= maxLag; ++lag)
+        if (r[lag] > r[best])
+            best = lag;
+    const double a = r[best - 1], b = r[best], c = r[best + 1];
+    return best + 0.5 * (a - c) / (a - 2 * b + c);
+}
+
+TEST(Render, KeyAndTuneMovePitchFromNoteAssign)
+{
+    struct Case {
+        int keyFromNoteAssign;   // -1000: the default key
+        int tune;
+        double ratio;            // heard f0 over the pitch value's
+    };
+    const int pitch = HzToValue(110);
+    TFSeq f = SteadyFSeq(pitch, [&](TFSeq& s, int fr) {
+        FSeqSetVFreq(s, fr, 0, HzToValue(800));
+        FSeqSetVLevel(s, fr, 0, 0);
+    });
+    FSeqSetHeader(f, HeaderField::NoteAssign, 60);
+    for (const Case c : {Case{-1000, 63, 1.0}, Case{0, 63, 1.0}, Case{12, 63, 2.0}, Case{-12, 63, 0.5},
+                         Case{7, 63, std::exp2(7 / 12.0)}, Case{-1000, 126, std::exp2(63 / 1024.0)},
+                         Case{12, 0, 2.0 * std::exp2(-63 / 1024.0)}}) {
+        FSeqSetHeader(f, HeaderField::Tune, c.tune);
+        RenderOptions o;
+        o.key = c.keyFromNoteAssign == -1000 ? -1 : 60 + c.keyFromNoteAssign;
+        const std::vector<float> x = RenderFSeqSound(f, o);
+        const double expected = kRate / (ValueHz(pitch) * c.ratio);
+        const double heard = kRate / PeriodSamples(x, 20000, 48000, int(0.75 * expected), int(1.3 * expected));
+        EXPECT_NEAR(heard / ValueHz(pitch), c.ratio, c.ratio * 0.002) << c.keyFromNoteAssign << " " << c.tune;
+    }
+}
+
+TEST(Render, FrameValuesTakeEffectAtTheFrameEdge)
+{
+    constexpr int edgeFrame = 100;
+    const int pitch = HzToValue(100);
+    auto render = [&](int laterLevel, int laterFreq) {
+        return RenderFSeqSound(SteadyFSeq(pitch, [&](TFSeq& f, int fr) {
+            FSeqSetVFreq(f, fr, 0, fr < edgeFrame ? HzToValue(700) : laterFreq);
+            FSeqSetVLevel(f, fr, 0, fr < edgeFrame ? 0 : laterLevel);
+        }));
+    };
+    const auto steady = render(0, HzToValue(700));
+    const std::size_t edge = static_cast<std::size_t>(std::llround(edgeFrame * FrameSeconds(64) * kRate));
+
+    // The level: unchanged up to the edge, then gliding to 18 dB down through
+    // a one-pole of about 1.6 ms. Same grains, so the ratio is the level.
+    const auto softer = render(24, HzToValue(700));
+    const double target = std::pow(10.0, -24 * 0.753 / 20);
+    auto ratioAt = [&](std::size_t i) {
+        // The sample nearby where the steady sound is strongest.
+        std::size_t best = i;
+        for (std::size_t j = i; j < i + 20; ++j)
+            if (std::abs(steady[j]) > std::abs(steady[best]))
+                best = j;
+        return double(softer[best]) / steady[best];
+    };
+    for (std::size_t i = 0; i < edge; ++i)
+        ASSERT_EQ(softer[i], steady[i]) << i;
+    const double early = ratioAt(edge + 24);   // 0.5 ms on
+    EXPECT_LT(early, 0.95);
+    EXPECT_GT(early, 0.5);
+    EXPECT_NEAR(ratioAt(edge + 480), target, 0.01);   // 10 ms on
+
+    // The frequency: grains that started before the edge sound on unchanged;
+    // the first grain after the edge has the new one.
+    const auto higher = render(0, HzToValue(1400));
+    std::size_t differs = 0;
+    while (differs < higher.size() && higher[differs] == steady[differs])
+        ++differs;
+    const double period = kRate / ValueHz(pitch);
+    const double nextGrain = std::ceil(edge / period) * period;
+    EXPECT_GT(differs, edge);
+    EXPECT_NEAR(double(differs), nextGrain, 2.0);
+}
+
+// The level of the strongest bin within a few hertz of each harmonic.
+std::vector<double> HarmonicLevels(const std::vector<float>& x, double f0, int count)
+{
+    constexpr std::size_t n = 65536;
+    const std::vector<double> p = PowerSpectrum(x, 30000, n, n);
+    const double binHz = kRate / n;
+    std::vector<double> levels;
+    for (int h = 1; h <= count; ++h) {
+        const auto k = static_cast<std::size_t>(std::lround(h * f0 / binHz));
+        double best = 0.0;
+        for (std::size_t j = k - 3; j <= k + 3; ++j)
+            best = std::max(best, p[j]);
+        levels.push_back(std::sqrt(best));
+    }
+    return levels;
+}
+
+// The -3 dB width of the harmonic group around its strongest harmonic, the
+// crossings found between harmonics on the amplitude in dB.
+double GroupWidthHz(const std::vector<double>& a, double f0)
+{
+    const auto peak = std::max_element(a.begin(), a.end()) - a.begin();
+    const double edge = Db(a[peak]) - 3.0;
+    auto crossing = [&](int dir) {
+        for (auto h = peak; h + dir >= 0 && h + dir < static_cast<long>(a.size()); h += dir) {
+            const double l0 = Db(a[h]), l1 = Db(a[h + dir]);
+            if (l1 < edge)
+                return (h + 1 + dir * (l0 - edge) / (l0 - l1)) * f0;
+        }
+        return 0.0;
+    };
+    return crossing(1) - crossing(-1);
+}
+
+TEST(Render, VoicedGroupWidthFollowsTheBandwidthAtAnyPitch)
+{
+    // A window of T = 1 / (3.1 Hz x 2^(56 / 8)) = 2.52 ms in the Hann shape
+    // (skirt 2) makes a group 1.44 / T wide: 571 Hz.
+    const double law = 1.44 * 3.1 * std::exp2(56 / 8.0);
+    EXPECT_NEAR(VoicedGroupWidthHz(56, 2), law, law * 0.01);
+    std::vector<double> widths;
+    for (double pitchHz : {100.0, 150.0}) {
+        const int pitch = HzToValue(pitchHz);
+        const double f0 = ValueHz(pitch);
+        const int freq = HzToValue(f0 * 16);   // the formant on a harmonic
+        RenderOptions o;
+        o.bandwidth = 56;
+        o.skirt = 2;
+        const auto x = RenderFSeqSound(SteadyFSeq(pitch, [&](TFSeq& f, int fr) {
+                                      FSeqSetVFreq(f, fr, 3, freq);
+                                      FSeqSetVLevel(f, fr, 3, 0);
+                                  }),
+                                  o);
+        widths.push_back(GroupWidthHz(HarmonicLevels(x, f0, 40), f0));
+        EXPECT_NEAR(widths.back(), law, law * 0.12) << pitchHz;
+    }
+    EXPECT_NEAR(widths[0] / widths[1], 1.0, 0.1);
+
+    // A wider bandwidth makes the group wider, a larger skirt too.
+    EXPECT_GT(VoicedGroupWidthHz(64, 2), 1.9 * VoicedGroupWidthHz(56, 2));
+    EXPECT_GT(VoicedGroupWidthHz(56, 4), VoicedGroupWidthHz(56, 2));
+}
+
+TEST(Render, NothingGoesBeyondTheCeilingAndALoneOperatorKeepsItsLevel)
+{
+    // Six voiced operators at level 0 on the same frequency sum far above full scale.
+    const auto loud = RenderFSeqSound(SteadyFSeq(HzToValue(200), [&](TFSeq& f, int fr) {
+        for (int op = 0; op < kOperators; ++op) {
+            FSeqSetVFreq(f, fr, op, HzToValue(600));
+            FSeqSetVLevel(f, fr, op, 0);
+        }
+    }));
+    const float ceiling = static_cast<float>(std::pow(10.0, kCeilingDbfs / 20));
+    double peak = 0.0;
+    for (float s : loud)
+        peak = std::max(peak, double(std::abs(s)));
+    EXPECT_LE(peak, ceiling);
+    EXPECT_GT(peak, 0.8 * ceiling);
+
+    // One level-0 operator whose grains do not overlap peaks at the grain's level.
+    RenderOptions o;
+    o.bandwidth = 64;
+    const auto one = RenderFSeqSound(SteadyFSeq(HzToValue(100), [&](TFSeq& f, int fr) {
+                                    FSeqSetVFreq(f, fr, 0, HzToValue(1000));
+                                    FSeqSetVLevel(f, fr, 0, 0);
+                                }),
+                                o);
+    peak = 0.0;
+    for (std::size_t i = 10000; i < one.size(); ++i)
+        peak = std::max(peak, double(std::abs(one[i])));
+    EXPECT_NEAR(Db(peak), kGrainPeakDbfs, 0.1);
+}
+
+}  // namespace
