@@ -16,6 +16,7 @@
 #include "editor/edit_commands.h"
 #include "editor/effects_panel.h"
 #include "editor/pointer_tools.h"
+#include "midi/midi_keyboard_window.h"
 #include "midi/midi_link.h"
 #include "midi/midi_panel.h"
 #include "midi/midi_port.h"
@@ -34,6 +35,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QResizeEvent>
 #include <QDockWidget>
 #include <QHBoxLayout>
@@ -49,6 +51,8 @@
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vocalith {
 namespace {
@@ -543,6 +547,41 @@ void TfrmMain::buildPlayback()
     connect(actions_.MidiPlay, &QAction::triggered, this, [this] { Guarded([this] { playback_->PlayExecute(); }); });
     connect(playback_.get(), &PlaybackController::playingChanged, this,
             [this](bool playing) { actions_.MidiPlay->setText(playing ? "&Stop" : "&Play"); });
+
+    // Beside Play: the loop switch and the level meter.
+    auto* loop = new QAction("&Loop", this);
+    loop->setObjectName("MidiLoop");
+    loop->setCheckable(true);
+    loop->setStatusTip("Loop|Play goes round the FSeq's loop (one way or round, as the FSeq says) until stopped");
+    connect(loop, &QAction::toggled, this, [this](bool on) { playback_->setLoop(on); });
+    auto* meter = new QProgressBar(this);
+    meter->setObjectName("LevelMeter");
+    meter->setRange(-60, 0);
+    meter->setValue(-60);
+    meter->setTextVisible(false);
+    meter->setMaximumWidth(100);
+    meter->setToolTip("Playing level, peak in dB of full scale (-60 to 0)");
+    auto showLevel = [this, meter] {
+        meter->setValue(static_cast<int>(std::clamp(playback_->levelDb(), -60.0, 0.0)));
+    };
+    connect(playback_->cursorTimer(), &QTimer::timeout, meter, showLevel);
+    connect(playback_.get(), &PlaybackController::playingChanged, meter, [meter](bool playing) {
+        if (!playing)
+            meter->setValue(-60);
+    });
+    if (toolsBar_) {
+        toolsBar_->addAction(loop);
+        toolsBar_->addWidget(meter);
+    }
+
+    // With no MIDI output the keyboard window's keys play the preview at their pitch.
+    if (midi_ && midi_->keyboard())
+        midi_->keyboard()->setPreview([this](int note, bool pressed) {
+            if (pressed)
+                playback_->playKey(note);
+            else
+                playback_->releaseKey(note);
+        });
 }
 
 // Without a synthesizer the Scratch tool plays the program's own rendering.

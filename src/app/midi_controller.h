@@ -36,6 +36,7 @@ public:
 
     MidiPanel* midiPanel() const { return midiPanel_; }
     PartParametersPanel* partPanel() const { return partPanel_; }
+    TfrmMidiKeyboard* keyboard() const { return keyboard_; }
 
     void toggleKeyboard();
     void toggleMonitor();

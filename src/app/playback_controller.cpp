@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 
 namespace vocalith {
 
@@ -19,6 +20,19 @@ constexpr int kCursorIntervalMs = 20;
 constexpr int kScrubReach = 2;
 // A play that stops where the FSeq still sounds fades out over this long, so it ends without a click.
 constexpr double kFadeOutMs = 5.0;
+// A looping play goes round the loop for about this long, then to the end point.
+constexpr double kLoopSeconds = 120.0;
+// The level meter shows the peak of this last stretch of sound.
+constexpr double kMeterSeconds = 0.05;
+
+// Passes round the FSeq's loop that fill about kLoopSeconds.
+int LoopPasses(const TFSeq& fseq, const RenderOptions& o)
+{
+    const int loopFrames = FSeqGetHeader(fseq, HeaderField::LoopEnd) - FSeqGetHeader(fseq, HeaderField::LoopStart) + 1;
+    const double loopSeconds =
+        std::max(1, loopFrames) * FrameSeconds(FSeqGetHeader(fseq, HeaderField::SpeedAdjust), o.speedRatioPercent);
+    return std::clamp(static_cast<int>(kLoopSeconds / loopSeconds), 1, 1000);
+}
 
 }  // namespace
 
@@ -58,10 +72,38 @@ void PlaybackController::play()
         o.firstFrame = std::min(state_.SelStart, state_.SelEnd);
         o.lastFrame = std::max(state_.SelStart, state_.SelEnd);
         o.fadeOutMs = kFadeOutMs;
+    } else if (loop_) {
+        o.loopPasses = LoopPasses(state_.doc, o);
     }
+    heldKey_ = -1;
     pendingScrub_ = -1;
     scrubbing_ = false;
     start(o);
+}
+
+void PlaybackController::playKey(int key)
+{
+    if (updateFSeq_)
+        updateFSeq_();
+    RenderOptions o = PreviewOptions();
+    o.key = std::clamp(key, 0, 127);
+    o.loopPasses = LoopPasses(state_.doc, o);
+    pendingScrub_ = -1;
+    scrubbing_ = false;
+    start(o);
+    heldKey_ = o.key;
+}
+
+void PlaybackController::releaseKey(int key)
+{
+    if (heldKey_ >= 0 && heldKey_ == key)
+        stop();
+}
+
+double PlaybackController::levelDb() const
+{
+    const float peak = out_.recentPeak(kMeterSeconds);
+    return peak > 1e-6f ? 20.0 * std::log10(peak) : -120.0;
 }
 
 void PlaybackController::scrub(int frame)
@@ -75,6 +117,7 @@ void PlaybackController::scrub(int frame)
     o.lastFrame = frame + kScrubReach;
     o.fadeOutMs = kFadeOutMs;
     pendingScrub_ = -1;
+    heldKey_ = -1;
     start(o);
     scrubbing_ = true;
 }
@@ -94,6 +137,7 @@ void PlaybackController::stop()
     const bool was = playing();
     pendingScrub_ = -1;
     scrubbing_ = false;
+    heldKey_ = -1;
     out_.stop();
     timer_->stop();
     view_.setPlayCursor(-1);

@@ -39,6 +39,21 @@ public:
     void stop();
     bool playing() const { return out_.isPlaying(); }
 
+    // Plays the FSeq as the synthesizer does while a key is held: at that key
+    // (a MIDI note number) against Note Assign, from frame 0, going round its
+    // loop. Another key starts afresh; releasing the key that plays stops.
+    void playKey(int key);
+    void releaseKey(int key);
+
+    // Play follows the FSeq's loop (one way or round, as its header says)
+    // while this is on; a single pass otherwise.
+    void setLoop(bool on) { loop_ = on; }
+    bool loop() const { return loop_; }
+
+    // The playing level: the peak of the last moment, in dB of full scale
+    // (-120 when silent or stopped).
+    double levelDb() const;
+
     // A short grain of sound around the frame. A grain that sounds plays to
     // its end first, so the sound follows the pointer without cuts.
     void scrub(int frame);
@@ -60,6 +75,8 @@ private:
     QTimer* timer_;
     bool scrubbing_ = false;  // what sounds is a scrub grain
     int pendingScrub_ = -1;   // the frame the next grain sounds, -1 for none
+    int heldKey_ = -1;        // the key whose preview plays, -1 for none
+    bool loop_ = false;
 };
 
 }  // namespace vocalith

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <optional>
 #include <thread>
 
@@ -170,8 +171,29 @@ AudioOut::AudioOut() = default;
 
 AudioOut::~AudioOut() { close(); }
 
+void AudioOut::prepare(const std::string& device)
+{
+    if (dac_ || opener_.joinable())
+        return;
+    opener_ = std::thread([this, device] {
+        try {
+            open(device);
+        } catch (const Error&) {
+            // Play tries again and tells the user.
+        }
+    });
+}
+
+void AudioOut::awaitPrepared() const
+{
+    // The opener itself goes through open and close: it does not wait for itself.
+    if (opener_.joinable() && std::this_thread::get_id() != opener_.get_id())
+        opener_.join();
+}
+
 void AudioOut::open(const std::string& device)
 {
+    awaitPrepared();
     // An output whose stream has stopped on its own (its sound server went
     // away) is opened afresh.
     if (streamRunning() && device == device_)
@@ -246,6 +268,7 @@ void AudioOut::play(const TFSeq& fseq, RenderOptions options, const std::string&
 
 void AudioOut::stop()
 {
+    awaitPrepared();
     if (dac_)
         publish(kSilence);
     collect();
@@ -253,6 +276,7 @@ void AudioOut::stop()
 
 void AudioOut::close()
 {
+    awaitPrepared();
     if (dac_) {
         try {
             if (dac_->isStreamRunning())
@@ -276,6 +300,7 @@ void AudioOut::close()
 
 bool AudioOut::streamRunning() const
 {
+    awaitPrepared();
     try {
         return dac_ && dac_->isStreamRunning();
     } catch (const RtAudioError&) {
@@ -291,6 +316,20 @@ bool AudioOut::finished() const
 int AudioOut::frame() const
 {
     return playing_ ? playing_->rendering.frameAt(playing_->position.load(std::memory_order_relaxed)) : -1;
+}
+
+float AudioOut::recentPeak(double seconds) const
+{
+    if (!playing_ || rate_ <= 0)
+        return 0.0f;
+    // Samples below the position have been played, so they are final.
+    const std::size_t end = std::min(playing_->position.load(std::memory_order_relaxed), playing_->rendering.size());
+    const auto span = static_cast<std::size_t>(std::max(0.0, seconds) * rate_);
+    const float* data = playing_->rendering.data();
+    float peak = 0.0f;
+    for (std::size_t i = end - std::min(end, span); i < end; ++i)
+        peak = std::max(peak, std::abs(data[i]));
+    return peak;
 }
 
 std::size_t AudioOut::position() const

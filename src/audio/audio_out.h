@@ -10,6 +10,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 class RtAudio;
@@ -37,12 +38,19 @@ public:
     // one). Throws Error with the user's text when there is no such output or
     // it cannot be opened; nothing plays then.
     void play(const TFSeq& fseq, RenderOptions options, const std::string& device);
+    // Opens the named output on a thread of its own, so the first play need
+    // not wait for the sound server; a failure is left for play to report.
+    void prepare(const std::string& device);
     // Silences the output from its next period on; the output stays open.
     void stop();
     // Stops and closes the output.
     void close();
 
-    bool isOpen() const { return dac_ != nullptr; }
+    bool isOpen() const
+    {
+        awaitPrepared();
+        return dac_ != nullptr;
+    }
     // False once the stream has stopped on its own (its sound server went away).
     bool streamRunning() const;
     // True from play until stop, also after the sound has run out.
@@ -54,6 +62,8 @@ public:
     // Samples of this play handed to the output so far, and the output's rate.
     std::size_t position() const;
     int sampleRate() const { return rate_; }
+    // The loudest sample of the last `seconds` played, 0 when nothing plays.
+    float recentPeak(double seconds) const;
 
     struct Voice;   // one play; defined where it is used
 
@@ -62,6 +72,7 @@ private:
                         void* self);
     void fill(float* out, unsigned int frames);
     void open(const std::string& device);
+    void awaitPrepared() const;
     void openOnce(const std::string& device);
     void publish(Voice* voice);
     void collect();
@@ -79,6 +90,7 @@ private:
     std::atomic<Voice*> retired_{nullptr};
     Voice* current_ = nullptr;   // the callback's own
     Voice* playing_ = nullptr;   // the last voice handed over, as this thread sees it
+    mutable std::thread opener_;       // prepare's; joined before the output is touched
 };
 
 }  // namespace vocalith

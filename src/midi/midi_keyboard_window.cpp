@@ -85,10 +85,17 @@ TfrmMidiKeyboard::TfrmMidiKeyboard(MidiLink& link, QWidget* owner) : QWidget(own
     connect(TrackBar1, &QSlider::valueChanged, this, [this] { Guarded([this] { TrackBar1Change(); }); });
     connect(FlatSpinEditInteger1, &QSpinBox::valueChanged, this, [this] { Guarded([this] { PerformanceChange(); }); });
     connect(FlatSpinEditInteger2, &QSpinBox::valueChanged, this, [this] { Guarded([this] { BankChange(); }); });
-    connect(keyboard_, &PianoKeyboard::keyPressed, this,
-            [this](int tag) { Guarded([this, tag] { SendKeyNote(link_, true, channel(), octave(), tag); }); });
+    connect(keyboard_, &PianoKeyboard::keyPressed, this, [this](int tag) { Guarded([this, tag] { keyChange(tag, true); }); });
     connect(keyboard_, &PianoKeyboard::keyReleased, this,
-            [this](int tag) { Guarded([this, tag] { SendKeyNote(link_, false, channel(), octave(), tag); }); });
+            [this](int tag) { Guarded([this, tag] { keyChange(tag, false); }); });
+}
+
+void TfrmMidiKeyboard::keyChange(int tag, bool pressed)
+{
+    if (preview_ && !link_.outputConfigured() && !link_.outputUnavailable())
+        preview_(KeyNote(tag, octave()), pressed);
+    else
+        SendKeyNote(link_, pressed, channel(), octave(), tag);
 }
 
 int TfrmMidiKeyboard::channel() const { return FlatSpinEditInteger3->value(); }

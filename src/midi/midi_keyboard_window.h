@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -27,6 +28,13 @@ public:
     int channel() const;
     int octave() const;
 
+    // Plays a key (a MIDI note number) as a sound preview, or releases it.
+    // With no MIDI output in the settings the keys play the preview; with one
+    // they drive the synthesizer.
+    using Preview = std::function<void(int note, bool pressed)>;
+    void setPreview(Preview preview) { preview_ = std::move(preview); }
+    void keyChange(int tag, bool pressed);
+
     void PerformanceChange();
     void BankChange();
     void btnEffectsOffClick();
@@ -43,6 +51,7 @@ private:
     QSpinBox* FlatSpinEditInteger2;   // bank
     QSpinBox* FlatSpinEditInteger3;   // channel
     OctaveLabels* octaveLabels_ = nullptr;
+    Preview preview_;
 };
 
 }  // namespace vocalith

@@ -4,6 +4,8 @@
 #include "audio/jack_capture.h"
 #include "editor/curve_view.h"
 #include "midi/jack_rig.h"
+#include "midi/midi_keyboard_window.h"
+#include "midi/piano_keyboard.h"
 #include "settings/settings_store.h"
 #include "synth/render.h"
 #include "test_support.h"
@@ -110,7 +112,8 @@ TEST_F(PlaybackTest, SpacePlaysTheFSeqWithACursorAndPressingAgainStops)
     const std::vector<float> expected = test::FromFirstSound(RenderFSeqSound(main->state().doc, o));
     const std::vector<float> heard = test::FromFirstSound(capture.samples());
     ASSERT_GT(heard.size(), 4800u);
-    EXPECT_TRUE(std::equal(heard.begin(), heard.begin() + 4800, expected.begin()));
+    const auto [h, e] = std::mismatch(heard.begin(), heard.begin() + 4800, expected.begin());
+    EXPECT_EQ(h, heard.begin() + 4800) << "differs at " << (h - heard.begin()) << ": " << *h << " " << *e;
 }
 
 TEST_F(PlaybackTest, WithFramesSelectedOnlyTheSelectionPlaysThenPlayEnds)
@@ -200,6 +203,57 @@ TEST_F(PlaybackTest, WithoutASynthesizerScratchSoundsAGrainAtThePointer)
     const auto sounding = std::count_if(dragged.begin(), dragged.end(), [](float s) { return s != 0.0f; });
     EXPECT_GT(sounding, 2 * 1800) << "two whole grains, the first not cut short";
     EXPECT_TRUE(messages.shown.empty()) << messages.lastText();
+}
+
+// The strongest repetition between minLag and maxLag samples, to a fraction of a sample.
+double PeriodSamples(const std::vector<float>& x, std::size_t first, std::size_t count, int minLag, int maxLag)
+{
+    std::vector<double> r(maxLag + 2, 0.0);
+    for (int lag = minLag - 1; lag <= maxLag + 1; ++lag)
+        for (std::size_t i = first; i < first + count; ++i)
+            r[lag] += double(x[i]) * x[i + lag];
+    int best = minLag;
+    for (int lag = minLag; lag <= maxLag; ++lag)
+        if (r[lag] > r[best])
+            best = lag;
+    const double a = r[best - 1], b = r[best], c = r[best + 1];
+    return best + 0.5 * (a - c) / (a - 2 * b + c);
+}
+
+TEST_F(PlaybackTest, WithoutMidiOutputTheKeyboardWindowPlaysThePreviewAtTheKeyPressed)
+{
+    Start("Jack: capture");
+    TFSeq& doc = main->state().doc;
+    const int pitch = 11500;   // about 114 Hz
+    for (int fr = 0; fr < FSeqFrameCount(doc); ++fr) {
+        FSeqSetPitch(doc, fr, pitch);
+        for (int op = 0; op < kOperators; ++op) {
+            FSeqSetVLevel(doc, fr, op, op == 0 ? 0 : 127);
+            FSeqSetULevel(doc, fr, op, 127);
+        }
+        FSeqSetVFreq(doc, fr, 0, 12500);
+    }
+    auto* keyboard = main->findChild<TfrmMidiKeyboard*>("frmMidiKeyboard");
+    ASSERT_TRUE(keyboard);
+    const int key = KeyNote(0, keyboard->octave());
+    FSeqSetHeader(doc, HeaderField::NoteAssign, key - 12);
+    FSeqSetHeader(doc, HeaderField::Tune, 63);
+    main->SetControls();
+
+    keyboard->keyChange(0, true);
+    ASSERT_TRUE(main->playback().playing()) << messages.lastText();
+    ASSERT_TRUE(WaitFor(5s, [&] { return test::FromFirstSound(capture.samples()).size() > 24000; }));
+    keyboard->keyChange(0, false);
+    EXPECT_FALSE(main->playback().playing()) << "releasing the key stops the sound";
+    EXPECT_TRUE(messages.shown.empty()) << messages.lastText();
+
+    // An octave above Note Assign: twice the pitch value's frequency.
+    const std::vector<float> heard = test::FromFirstSound(capture.samples());
+    ASSERT_GT(heard.size(), 20000u);
+    const double f0 = SynthValueToHz(pitch);
+    const double expected = capture.sampleRate() / (2 * f0);
+    const double period = PeriodSamples(heard, 2000, 12000, int(0.75 * expected), int(1.3 * expected));
+    EXPECT_NEAR(capture.sampleRate() / period / f0, 2.0, 0.004);
 }
 
 }  // namespace
