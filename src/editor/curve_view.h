@@ -22,10 +22,8 @@ public:
 
     // The state whose document, selection and curve selection are shown.
     void setEditorState(EditorState* state) { state_ = state; }
-    EditorState* editorState() const { return state_; }
 
     void setHighQualityDisplay(bool on) { highQuality_ = on; }
-    bool highQualityDisplay() const { return highQuality_; }
 
     // The tracker's current pattern (1-based) while it is visible, else none.
     void setTrackerPattern(std::optional<int> pattern) { trackerPattern_ = pattern; }

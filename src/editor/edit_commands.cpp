@@ -1,5 +1,7 @@
 #include "editor/edit_commands.h"
 
+#include "model/transforms.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -63,8 +65,15 @@ void EditCommands::EditDelete1Execute()
 void EditCommands::EditSmoothExecute()
 {
     RangeCommand(kUndoSmooth, [this](int first, int last) {
+        const auto f = static_cast<std::uint16_t>(first), l = static_cast<std::uint16_t>(last);
         ForSelectedCurves([&](Curve c) {
-            SmoothCurve(state_.doc, c, static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(last));
+            switch (c.kind) {
+            case CurveKind::Pitch: FSeqSmoothPitch(state_.doc, f, l); break;
+            case CurveKind::VFreq: FSeqSmoothVFreq(state_.doc, c.op, f, l); break;
+            case CurveKind::VLevel: FSeqSmoothVLevel(state_.doc, c.op, f, l); break;
+            case CurveKind::UFreq: FSeqSmoothUFreq(state_.doc, c.op, f, l); break;
+            case CurveKind::ULevel: FSeqSmoothULevel(state_.doc, c.op, f, l); break;
+            }
         });
     });
 }
@@ -72,8 +81,15 @@ void EditCommands::EditSmoothExecute()
 void EditCommands::EditReverseExecute()
 {
     RangeCommand(kUndoReverse, [this](int first, int last) {
+        const auto f = static_cast<std::uint16_t>(first), l = static_cast<std::uint16_t>(last);
         ForSelectedCurves([&](Curve c) {
-            ReverseCurve(state_.doc, c, static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(last));
+            switch (c.kind) {
+            case CurveKind::Pitch: FSeqReversePitch(state_.doc, f, l); break;
+            case CurveKind::VFreq: FSeqReverseVFreq(state_.doc, c.op, f, l); break;
+            case CurveKind::VLevel: FSeqReverseVLevel(state_.doc, c.op, f, l); break;
+            case CurveKind::UFreq: FSeqReverseUFreq(state_.doc, c.op, f, l); break;
+            case CurveKind::ULevel: FSeqReverseULevel(state_.doc, c.op, f, l); break;
+            }
         });
     });
 }

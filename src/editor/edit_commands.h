@@ -69,7 +69,6 @@ public:
 
     const TCurveClipboard& CurveClipboard() const { return clipboard_; }
     int SavedSelStart() const { return savedSelStart_; }
-    int SavedSelEnd() const { return savedSelEnd_; }
 
 private:
     // Snapshot, whole FSeq for an empty selection, the routine on first..last,

@@ -42,7 +42,6 @@ public:
 
     PianoKey(int tag, Style style, QWidget* parent);
     int tag() const { return tag_; }
-    bool isDown() const { return down_; }
     QColor colour() const;
 
     static const QColor kWhite;

@@ -26,7 +26,6 @@ public:
     void ContinueClick();
     void CancelClick();
 
-    QLabel* labelMsg() const { return LabelMsg; }
     QProgressBar* gauge() const { return gProgress; }
 
 signals:

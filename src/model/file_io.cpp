@@ -144,6 +144,12 @@ void CheckRegularFile(const fs::path& file)
     Fd fd(OpenRegular(file));
 }
 
+// GCC 12 reports an overlapping copy inside std::string's operator+ at -O2
+// and above (GCC bug 105329); the strings involved are distinct.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 void WriteFileAtomic(const fs::path& file, const std::uint8_t* data, std::size_t size)
 {
     auto fail = [&](int err) {
@@ -210,6 +216,9 @@ void WriteFileAtomic(const fs::path& file, const std::uint8_t* data, std::size_t
     if (::rename(temp.c_str(), target.c_str()) != 0)
         failAndRemove(errno);
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 std::string Quoted(std::string_view text)
 {

@@ -22,6 +22,12 @@ std::string PresetFSeqItem(std::size_t index)
     return name;
 }
 
+// GCC 12 reports an overlapping copy inside std::string's operator+ at -O2
+// and above (GCC bug 105329); the strings involved are distinct.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 std::string FSeqSpeedText(int value)
 {
     static constexpr std::array<std::string_view, kFSeqSpeedRatios> kRatios{"midi1/4", "midi1/2", "midi   ", "midi2/1", "midi4/1"};
@@ -35,6 +41,9 @@ std::string FSeqSpeedText(int value)
         text += "." + std::to_string(value % 10);
     return text + "%";
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 std::span<const PartParameter> PartParameters()
 {

@@ -57,9 +57,18 @@ std::optional<int> ReadInt(std::string_view text, IntRules rules)
     return static_cast<int>(*v);
 }
 
+// GCC 12 reports an overlapping copy inside std::string's operator+ at -O2
+// and above (GCC bug 105329); the strings involved are distinct.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 std::string NotAnIntegerMessage(std::string_view text)
 {
     return "'" + std::string(text) + "' is not a valid integer value";
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 }  // namespace vocalith

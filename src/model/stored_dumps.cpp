@@ -10,11 +10,11 @@ namespace vocalith {
 std::vector<std::uint8_t> BuildBulkDump(std::uint8_t high, std::uint8_t mid, std::uint8_t low,
                                         std::span<const std::uint8_t> data)
 {
-    std::vector<std::uint8_t> dump;
+    // The message header, byte count and address made at construction: GCC 12
+    // sees an overflow in an insert of them into a reserved empty vector.
+    std::vector<std::uint8_t> dump{0xF0, 0x43, 0x00, 0x5E, static_cast<std::uint8_t>((data.size() >> 7) & 0x7F),
+                                   static_cast<std::uint8_t>(data.size() & 0x7F), high, mid, low};
     dump.reserve(data.size() + 11);
-    dump.insert(dump.end(), {0xF0, 0x43, 0x00, 0x5E,
-                             static_cast<std::uint8_t>((data.size() >> 7) & 0x7F),
-                             static_cast<std::uint8_t>(data.size() & 0x7F), high, mid, low});
     dump.insert(dump.end(), data.begin(), data.end());
     dump.push_back(SysexChecksum(dump.data() + 4, dump.data() + dump.size()));
     dump.push_back(0xF7);

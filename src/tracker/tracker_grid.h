@@ -37,7 +37,6 @@ public:
     void extendSelection(int col, int row);
 
     int topRow() const { return top_; }
-    int leftCol() const { return left_; }
     int visibleRows() const;
 
     void setStepSize(int rows) { stepSize_ = rows; }

@@ -78,10 +78,12 @@ protected:
             return MidiPorts{std::make_unique<RtMidiInPort>(MidiSystem::Jack),
                              std::make_unique<RtMidiOutPort>(MidiSystem::Jack)};
         });
-        if (output)
+        if (output) {
             ASSERT_TRUE(app.main->midiOutput()->isOpen()) << app.main->midiOutput()->lastError();
-        if (output && outTarget.empty())
+        }
+        if (output && outTarget.empty()) {
             ASSERT_TRUE(rig().waitConnected(rig().probeIn()));
+        }
         if (input) {
             ASSERT_TRUE(app.main->midiInput()->isStarted()) << app.main->midiInput()->lastError();
             ASSERT_TRUE(rig().waitConnected(rig().probeOut()));
