@@ -3,7 +3,6 @@
 #include "app/document_view.h"
 #include "app/editing_controller.h"
 #include "app/import_controller.h"
-#include "app/parameter_panel.h"
 #include "app/playback_controller.h"
 #include "app/sysex_choice.h"
 #include "model/midi_export.h"
@@ -167,7 +166,6 @@ void DocumentController::FileSave()
         FileSaveAs();
         return;
     }
-    editing_.updateFSeq();
     FSeqSaveSysex(state_.doc, state_.doc.FileName);
     markSaved();
 }
@@ -181,47 +179,43 @@ void DocumentController::FileSaveAs()
         saveAs(file.toStdString());
 }
 
-// A bare name gets ".syx"; ".fsq" is the same bulk dump under another name.
-// Anything else is refused with a message, so nothing is dropped unseen.
+// A bare name gets ".syx". Anything else unknown is refused with a message,
+// so nothing is dropped unseen.
 void DocumentController::saveAs(const std::string& file)
 {
     std::string target = file;
-    std::string ext = LowerExtension(target);
-    if (ext.empty()) {
+    if (LowerExtension(target).empty())
         target += ".syx";
-        ext = ".syx";
-    }
-    if (ext != ".syx" && ext != ".fsq" && ext != ".mid" && ext != ".wav") {
-        AppMessages().information(AppName(), "Could not save " + target + "\r\nChoose a name ending in .syx, .fsq, .mid or .wav");
-        return;
-    }
-    editing_.updateFSeq();
-    if (ext == ".mid") {
-        MidiData midi;
-        ExportMidiFile(state_.doc, target, midi);
-    } else if (ext == ".wav") {
-        FSeqSaveWav(state_.doc, target, PreviewOptions());
-    } else {
+    switch (SaveKindFor(target)) {
+    case SaveKind::Sysex:
         FSeqSaveSysex(state_.doc, target);
         addRecent(target);
         state_.doc.FileName = target;
-        editing_.updateControls(nullptr);
         markSaved();
+        break;
+    case SaveKind::MidiFile: {
+        MidiData midi;
+        ExportMidiFile(state_.doc, target, midi);
+        break;
+    }
+    case SaveKind::Wave:
+        FSeqSaveWav(state_.doc, target, PreviewOptions());
+        break;
+    case SaveKind::Unknown:
+        AppMessages().information(AppName(), "Could not save " + target + "\r\nChoose a name ending in .syx, .fsq, .mid or .wav");
         return;
     }
-    editing_.updateControls(nullptr);
+    refreshCaption();
 }
 
 // ---- unsaved changes -----------------------------------------------------------
 
-// The document as a save would write it: the header with the panel's values,
-// and the frames. The message header (device, destination) is left out, so
-// a Send does not count as a change.
+// The document as a save would write it: the header and the frames. The
+// message header (device, destination) is left out, so a Send does not count
+// as a change.
 std::vector<std::uint8_t> DocumentController::documentImage() const
 {
-    TFSeq probe = state_.doc;
-    editing_.parameterPanel()->updateFSeq(probe);
-    return {probe.Dump.begin() + kHeaderPos, probe.Dump.begin() + kChecksumSlotPos};
+    return {state_.doc.Dump.begin() + kHeaderPos, state_.doc.Dump.begin() + kChecksumSlotPos};
 }
 
 bool DocumentController::isDocumentModified() const { return documentImage() != savedImage_; }

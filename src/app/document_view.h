@@ -1,9 +1,9 @@
 #pragma once
 
 // What the editing features ask of the window that shows the document: an
-// undo snapshot under a name the Edit menu shows, a redraw of the curves, and
-// the caption and readouts after the header changed, and the sound of the
-// frame under the Scratch tool.
+// undo snapshot under a name the Edit menu shows, a redraw of the curves, the
+// caption after the header changed, and the sound of the frame under the
+// Scratch tool.
 
 #include <string>
 
@@ -13,7 +13,7 @@ class DocumentView {
 public:
     virtual void StoreUndo(const std::string& name) = 0;
     virtual void DrawFSeq() = 0;
-    virtual void updateEdits() = 0;
+    virtual void refreshCaption() = 0;
     // Sounds a short grain around the frame when no synthesizer is connected;
     // `press` starts a scratch, a drag follows it.
     virtual void ScratchSound(int frame, bool press) = 0;

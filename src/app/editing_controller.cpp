@@ -133,22 +133,70 @@ void EditingController::sendParameterChange(std::uint8_t high, std::uint8_t mid,
 }
 
 // Every control the panel changes reports back through updateControls, so a
-// refresh also sends what changed and rebuilds the caption.
+// refresh also sends what changed.
 void EditingController::SetControls()
 {
     panel_->SetControls(state_.doc);
-    document_.updateEdits();
+    document_.refreshCaption();
 }
-
-void EditingController::updateFSeq() { panel_->updateFSeq(state_.doc); }
 
 void EditingController::updateControls(QObject* sender)
 {
-    document_.updateEdits();
-    if (panel_->updateControls(sender, state_.doc, [this](std::uint8_t h, std::uint8_t m, std::uint8_t l, std::uint16_t v) {
-            sendParameterChange(h, m, l, v);
-        }))
+    const bool redraw = panel_->updateControls(sender, state_.doc, [this](std::uint8_t h, std::uint8_t m, std::uint8_t l, std::uint16_t v) {
+        sendParameterChange(h, m, l, v);
+    });
+    document_.refreshCaption();
+    if (redraw)
         document_.DrawFSeq();
+}
+
+void EditingController::setUndoActions(QAction* undo, QAction* redo)
+{
+    undo_ = undo;
+    redo_ = redo;
+    updateUndoActions();
+}
+
+void EditingController::StoreUndo(const std::string& name)
+{
+    state_.StoreUndo(name);
+    updateUndoActions();
+}
+
+void EditingController::updateUndoActions()
+{
+    if (!undo_ || !redo_)
+        return;
+    const bool canUndo = state_.undo.Valid;
+    undo_->setEnabled(canUndo);
+    undo_->setText(canUndo ? QString::fromStdString("&Undo " + state_.undo.ActionName) : QString("&Undo"));
+    const bool canRedo = !state_.redo.empty();
+    redo_->setEnabled(canRedo);
+    redo_->setText(canRedo ? QString::fromStdString("&Redo " + state_.redoName()) : QString("&Redo"));
+}
+
+void EditingController::RestoreUndo()
+{
+    state_.RestoreUndo();
+    SetControls();
+    updateUndoActions();
+}
+
+void EditingController::EditUndoExecute()
+{
+    if (!state_.undo.Valid)
+        return;
+    RestoreUndo();
+    document_.DrawFSeq();
+}
+
+void EditingController::EditRedoExecute()
+{
+    if (!state_.Redo())
+        return;
+    SetControls();
+    updateUndoActions();
+    document_.DrawFSeq();
 }
 
 void EditingController::edNameExit()
@@ -156,7 +204,7 @@ void EditingController::edNameExit()
     panel_->edNameExit(state_.doc, [this](std::uint8_t h, std::uint8_t m, std::uint8_t l, std::uint16_t v) {
         sendParameterChange(h, m, l, v);
     });
-    document_.updateEdits();
+    document_.refreshCaption();
 }
 
 }  // namespace vocalith

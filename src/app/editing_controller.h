@@ -39,19 +39,30 @@ public:
     EditCommands& commands() { return commands_; }
     PointerTools& tools() { return tools_; }
 
-    // The header between the record and the panel.
+    // Header to panel, then the caption (after a load, an import or an undo).
     void SetControls();
-    void updateFSeq();
-    // A panel control changed: header, message to the synthesizer, redraw.
+    // A panel control changed: its field into the header, the message to the
+    // synthesizer, the caption, a redraw where the curves show the field.
     void updateControls(QObject* sender);
-    // Stores the name field into the header and sends it.
+    // Sends the name, then the caption.
     void edNameExit();
 
     // Every choice, also of the tool already chosen, sends its settings again.
     void chooseTool(Tool tool);
 
+    // The Edit menu's Undo and Redo, kept enabled only with a step to take
+    // and captioned with its name ("&Undo Smooth").
+    void setUndoActions(QAction* undo, QAction* redo);
+    // The snapshot before a change, under the name the captions show.
+    void StoreUndo(const std::string& name);
+    // The snapshot back, the header shown again.
+    void RestoreUndo();
+    void EditUndoExecute();
+    void EditRedoExecute();
+
 private:
     void buildToolActions();
+    void updateUndoActions();
     void sendParameterChange(std::uint8_t high, std::uint8_t mid, std::uint8_t low, std::uint16_t value);
 
     EditorState& state_;
@@ -63,6 +74,8 @@ private:
     ParameterPanel* panel_ = nullptr;
     EffectsPanel* effects_ = nullptr;
     QList<QAction*> toolActions_;
+    QAction* undo_ = nullptr;
+    QAction* redo_ = nullptr;
 };
 
 }  // namespace vocalith

@@ -25,6 +25,7 @@
 #include "model/sysex.h"
 #include "settings/settings_store.h"
 #include "ui/hint.h"
+#include "ui/hint_field.h"
 #include "ui/messages.h"
 #include "ui/window_placement.h"
 
@@ -56,12 +57,6 @@
 
 namespace vocalith {
 namespace {
-
-constexpr const char* kHintStart = "Hint will appear here if you move the cursor over a control";
-// The status-bar panel that tells a configured output that is not there.
-constexpr int kMidiStatusPanel = 6;
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // The first local file of a drop; a drop of anything else is not taken.
 QString DroppedFile(const QMimeData* data)
@@ -102,7 +97,6 @@ TfrmMain::TfrmMain(std::unique_ptr<MidiIn> midiIn, std::unique_ptr<MidiOut> midi
 
     actions_.ViewHighQualityDisplay->setChecked(ReadSetting(kHighQualityDisplay) != 0);
     state_.SelStart = state_.SelEnd = 0;
-    openConfiguredPorts();
     buildEditing();
     buildMidi();
     buildTracker();
@@ -152,13 +146,13 @@ void TfrmMain::buildActions()
     a.FileExit = addAction("FileExit", "E&xit", "Exit|Quits the application", QKeySequence("Alt+F4"), [this] { close(); });
 
     // The edit commands behind these are wired in buildEditing.
-    a.EditUndo = addAction("EditUndo", "&Undo", "Undo|Reverts the last action", QKeySequence("Ctrl+Z"), [this] { EditUndoExecute(); });
+    a.EditUndo = addAction("EditUndo", "&Undo", "Undo|Reverts the last action", QKeySequence("Ctrl+Z"), [this] { editing_->EditUndoExecute(); });
     // One action serves menu, toolbar and context menu, so Ctrl+Z has one owner.
     // The menu caption names the step; the toolbar button keeps its short text.
     a.EditUndo->setIconText("Undo");
     a.EditUndo->setEnabled(false);
     a.EditRedo = addAction("EditRedo", "&Redo", "Redo|Brings back what Undo took away", QKeySequence("Ctrl+Shift+Z"),
-                           [this] { EditRedoExecute(); });
+                           [this] { editing_->EditRedoExecute(); });
     a.EditRedo->setShortcuts({QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")});
     a.EditRedo->setIconText("Redo");
     a.EditRedo->setEnabled(false);
@@ -311,10 +305,7 @@ void TfrmMain::buildDocks()
     for (const char* key : menuOrder)
         viewMenu_->insertAction(before, docks_[key]->toggleViewAction());
 
-    hintField_ = new QLabel(kHintStart, dockBody("Help"));
-    hintField_->setObjectName("lblHintField");
-    hintField_->setWordWrap(true);
-    hintField_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    hintField_ = new HintField(dockBody("Help"));
     dockBody("Help")->layout()->addWidget(hintField_);
 }
 
@@ -396,34 +387,8 @@ void TfrmMain::buildDisplay()
     curvePanel_->setObjectName("pnlCurveSelect");
     selection->layout()->addWidget(curvePanel_);
     connect(curvePanel_, &CurveSelectPanel::changed, this, [this] { Guarded([this] { DrawFSeq(); }); });
-    watchHints(curvePanel_);
-    watchHints(curveView_);
-}
-
-// Settings count ports from 1; 0 means none. A port that is gone or busy
-// stays closed and start-up goes on. A busy output is told once here; after
-// that nothing is sent to it until a port is chosen again.
-void TfrmMain::openConfiguredPorts()
-{
-    if (MidiInput1)
-        Guarded([this] { OpenConfiguredInput(*MidiInput1, Globals().midiinport); });
-    if (MidiOutput1)
-        Guarded([this] {
-            if (!OpenConfiguredOutput(*MidiOutput1, Globals().midioutport) && Globals().midioutport > 0) {
-                std::string text = "The MIDI output \"" + MidiOutput1->productName() + "\" could not be opened.";
-                if (!MidiOutput1->lastError().empty())
-                    text += "\r\n" + MidiOutput1->lastError();
-                text += "\r\nNothing is sent until a port is chosen in Midi > Configuration.";
-                AppMessages().error(QApplication::applicationName().toStdString(), text);
-            }
-        });
-    showMidiOutputState();
-}
-
-void TfrmMain::showMidiOutputState()
-{
-    const bool unavailable = link_->outputUnavailable() || (MidiOutput1 && Globals().midioutport > 0 && MidiOutput1->selectedDevice() < 0);
-    showStatus(kMidiStatusPanel, unavailable ? "Midi Out unavailable" : QString());
+    hintField_->watch(curvePanel_);
+    hintField_->watch(curveView_);
 }
 
 // ---- feature controllers -----------------------------------------------------
@@ -431,11 +396,12 @@ void TfrmMain::showMidiOutputState()
 void TfrmMain::buildEditing()
 {
     editing_ = std::make_unique<EditingController>(state_, *curveView_, *link_, *this, *this);
+    editing_->setUndoActions(actions_.EditUndo, actions_.EditRedo);
 
     QWidget* fseqBody = dockBody("FSeq");
     fseqBody->layout()->setContentsMargins(0, 0, 0, 0);
     fseqBody->layout()->addWidget(editing_->parameterPanel());
-    watchHints(editing_->parameterPanel());
+    hintField_->watch(editing_->parameterPanel());
 
     // The effect buttons stand beside the curve list, which needs its full height.
     QWidget* selectionBody = dockBody("Selection");
@@ -445,7 +411,7 @@ void TfrmMain::buildEditing()
     row->addWidget(curvePanel_, 1);
     row->addWidget(editing_->effectsPanel());
     static_cast<QBoxLayout*>(selectionBody->layout())->addLayout(row);
-    watchHints(editing_->effectsPanel());
+    hintField_->watch(editing_->effectsPanel());
 
     EditCommands* commands = &editing_->commands();
     const std::pair<QAction*, void (EditCommands::*)()> editActions[] = {
@@ -473,13 +439,14 @@ void TfrmMain::buildEditing()
 
 void TfrmMain::buildMidi()
 {
-    transfer_ = std::make_unique<TransferController>(state_, *link_, MidiInput1.get(), *this, [this] { updateFSeq(); }, this);
-    midi_ = std::make_unique<MidiController>(*link_, MidiInput1.get(), this);
+    transfer_ = std::make_unique<TransferController>(state_, *link_, MidiInput1.get(), *this, this);
+    midi_ = std::make_unique<MidiController>(*link_, MidiInput1.get(), MidiOutput1.get(), *this, this);
+    midi_->openConfiguredPorts();
 
     dockBody("Part")->layout()->addWidget(midi_->partPanel());
     dockBody("Midi")->layout()->addWidget(midi_->midiPanel());
-    watchHints(midi_->midiPanel());
-    watchHints(midi_->partPanel());
+    hintField_->watch(midi_->midiPanel());
+    hintField_->watch(midi_->partPanel());
 
     auto send = [this] { Guarded([this] { transfer_->send(midi_->midiPanel()->storeIn()); }); };
     connect(midi_->midiPanel(), &MidiPanel::sendRequested, this, send);
@@ -531,7 +498,7 @@ void TfrmMain::buildImport()
             documents_->addRecent(file);
     };
     window.SetControls = [this] { SetControls(); };
-    window.edNameExit = [this] { edNameExit(); };
+    window.edNameExit = [this] { editing_->edNameExit(); };
     window.selectAllCurves = [this] { curvePanel_->btnAllOscClick(); };
     import_ = std::make_unique<ImportController>(state_, *this, std::move(window), this);
 }
@@ -543,7 +510,7 @@ void TfrmMain::buildDocuments()
 
 void TfrmMain::buildPlayback()
 {
-    playback_ = std::make_unique<PlaybackController>(state_, *curveView_, [this] { updateFSeq(); }, this);
+    playback_ = std::make_unique<PlaybackController>(state_, *curveView_, this);
     connect(actions_.MidiPlay, &QAction::triggered, this, [this] { Guarded([this] { playback_->PlayExecute(); }); });
     connect(playback_.get(), &PlaybackController::playingChanged, this,
             [this](bool playing) { actions_.MidiPlay->setText(playing ? "&Stop" : "&Play"); });
@@ -619,44 +586,16 @@ void TfrmMain::SendParameterChange(std::uint8_t high, std::uint8_t mid, std::uin
 
 // ---- header and panel --------------------------------------------------------
 
-// Every control the panel changes reports back through updateControls, so a
-// refresh also sends what changed and rebuilds the caption.
 void TfrmMain::SetControls()
 {
     if (editing_)
         editing_->SetControls();
-    else
-        updateEdits();
 }
 
-void TfrmMain::updateFSeq()
-{
-    if (editing_)
-        editing_->updateFSeq();
-}
-
-void TfrmMain::updateEdits()
+void TfrmMain::refreshCaption()
 {
     if (documents_)
         documents_->refreshCaption();
-    if (ParameterPanel* panel = parameterPanel())
-        panel->updateEdits();
-}
-
-void TfrmMain::updateControls(QObject* sender)
-{
-    if (editing_)
-        editing_->updateControls(sender);
-    else
-        updateEdits();
-}
-
-void TfrmMain::edNameExit()
-{
-    if (editing_)
-        editing_->edNameExit();
-    else
-        updateEdits();
 }
 
 // Every change of the selection ends here, so the status bar shows it too.
@@ -676,50 +615,7 @@ void TfrmMain::DrawFSeq()
     curveView_->DrawFSeq();
 }
 
-// ---- undo --------------------------------------------------------------------
-
-void TfrmMain::StoreUndo(const std::string& name)
-{
-    state_.StoreUndo(name);
-    updateUndoActions();
-}
-
-// The captions name the step each command takes ("&Undo Smooth", "&Redo Smooth").
-void TfrmMain::updateUndoActions()
-{
-    const bool canUndo = state_.undo.Valid;
-    actions_.EditUndo->setEnabled(canUndo);
-    actions_.EditUndo->setText(canUndo ? Q("&Undo " + state_.undo.ActionName) : QString("&Undo"));
-    const bool canRedo = !state_.redo.empty();
-    actions_.EditRedo->setEnabled(canRedo);
-    actions_.EditRedo->setText(canRedo ? Q("&Redo " + state_.redoName()) : QString("&Redo"));
-}
-
-void TfrmMain::RestoreUndo()
-{
-    state_.RestoreUndo();
-    SetControls();
-    updateEdits();
-    updateUndoActions();
-}
-
-void TfrmMain::EditUndoExecute()
-{
-    if (!state_.undo.Valid)
-        return;
-    RestoreUndo();
-    DrawFSeq();
-}
-
-void TfrmMain::EditRedoExecute()
-{
-    if (!state_.Redo())
-        return;
-    SetControls();
-    updateEdits();
-    updateUndoActions();
-    DrawFSeq();
-}
+void TfrmMain::StoreUndo(const std::string& name) { editing_->StoreUndo(name); }
 
 // ---- help and hints ----------------------------------------------------------
 
@@ -732,37 +628,13 @@ void TfrmMain::manual()
         AppMessages().error("Ooops", "Unable to open helpfile " + ManualPath().string());
 }
 
-void TfrmMain::showHint(const QString& hint)
-{
-    if (hintField_)
-        hintField_->setText(hint);
-}
-
-void TfrmMain::watchHints(QWidget* root)
-{
-    root->installEventFilter(this);
-    for (QWidget* w : root->findChildren<QWidget*>())
-        if (w->property("hint").isValid())
-            w->installEventFilter(this);
-}
-
-bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::Enter) {
-        const QVariant hint = watched->property("hint");
-        if (hint.isValid())
-            showHint(hint.toString());
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
-
 // Hints go to the hint field; the status bar keeps its seven panels.
 bool TfrmMain::event(QEvent* event)
 {
     if (event->type() == QEvent::StatusTip) {
         const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
-        if (!tip.isEmpty())
-            showHint(tip);
+        if (!tip.isEmpty() && hintField_)
+            hintField_->setText(tip);
         return true;
     }
     return QMainWindow::event(event);

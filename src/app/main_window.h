@@ -31,6 +31,7 @@ class RulerView;
 class CurveSelectPanel;
 class EditCommands;
 class EditingController;
+class HintField;
 class ImportController;
 class MidiController;
 class ParameterPanel;
@@ -75,9 +76,19 @@ struct MainActions {
 };
 
 // The main window: composes the curve area, the docks, menus and toolbars
-// and the feature controllers (editing, MIDI, transfer), and wires the
-// actions to them. It owns the open document through the editor state and
-// the document's load and save.
+// and the feature controllers (document, editing, import, MIDI, transfer,
+// tracker, playback), and wires the actions to them. It holds the editor
+// state and the MIDI ports; every feature lives in a controller.
+//
+// The refreshes, one name each:
+//   SetControls     header to panel, then the caption (after a load, an import, an undo)
+//   updateControls  a panel control changed: its field into the header, its message out
+//                   (EditingController, ParameterPanel)
+//   updateEdits     the panel's gauge ranges and read-outs (ParameterPanel)
+//   updateFSeq      panel to header; the panel writes each field as it changes, so
+//                   nothing is left to copy before Save, Send or Play (ParameterPanel)
+//   refreshCaption  file name, FSeq name and unsaved mark in the caption (DocumentController)
+//   DrawFSeq        the single redraw: curves, selection read-outs, caption
 class TfrmMain : public QMainWindow, public StatusLine, public DocumentView {
     Q_OBJECT
 public:
@@ -110,13 +121,10 @@ public:
     void setDumpInterval(int ms);
     QTimer* sysexTimer() const;
 
-    // Header and panel (the editing controller's parameter panel).
+    // Header to panel, after the document was replaced behind the panel's back.
     void SetControls();
-    void updateFSeq();
-    void updateEdits() override;
-    void updateControls(QObject* sender);
-    // Stores the name field into the header and sends it.
-    void edNameExit();
+    // The caption: file name, FSeq name, unsaved mark.
+    void refreshCaption() override;
     ParameterPanel* parameterPanel() const;
     EditCommands* editCommands() const;
     PointerTools* pointerTools() const;
@@ -126,9 +134,6 @@ public:
     void ScratchSound(int frame, bool press) override;
 
     void StoreUndo(const std::string& name) override;
-    void RestoreUndo();
-    void EditUndoExecute();
-    void EditRedoExecute();
 
     static std::filesystem::path TemplatePath() { return DocumentController::TemplatePath(); }
     static std::filesystem::path ManualPath();
@@ -136,15 +141,10 @@ public:
     // The seven status-bar panels.
     QLabel* statusPanel(int index) const { return statusPanels_[index]; }
     void showStatus(int panel, const QString& text) override;
-    // Marks a configured MIDI output that is not open in the status bar.
-    void showMidiOutputState();
 
     // The body of a dock panel ("FSeq", "Part", "Selection", "Midi", "Help"),
     // where the panel's controls go; it has a box layout.
     QWidget* dockBody(const std::string& key) const;
-
-    // Shows a control's hint in the hint field.
-    void showHint(const QString& hint);
 
 signals:
     void configurationRequested();
@@ -156,23 +156,19 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void changeEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
     QAction* addAction(const char* name, const QString& caption, const QString& hint,
                        const QKeySequence& shortcut, std::function<void()> handler = {});
     void buildActions();
-    void updateUndoActions();
     void syncTimeBar();
     void buildMenus();
     void buildToolbars();
     void buildDocks();
     void buildStatusBar();
     void manual();
-    void watchHints(QWidget* root);
     void buildDisplay();
-    void openConfiguredPorts();
     // The feature controllers, their panels in the docks, their actions wired.
     void buildEditing();
     void buildMidi();
@@ -203,7 +199,7 @@ private:
     CurveView* curveView_ = nullptr;
     RulerView* ruler_ = nullptr;
     CurveSelectPanel* curvePanel_ = nullptr;
-    QLabel* hintField_ = nullptr;
+    HintField* hintField_ = nullptr;
     TfrmHelp* help_ = nullptr;
     QScrollBar* timeBar_ = nullptr;
     QLabel* statusPanels_[7] = {};

@@ -8,7 +8,13 @@
 #include "midi/midi_panel.h"
 #include "midi/midi_thru.h"
 #include "midi/part_parameters_panel.h"
+#include "midi/midi_link.h"
+#include "midi/midi_port.h"
 #include "settings/settings_store.h"
+#include "ui/messages.h"
+#include "ui/status_line.h"
+
+#include <QApplication>
 
 #include "model/sysex_messages.h"
 #include "ui/messages.h"
@@ -20,6 +26,9 @@ namespace vocalith {
 
 namespace {
 
+// The status-bar panel that tells a configured output that is not there.
+constexpr int kMidiStatusPanel = 6;
+
 void Toggle(QWidget* window)
 {
     window->setVisible(!window->isVisible());
@@ -29,7 +38,8 @@ void Toggle(QWidget* window)
 
 }  // namespace
 
-MidiController::MidiController(MidiLink& link, MidiIn* input, QWidget* owner)
+MidiController::MidiController(MidiLink& link, MidiIn* input, MidiOut* output, StatusLine& status, QWidget* owner)
+    : link_(link), input_(input), output_(output), status_(status)
 {
     setObjectName("MidiController");
     partPanel_ = new PartParametersPanel(link);
@@ -82,6 +92,31 @@ void MidiController::setDocumentHooks(std::function<void(const std::vector<std::
 {
     openDump_ = std::move(open);
     currentDump_ = std::move(current);
+}
+
+// Settings count ports from 1; 0 means none. After a busy output is told
+// nothing is sent to it until a port is chosen again.
+void MidiController::openConfiguredPorts()
+{
+    if (input_)
+        Guarded([this] { OpenConfiguredInput(*input_, Globals().midiinport); });
+    if (output_)
+        Guarded([this] {
+            if (!OpenConfiguredOutput(*output_, Globals().midioutport) && Globals().midioutport > 0) {
+                std::string text = "The MIDI output \"" + output_->productName() + "\" could not be opened.";
+                if (!output_->lastError().empty())
+                    text += "\r\n" + output_->lastError();
+                text += "\r\nNothing is sent until a port is chosen in Midi > Configuration.";
+                AppMessages().error(QApplication::applicationName().toStdString(), text);
+            }
+        });
+    showMidiOutputState();
+}
+
+void MidiController::showMidiOutputState()
+{
+    const bool unavailable = link_.outputUnavailable() || (output_ && Globals().midioutport > 0 && output_->selectedDevice() < 0);
+    status_.showStatus(kMidiStatusPanel, unavailable ? "Midi Out unavailable" : QString());
 }
 
 }  // namespace vocalith

@@ -1,8 +1,8 @@
 #pragma once
 
 // The synthesizer link's features of the main window besides Send: the
-// "Part Parameters" and "Midi" panels, the keyboard and monitor windows and
-// MIDI thru. The window places the panels and wires the Tools actions to
+// configured ports opened at start-up, the "Part Parameters" and "Midi"
+// panels, the keyboard and monitor windows and MIDI thru. The window places the panels and wires the Tools actions to
 // toggleKeyboard() and toggleMonitor(); the Midi panel's Send button is
 // wired to the transfer controller.
 
@@ -18,6 +18,8 @@ namespace vocalith {
 
 class MidiIn;
 class MidiLink;
+class MidiOut;
+class StatusLine;
 class MidiPanel;
 class MidiThru;
 class PartParametersPanel;
@@ -30,8 +32,9 @@ class MidiController : public QObject {
     Q_OBJECT
 public:
     // The tool windows are owned by owner; the panels are made without a
-    // parent for the window's docks. input may be null.
-    MidiController(MidiLink& link, MidiIn* input, QWidget* owner);
+    // parent for the window's docks. input and output may be null (no MIDI
+    // system); the output is the one link sends through.
+    MidiController(MidiLink& link, MidiIn* input, MidiOut* output, StatusLine& status, QWidget* owner);
     ~MidiController() override;
 
     MidiPanel* midiPanel() const { return midiPanel_; }
@@ -49,7 +52,17 @@ public:
     Librarian* librarian() const { return librarian_; }
     TfrmLibrarian* librarianWindow() const { return librarianWindow_; }
 
+    // Opens the ports the settings name. A port that is gone or busy stays
+    // closed and start-up goes on; a busy output is told once.
+    void openConfiguredPorts();
+    // Marks a configured MIDI output that is not open in the status bar.
+    void showMidiOutputState();
+
 private:
+    MidiLink& link_;
+    MidiIn* input_;
+    MidiOut* output_;
+    StatusLine& status_;
     MidiPanel* midiPanel_;
     PartParametersPanel* partPanel_;
     TfrmMidiKeyboard* keyboard_;

@@ -356,9 +356,15 @@ void ParameterPanel::sendField(HeaderField field, int value, const Send& send) c
 
 bool ParameterPanel::updateControls(QObject* sender, TFSeq& doc, const Send& send)
 {
+    updateEdits();
     const int format = checkedFrameFormat();
     if (format >= 0)
         FSeqSetHeader(doc, HeaderField::FrameFormat, format);
+    // The name is sent when the field is left, but the document holds every keystroke.
+    if (sender == edName_) {
+        FSeqSetName(doc, edName_->text().toLatin1().toStdString());
+        return false;
+    }
 
     bool redraw = false;
     QScrollBar* loopStart = gauge(HeaderField::LoopStart);
@@ -376,11 +382,15 @@ bool ParameterPanel::updateControls(QObject* sender, TFSeq& doc, const Send& sen
             gauge(f)->setVisible(fseqPitch);
             readout(f)->setVisible(fseqPitch);
         }
-        sendField(HeaderField::PitchMode, sender == rPMode2_ ? 1 : 0, send);
+        const int mode = sender == rPMode2_ ? 1 : 0;
+        FSeqSetHeader(doc, HeaderField::PitchMode, mode);
+        sendField(HeaderField::PitchMode, mode, send);
         return true;
     }
     if (sender == rLoopm1_ || sender == rLoopm2_) {
-        sendField(HeaderField::LoopMode, sender == rLoopm2_ ? 1 : 0, send);
+        const int mode = sender == rLoopm2_ ? 1 : 0;
+        FSeqSetHeader(doc, HeaderField::LoopMode, mode);
+        sendField(HeaderField::LoopMode, mode, send);
         return true;
     }
     for (QRadioButton* b : rFrames_)
@@ -388,8 +398,10 @@ bool ParameterPanel::updateControls(QObject* sender, TFSeq& doc, const Send& sen
             return true;   // the frame count has no message of its own
 
     for (const GaugeRow& s : kGauges)
-        if (sender == gauge(s.field))
+        if (sender == gauge(s.field)) {
+            FSeqSetHeader(doc, s.field, gauge(s.field)->value());
             sendField(s.field, gauge(s.field)->value(), send);
+        }
     return redraw;
 }
 
@@ -438,7 +450,8 @@ void ParameterPanel::SetControls(TFSeq& doc)
 
     gauge(HeaderField::EndPoint)->setMaximum(frameCount - 1);
     setGaugeValue(HeaderField::EndPoint, loaded(HeaderField::EndPoint));
-    updateReadouts();
+    updateEdits();
+    updateFSeq(doc);
 }
 
 void ParameterPanel::updateFSeq(TFSeq& doc) const

@@ -1,10 +1,11 @@
 #pragma once
 
-// The "FSeq Parameters" panel: the controls that mirror the FSeq header and
-// act as a remote control of the synthesizer. Every change of a control's
-// value, made by the user or by the program, is reported through changed();
-// the main window answers with updateControls, which lands back in the
-// panel's own updateControls for the field work and the messages.
+// The "FSeq Parameters" panel: the controls that show the FSeq header and
+// act as a remote control of the synthesizer. The document owns the header:
+// every change of a control's value, made by the user or by the program, is
+// reported through changed(), and the editing controller answers with
+// updateControls, which writes that field into the document at once and
+// sends it. Nothing waits in the controls for a later copy.
 
 #include "model/fseq.h"
 
@@ -31,19 +32,24 @@ public:
     explicit ParameterPanel(QWidget* parent = nullptr);
 
     // Header to panel. Every value is taken from the header before the first
-    // control changes, since the change handlers store loop points on the
-    // way; the loop points end as loaded, limited to the frame range.
+    // control changes, since the change handlers store their fields on the
+    // way; the fields end as loaded, limited to what the controls can show
+    // (updateFSeq last).
     void SetControls(TFSeq& doc);
-    // Panel to header.
+    // Panel to header, every field as the controls show it. Each change
+    // already wrote its own field, so after a change there is nothing left to
+    // copy; SetControls ends with it, so a value the controls cannot show (a
+    // loop point past the frames, a mode other than 0 or 1) is at once
+    // replaced by the one they show.
     void updateFSeq(TFSeq& doc) const;
     // Gauge ranges from the frame-count buttons (a gauge cut short runs its
     // own change handler), then the read-outs.
     void updateEdits();
-    // The field work and messages for a change of `sender`; anything not a
-    // control of this panel only takes the frame format. True when the curves
-    // want redrawing.
+    // A change of `sender`: ranges and read-outs, the changed field into the
+    // header and out as a message; anything not a control of this panel only
+    // takes the frame format. True when the curves want redrawing.
     bool updateControls(QObject* sender, TFSeq& doc, const Send& send);
-    // Stores the name field into the header and sends its eight characters.
+    // Sends the name's eight characters (the header already holds them).
     void edNameExit(TFSeq& doc, const Send& send);
 
     // 0..3 for the checked frame-count button ("128" .. "512"), -1 for none.
@@ -51,7 +57,6 @@ public:
 
     QScrollBar* gauge(HeaderField field) const;
     QLineEdit* readout(HeaderField field) const;
-    QLineEdit* nameField() const { return edName_; }
 
 signals:
     void changed(QObject* sender);   // a control's value changed (buttons: checked)

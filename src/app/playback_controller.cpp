@@ -44,9 +44,8 @@ RenderOptions PreviewOptions()
     return o;
 }
 
-PlaybackController::PlaybackController(EditorState& state, CurveView& view, std::function<void()> updateFSeq,
-                                       QObject* parent)
-    : QObject(parent), state_(state), view_(view), updateFSeq_(std::move(updateFSeq)), timer_(new QTimer(this))
+PlaybackController::PlaybackController(EditorState& state, CurveView& view, QObject* parent)
+    : QObject(parent), state_(state), view_(view), timer_(new QTimer(this))
 {
     timer_->setObjectName("PlayCursorTimer");
     timer_->setInterval(kCursorIntervalMs);
@@ -65,8 +64,6 @@ void PlaybackController::PlayExecute()
 
 void PlaybackController::play()
 {
-    if (updateFSeq_)
-        updateFSeq_();
     RenderOptions o = PreviewOptions();
     if (state_.SelStart != state_.SelEnd) {
         o.firstFrame = std::min(state_.SelStart, state_.SelEnd);

@@ -11,7 +11,6 @@
 
 #include <QObject>
 
-#include <functional>
 
 class QTimer;
 
@@ -25,9 +24,7 @@ RenderOptions PreviewOptions();
 class PlaybackController : public QObject {
     Q_OBJECT
 public:
-    // updateFSeq copies the parameter panel into the header before each play.
-    PlaybackController(EditorState& state, CurveView& view, std::function<void()> updateFSeq,
-                       QObject* parent = nullptr);
+    PlaybackController(EditorState& state, CurveView& view, QObject* parent = nullptr);
     ~PlaybackController() override;
 
     // Stops when the FSeq plays, plays it otherwise.
@@ -70,7 +67,6 @@ private:
 
     EditorState& state_;
     CurveView& view_;
-    std::function<void()> updateFSeq_;
     AudioOut out_;
     QTimer* timer_;
     bool scrubbing_ = false;  // what sounds is a scrub grain

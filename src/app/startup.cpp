@@ -1,6 +1,8 @@
 #include "app/startup.h"
 
+#include "app/editing_controller.h"
 #include "app/main_window.h"
+#include "app/midi_controller.h"
 #include "app/splash_window.h"
 #include "audio/audio_out.h"
 #include "midi/midi_port.h"
@@ -55,14 +57,14 @@ std::unique_ptr<Vocalith> StartVocalith(const PortFactory& ports)
     app->config->setAudioOutputLister(&AudioOutputNames);
     QObject::connect(main, &TfrmMain::configurationRequested, main, [main, config = app->config.get()] {
         config->exec();
-        main->showMidiOutputState();
+        main->midi().showMidiOutputState();
     });
     QObject::connect(main, &TfrmMain::aboutRequested, main, [splash = app->splash.get()] { splash->showAbout(); });
     main->show();
 
     Guarded([main] { main->documents().LoadFSeq(TfrmMain::TemplatePath().string()); });
     FSeqSetHeader(main->state().doc, HeaderField::FrameFormat, 3);
-    main->updateControls(nullptr);
+    main->editing().updateControls(nullptr);
 
     app->splash->close();
     return app;
@@ -80,7 +82,7 @@ void ShowFirstRunConfiguration(Vocalith& app)
 {
     if (app.firstRun) {
         app.config->exec();
-        app.main->showMidiOutputState();
+        app.main->midi().showMidiOutputState();
     }
 }
 

@@ -24,8 +24,8 @@ constexpr const char* kSendingStatus = "Sending Midi Data... Please wait";
 }  // namespace
 
 TransferController::TransferController(EditorState& state, MidiLink& link, MidiIn* input, StatusLine& status,
-                                       std::function<void()> updateFSeq, QWidget* owner)
-    : state_(state), input_(input), status_(status), updateFSeq_(std::move(updateFSeq)), link_(link), transfer_(link)
+                                       QWidget* owner)
+    : state_(state), input_(input), status_(status), link_(link), transfer_(link)
 {
     setObjectName("TransferController");
     SysexTimer = new QTimer(this);
@@ -57,8 +57,6 @@ void TransferController::send(int storeIn)
     TFSeq& doc = state_.doc;
     const auto address = StoreInAddress(storeIn);
     FSeqSetAddress(doc, address[0], address[1], address[2]);
-    if (updateFSeq_)
-        updateFSeq_();
     std::vector<std::uint8_t> dump(static_cast<std::size_t>(SysexLength(doc)));
     FSeqToSysex(doc, dump.data());
     start(std::move(dump));

@@ -13,7 +13,6 @@
 #include <QObject>
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 class QTimer;
@@ -29,10 +28,8 @@ class TfrmSend;
 class TransferController : public QObject {
     Q_OBJECT
 public:
-    // updateFSeq copies the parameter panel into the header before the dump
-    // is built; the dialog is centred on owner.
-    TransferController(EditorState& state, MidiLink& link, MidiIn* input, StatusLine& status,
-                       std::function<void()> updateFSeq, QWidget* owner);
+    // The dialog is centred on owner.
+    TransferController(EditorState& state, MidiLink& link, MidiIn* input, StatusLine& status, QWidget* owner);
     ~TransferController() override;
 
     // Sends the document to storeIn (0 for the edit buffer, n for FSeq n).
@@ -58,7 +55,6 @@ private:
     EditorState& state_;
     MidiIn* input_;
     StatusLine& status_;
-    std::function<void()> updateFSeq_;
     MidiLink& link_;
     BulkTransfer transfer_;
     QTimer* SysexTimer;

@@ -40,7 +40,7 @@ constexpr const char* kUsage =
     "INPUT is read by its extension: .syx (FSeq bulk dump), .txt and .sy (text dump),\n"
     ".mod (tracker module), .pra (formant analysis), or a sound (.wav .aif .au .snd\n"
     ".flac .mp3 .pcm .iff .voc .ils .htk .clx), analysed by Praat. OUTPUT ends in .syx\n"
-    "(bulk dump), .mid (Standard MIDI File) or .wav (the FSeq rendered as sound, 16-bit\n"
+    "or .fsq (bulk dump), .mid (Standard MIDI File) or .wav (the FSeq rendered as sound, 16-bit\n"
     "mono at --rate samples per second, 48000 unless given). -- ends the options, for\n"
     "a name that starts with -.\n"
     "\n"
@@ -525,9 +525,10 @@ int Convert(const std::vector<std::string>& args, const fs::path& programDir, st
     // Presets, analysis scripts and the Analyzer setting live beside the program.
     SetProgramDir(programDir);
     LoadGlobals();
-    const std::string outExt = LowerExtension(o.output);
-    if (outExt != ".syx" && outExt != ".mid" && outExt != ".wav")
-        throw Error(QuotedName(o.output) + ": unknown output type " + Quoted(outExt) + " (use .syx, .mid or .wav)");
+    const SaveKind outKind = SaveKindFor(o.output);
+    if (outKind == SaveKind::Unknown)
+        throw Error(QuotedName(o.output) + ": unknown output type " + Quoted(LowerExtension(o.output)) +
+                    " (use .syx, .fsq, .mid or .wav)");
 
     TFSeq doc = LoadTemplate(DataDir());
     if (o.frameFormat)
@@ -540,17 +541,25 @@ int Convert(const std::vector<std::string>& args, const fs::path& programDir, st
     if (o.name)
         FSeqSetName(doc, *o.name);
 
-    if (outExt == ".syx") {
+    switch (outKind) {
+    case SaveKind::Sysex:
         FSeqSaveSysex(doc, o.output);
-    } else if (outExt == ".wav") {
+        break;
+    case SaveKind::Wave: {
         RenderOptions render;
         render.sampleRate = o.sampleRate;
         render.bandwidth = o.bandwidth;
         render.skirt = o.skirt;
         FSeqSaveWav(doc, o.output, render, o.normalisePeakDb);
-    } else {
+        break;
+    }
+    case SaveKind::MidiFile: {
         MidiData midi;
         ExportMidiFile(doc, o.output, midi);
+        break;
+    }
+    case SaveKind::Unknown:
+        break;
     }
     return 0;
 }

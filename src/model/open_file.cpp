@@ -48,6 +48,18 @@ OpenKind OpenKindFor(const std::filesystem::path& file)
     return OpenKind::Unknown;
 }
 
+SaveKind SaveKindFor(const std::filesystem::path& file)
+{
+    const std::string ext = LowerExtension(file);
+    if (ext == ".syx" || ext == ".fsq")
+        return SaveKind::Sysex;
+    if (ext == ".mid")
+        return SaveKind::MidiFile;
+    if (ext == ".wav")
+        return SaveKind::Wave;
+    return SaveKind::Unknown;
+}
+
 std::string ImportName(const std::filesystem::path& file)
 {
     std::string name = file.filename().string();

@@ -1,7 +1,7 @@
 #pragma once
 
-// Which road a file takes when opened, by its extension, and the header step
-// that ends every import.
+// Which road a file takes when opened and what a save writes, both by the
+// file's extension, and the header step that ends every import.
 
 #include "model/fseq.h"
 
@@ -17,6 +17,12 @@ enum class OpenKind { Sysex, Sound, Text, Formant, Module, Unknown };
 // in lower case, so "VOICE.WAV" is a sound and "mod.song" is nothing known.
 std::string LowerExtension(const std::filesystem::path& file);
 OpenKind OpenKindFor(const std::filesystem::path& file);
+// What a save writes: the bulk dump (".syx", or ".fsq" for the same dump
+// under another name), a Standard MIDI File (".mid") or the FSeq rendered as
+// sound (".wav"). Anything else, a bare name too, is Unknown.
+enum class SaveKind { Sysex, MidiFile, Wave, Unknown };
+SaveKind SaveKindFor(const std::filesystem::path& file);
+
 // The extensions (lower case, with the dot) that open as sounds.
 std::span<const char* const> SoundExtensions();
 

@@ -260,7 +260,7 @@ TEST_F(EditPanelTest, UndoAndRedoWalkTheSnapshots)
     }
     int steps = 0;
     while (undo->isEnabled()) {
-        main->EditUndoExecute();
+        main->editing().EditUndoExecute();
         ++steps;
     }
     EXPECT_EQ(steps, 100);

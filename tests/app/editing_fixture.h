@@ -4,6 +4,7 @@
 // for the tests of the parameter panel, the pointer tools and the edit
 // commands. Mouse input goes through the window, as the platform delivers it.
 
+#include "app/editing_controller.h"
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "editor/curve_view.h"

@@ -152,7 +152,7 @@ TEST_F(ImportTest, DirectImportsReplaceTheDocumentAfterAnUndoSnapshot)
         EXPECT_EQ(main->windowTitle().remove("[*]").toStdString(), std::string("Vocalith -  (") + c.name + ")");
         ASSERT_TRUE(main->state().undo.Valid);
         EXPECT_EQ(main->state().undo.ActionName, "Import");
-        main->EditUndoExecute();
+        main->editing().EditUndoExecute();
         EXPECT_EQ(main->state().doc.Dump, before.Dump);
     }
     EXPECT_TRUE(messages.shown.empty());
@@ -200,7 +200,7 @@ TEST_F(ImportTest, SoundImportReplacesTheDocumentAfterAnUndoSnapshot)
 
     ASSERT_TRUE(main->state().undo.Valid);
     EXPECT_EQ(main->state().undo.ActionName, "Import");
-    main->EditUndoExecute();
+    main->editing().EditUndoExecute();
     EXPECT_EQ(main->state().doc.Dump, before.Dump);
     EXPECT_EQ(main->state().doc.FileName, before.FileName);
 }

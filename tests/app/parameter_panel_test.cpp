@@ -87,11 +87,13 @@ TEST_F(ParameterPanelTest, GaugesShowAndSendTheirValues)
         EXPECT_EQ(Readout(c.readout).toStdString(), c.text) << c.gauge;
         EXPECT_EQ(recorder->sent, c.sent) << c.gauge;
     }
-    // Only the loop points reach the document at once.
-    EXPECT_EQ(Header(HeaderField::LoopStart), 511);
-    EXPECT_EQ(Header(HeaderField::LoopEnd), 0);
-    EXPECT_EQ(Header(HeaderField::SpeedAdjust), 63);
-    EXPECT_EQ(Header(HeaderField::Tune), 63);
+    // Every gauge's field reaches the document as the gauge moves.
+    const std::pair<HeaderField, int> stored[] = {
+        {HeaderField::LoopStart, 511}, {HeaderField::LoopEnd, 0}, {HeaderField::SpeedAdjust, 127},
+        {HeaderField::VelToSpeed, 7}, {HeaderField::Delay, 127}, {HeaderField::EndPoint, 0},
+        {HeaderField::NoteAssign, 0}, {HeaderField::Tune, 126}};
+    for (const auto& [field, value] : stored)
+        EXPECT_EQ(Header(field), value) << FieldInfo(field).key;
 }
 
 TEST_F(ParameterPanelTest, ChoiceButtonsSendAndFixedHidesNoteAssignAndTune)
@@ -114,7 +116,7 @@ TEST_F(ParameterPanelTest, ChoiceButtonsSendAndFixedHidesNoteAssignAndTune)
     recorder->sent.clear();
     Click(Find("rLoopm2"));
     EXPECT_EQ(recorder->sent, (std::vector<Message>{ParameterChange(0x70, 0, 0x14, 1), ParameterChange(0x10, 0, 0x20, 1)}));
-    EXPECT_EQ(Header(HeaderField::LoopMode), 0) << "reaches the header with updateFSeq";
+    EXPECT_EQ(Header(HeaderField::LoopMode), 1);
     EXPECT_EQ(Header(HeaderField::PitchMode), 0);
 }
 
@@ -135,8 +137,9 @@ TEST_F(ParameterPanelTest, LeavingTheNameFieldStoresAndSendsEightCharacters)
     QApplication::sendEvent(edName, &accented);
     QTest::keyClicks(edName, "~");
     EXPECT_EQ(edName->text(), "Abc~");
-    EXPECT_EQ(main->windowTitle().remove("[*]"), "Vocalith -  (untitled)") << "the caption waits for the field to be left";
-    EXPECT_TRUE(recorder->sent.empty());
+    EXPECT_EQ(FSeqGetName(Doc()), "Abc~    ") << "the document holds every keystroke";
+    EXPECT_EQ(main->windowTitle().remove("[*]"), "Vocalith -  (Abc~)");
+    EXPECT_TRUE(recorder->sent.empty()) << "the name is sent when the field is left";
 
     QTest::keyClick(edName, Qt::Key_Tab);
     EXPECT_FALSE(edName->hasFocus());
@@ -213,8 +216,8 @@ TEST_F(ParameterPanelTest, WithoutAnOutputNothingIsSentButTheLoopPointsMove)
     EXPECT_TRUE(recorder->sent.empty());
 }
 
-// A press takes the snapshot before the change; the snapshot holds the header
-// as last written into the document, not as the panel shows it.
+// A press takes the snapshot before the change, so each undo takes back one
+// control's change.
 TEST_F(ParameterPanelTest, PressOnTheControlsTakesTheParameterChangeSnapshot)
 {
     Start();
@@ -229,15 +232,22 @@ TEST_F(ParameterPanelTest, PressOnTheControlsTakesTheParameterChangeSnapshot)
     Action("EditUndo")->trigger();
     EXPECT_EQ(Header(HeaderField::LoopStart), 0);
     EXPECT_EQ(loopStart->value(), 0);
-    EXPECT_EQ(speed->value(), 63) << "the speed had not reached the header yet";
-    EXPECT_EQ(UndoCaption(), "&Undo Parameter Change") << "the press on Speed is the step before";
+    EXPECT_EQ(speed->value(), 67) << "the speed is the step before";
+    EXPECT_EQ(UndoCaption(), "&Undo Parameter Change");
     Action("EditUndo")->trigger();
+    EXPECT_EQ(speed->value(), 63);
+    EXPECT_EQ(Header(HeaderField::SpeedAdjust), 63);
     EXPECT_EQ(UndoCaption(), "&Undo");
 }
 
-TEST_F(ParameterPanelTest, SaveCopiesThePanelIntoTheHeader)
+// The document owns the header: Save writes what the panel changed with no
+// copy step before it, and the unsaved-changes check sees the change.
+TEST_F(ParameterPanelTest, SaveWritesTheFieldsThePanelChanged)
 {
     Start();
+    EXPECT_FALSE(main->documents().isDocumentModified());
+    Gauge("gSpeedAdjust")->setValue(12);
+    EXPECT_TRUE(main->documents().isDocumentModified());
     Find<QLineEdit>("edName")->setText("Saved");
     Gauge("gSpeedAdjust")->setValue(12);
     Gauge("gVelToSpeed")->setValue(3);

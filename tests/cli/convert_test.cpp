@@ -96,6 +96,18 @@ TEST(Convert, SyxOfEachFrameCountRoundTripsAndInfoReportsIt)
     }
 }
 
+// ".fsq" is the same bulk dump under another name, as the editor saves it.
+TEST(Convert, FsqOutputIsTheBulkDump)
+{
+    test::TempDir dir;
+    TFSeq f = test::TemplateFSeq();
+    FSeqSetName(f, "Fsq");
+    FSeqSaveSysex(f, dir / "in.syx");
+    const auto r = RunConvert({(dir / "in.syx").string(), (dir / "out.FSQ").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFileBytes(dir / "out.FSQ"), ReadFileBytes(dir / "in.syx"));
+}
+
 TEST(Convert, InfoPrintsEveryHeaderKeyAsJson)
 {
     if (!test::HaveProgram("/usr/bin/python3"))
@@ -344,8 +356,9 @@ TEST(Convert, SavingOverATargetKeepsItsRightsOwnerAndLinks)
         test::WriteText(dir / name, "old");
         ASSERT_EQ(::chmod((dir / name).c_str(), 0600), 0);
         const bool root = ::geteuid() == 0;
-        if (root)
+        if (root) {
             ASSERT_EQ(::chown((dir / name).c_str(), 65534, 65534), 0);
+        }
         const auto r = RunConvert({(dir / "in.syx").string(), (dir / name).string()});
         ASSERT_EQ(r.status, 0) << r.err;
         const struct stat st = mode(dir / name);
