@@ -477,7 +477,6 @@ void TfrmMain::buildMidi()
     };
     midi_->setDocumentHooks(openDump,
                             [this] {
-                                updateFSeq();
                                 std::vector<std::uint8_t> dump(static_cast<std::size_t>(SysexLength(state_.doc)));
                                 FSeqToSysex(state_.doc, dump.data());
                                 return dump;

@@ -18,9 +18,14 @@ std::string SendingText(std::size_t position, std::size_t length)
 
 std::string SentText(std::size_t bytes, const std::string& port, double seconds)
 {
-    std::string digits = std::to_string(bytes);
-    for (std::size_t at = digits.size(); at > 3; at -= 3)
-        digits.insert(at - 3, ",");
+    // Built forwards: GCC 12 sees an overlapping copy in an insert into the digits.
+    const std::string plain = std::to_string(bytes);
+    std::string digits;
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        if (i > 0 && (plain.size() - i) % 3 == 0)
+            digits += ',';
+        digits += plain[i];
+    }
     const long tenths = std::lround(std::max(seconds, 0.0) * 10);
     return "Sent " + digits + " bytes to " + port + " in " + std::to_string(tenths / 10) + "." +
            std::to_string(tenths % 10) + " s";

@@ -22,10 +22,15 @@ std::string Hex(std::uint8_t b)
 
 std::string Thousands(std::size_t n)
 {
-    std::string digits = std::to_string(n);
-    for (std::size_t at = digits.size(); at > 3; at -= 3)
-        digits.insert(at - 3, ",");
-    return digits;
+    // Built forwards: GCC 12 sees an overlapping copy in an insert into the digits.
+    const std::string digits = std::to_string(n);
+    std::string text;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            text += ',';
+        text += digits[i];
+    }
+    return text;
 }
 
 // MIDI's own note names: 60 is C4, 69 is A4.
