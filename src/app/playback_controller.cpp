@@ -80,8 +80,6 @@ void PlaybackController::play()
 
 void PlaybackController::playKey(int key)
 {
-    if (updateFSeq_)
-        updateFSeq_();
     RenderOptions o = PreviewOptions();
     o.key = std::clamp(key, 0, 127);
     o.loopPasses = LoopPasses(state_.doc, o);
