@@ -1,6 +1,7 @@
 #include "app/playback_controller.h"
 
 #include "editor/curve_view.h"
+#include "model/error.h"
 #include "settings/settings_store.h"
 #include "ui/messages.h"
 
@@ -33,6 +34,9 @@ int LoopPasses(const TFSeq& fseq, const RenderOptions& o)
         std::max(1, loopFrames) * FrameSeconds(FSeqGetHeader(fseq, HeaderField::SpeedAdjust), o.speedRatioPercent);
     return std::clamp(static_cast<int>(kLoopSeconds / loopSeconds), 1, 1000);
 }
+
+constexpr const char* kAudioWentAway =
+    "The audio output went away while the FSeq played (its sound server stopped). Play opens it again.";
 
 }  // namespace
 
@@ -147,7 +151,11 @@ void PlaybackController::tick()
         scrub(pendingScrub_);
         return;
     }
-    if (out_.finished() || !out_.streamRunning())
+    if (!out_.finished() && !out_.streamRunning()) {
+        stop();
+        throw Error(kAudioWentAway);
+    }
+    if (out_.finished())
         stop();
     else
         view_.setPlayCursor(out_.frame());

@@ -52,6 +52,7 @@ void TransferController::send(int storeIn)
 {
     // A dump to a port that could not be opened would run to the end and
     // deliver nothing; the user asked for it, so say so once.
+    link_.reopenLostOutput();
     if (link_.outputUnavailable())
         throw Error(kOutputNotOpen);
     TFSeq& doc = state_.doc;

@@ -31,6 +31,14 @@ bool MidiLink::outputConfigured() const { return outputOpen() && outputConfigure
 
 bool MidiLink::outputOpen() const { return out_ && out_->isOpen(); }
 
+// An output whose MIDI system went away comes back by itself once the system
+// does; outside a transfer, since a dump cannot go on where it broke off.
+void MidiLink::reopenLostOutput()
+{
+    if (out_ && !holding_ && !out_->isOpen())
+        out_->reopen();
+}
+
 bool MidiLink::outputUnavailable() const { return out_ && outputConfigured_ && outputConfigured_() && !out_->isOpen(); }
 
 void MidiLink::deliverShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2)
@@ -58,24 +66,28 @@ void MidiLink::deliverLong(std::span<const std::uint8_t> bytes)
 
 void MidiLink::sendShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2)
 {
+    reopenLostOutput();
     if (outputConfigured())
         deliverShort(status, data1, data2);
 }
 
 void MidiLink::sendLong(std::span<const std::uint8_t> bytes)
 {
+    reopenLostOutput();
     if (outputConfigured())
         deliverLong(bytes);
 }
 
 void MidiLink::sendShortAlways(std::uint8_t status, std::uint8_t data1, std::uint8_t data2)
 {
+    reopenLostOutput();
     if (out_ && !outputUnavailable())
         deliverShort(status, data1, data2);
 }
 
 void MidiLink::sendLongAlways(std::span<const std::uint8_t> bytes)
 {
+    reopenLostOutput();
     if (out_ && !outputUnavailable())
         deliverLong(addressed(bytes));
 }

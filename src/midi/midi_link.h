@@ -28,6 +28,8 @@ public:
     // The settings name an output port but it is closed (gone or busy).
     bool outputUnavailable() const;
     MidiOut* output() const { return out_; }
+    // Gives an output that its MIDI system lost the chance to open again.
+    void reopenLostOutput();
 
     // Messages that are sent only with a configured output.
     void sendShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);

@@ -39,6 +39,9 @@ public:
     virtual bool open() = 0;
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
+    // Opens again a device that was open when its MIDI system went away, once
+    // the system is back. Returns isOpen().
+    virtual bool reopen() { return isOpen(); }
 
     // Sends as many data bytes as the status byte asks for.
     virtual void sendShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) = 0;

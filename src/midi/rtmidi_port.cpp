@@ -13,6 +13,9 @@ namespace {
 
 constexpr const char* kSelectWhileOpen = "Close the MIDI device before selecting another";
 constexpr const char* kInvalidMessage = "Invalid MIDI message";
+constexpr const char* kNoJackServer = "JACK server not running?";
+// A lost output tries its server again at most this often.
+constexpr std::chrono::milliseconds kReopenPause{250};
 
 RtMidi::Api ApiOf(MidiSystem system)
 {
@@ -181,8 +184,43 @@ RtMidiOutPort::~RtMidiOutPort()
     midi_.reset();
 }
 
+// Lets go of the RtMidi client of a server that is gone, without a call into
+// it: closing its port or destroying it would crash in libjack. The little it
+// holds is left behind.
+void RtMidiOutPort::loseServer()
+{
+    lost_ = lost_ || state_.open;
+    state_.open = false;
+    static_cast<void>(midi_.release());
+    watch_.abandon();
+    inRing_.clear();
+}
+
+bool RtMidiOutPort::reopen()
+{
+    if (system_ != MidiSystem::Jack || state_.open || !lost_)
+        return state_.open;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastReopen_ < kReopenPause)
+        return false;
+    lastReopen_ = now;
+    if (::RtMidiOut* m = midi(); m && OpenDevice(m, state_, "out"))
+        lost_ = false;
+    return state_.open;
+}
+
 ::RtMidiOut* RtMidiOutPort::midi()
 {
+    if (system_ == MidiSystem::Jack) {
+        if (watch_.serverGone())
+            loseServer();
+        // No RtMidi client without a watch on its server: nothing would tell
+        // when calling into it turns unsafe.
+        if (!watch_.running() && !watch_.start(clientName_ + " watch")) {
+            state_.setLastError(kNoJackServer);
+            return nullptr;
+        }
+    }
     if (!midi_) {
         try {
             midi_ = std::make_unique<::RtMidiOut>(ApiOf(system_), clientName_);
@@ -199,7 +237,13 @@ int RtMidiOutPort::deviceCount() { return DeviceCount(midi(), state_); }
 std::string RtMidiOutPort::deviceName(int index) { return DeviceName(midi(), state_, index); }
 void RtMidiOutPort::selectDevice(int index) { SelectDevice(midi(), state_, index); }
 bool RtMidiOutPort::open() { return OpenDevice(midi(), state_, "out"); }
-void RtMidiOutPort::close() { CloseDevice(midi_.get(), state_); }
+void RtMidiOutPort::close()
+{
+    if (watch_.serverGone())
+        loseServer();
+    lost_ = false;
+    CloseDevice(midi_.get(), state_);
+}
 
 // Waits, when needed, so that JACK gets no more than kJackBurstBytes within
 // one kJackBurstWindow.
@@ -219,9 +263,42 @@ void RtMidiOutPort::pace(std::size_t size)
     burstBytes_ += size;
 }
 
+// RtMidi's JACK output spins until its ring has room for a call, which a
+// server that has stopped never makes. So the output keeps its own account of
+// the ring and hands a piece over only when it fits. The process cycles of the
+// watch and of RtMidi's client are the server's cycles: a piece handed over
+// while the watch's count stood at c has been drained once the count reaches
+// c + 2, since cycle c + 1 began after the hand-over and has ended.
+void RtMidiOutPort::waitForRoom(std::size_t size)
+{
+    const std::size_t need = size + sizeof(int);
+    const auto deadline = std::chrono::steady_clock::now() + kJackSendWait;
+    for (;;) {
+        if (watch_.serverGone()) {
+            loseServer();
+            throw Error(kOutputWentAway);
+        }
+        const std::uint64_t cycle = watch_.cycles();
+        while (!inRing_.empty() && inRing_.front().first + 2 <= cycle)
+            inRing_.pop_front();
+        std::size_t held = 0;
+        for (const auto& piece : inRing_)
+            held += piece.second;
+        if (held + need <= kJackRingRoom) {
+            inRing_.emplace_back(cycle, need);
+            return;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            throw Error(kOutputStalled);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
 void RtMidiOutPort::sendPiece(const std::uint8_t* data, std::size_t size)
 {
     pace(size);
+    if (system_ == MidiSystem::Jack)
+        waitForRoom(size);
     midi_->sendMessage(data, size);
     const std::string error = state_.takeError();
     if (!error.empty())
@@ -233,6 +310,11 @@ void RtMidiOutPort::sendPiece(const std::uint8_t* data, std::size_t size)
 // hears of it once and the output shows as not open.
 void RtMidiOutPort::requireDevice()
 {
+    if (system_ == MidiSystem::Jack && watch_.serverGone()) {
+        const bool wasOpen = state_.open;
+        loseServer();
+        throw Error(wasOpen ? kOutputWentAway : kOutputNotOpen);
+    }
     if (!state_.open)
         throw Error(kOutputNotOpen);
     if (system_ != MidiSystem::Jack)
@@ -280,8 +362,25 @@ RtMidiInPort::~RtMidiInPort()
     midi_.reset();
 }
 
+// As for the output: a client of a server that is gone is left, not closed.
+void RtMidiInPort::loseServer()
+{
+    stop();
+    state_.open = false;
+    static_cast<void>(midi_.release());
+    watch_.abandon();
+}
+
 ::RtMidiIn* RtMidiInPort::midi()
 {
+    if (system_ == MidiSystem::Jack) {
+        if (watch_.serverGone())
+            loseServer();
+        if (!watch_.running() && !watch_.start(clientName_ + " watch")) {
+            state_.setLastError(kNoJackServer);
+            return nullptr;
+        }
+    }
     if (!midi_) {
         try {
             midi_ = std::make_unique<::RtMidiIn>(ApiOf(system_), clientName_);
@@ -305,6 +404,8 @@ bool RtMidiInPort::open() { return OpenDevice(midi(), state_, "in"); }
 
 void RtMidiInPort::close()
 {
+    if (watch_.serverGone())
+        loseServer();
     stop();
     CloseDevice(midi_.get(), state_);
 }

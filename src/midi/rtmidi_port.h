@@ -1,9 +1,11 @@
 #pragma once
 
+#include "midi/jack_watch.h"
 #include "midi/midi_in_store.h"
 #include "midi/midi_port.h"
 
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -51,6 +53,19 @@ std::size_t LongMessagePiece(MidiSystem system);
 // what overfills a cycle.
 inline constexpr std::size_t kJackBurstBytes = 4096;
 inline constexpr std::chrono::microseconds kJackBurstWindow{1000};
+
+// Room in RtMidi's JACK ring for the calls not yet drained (each takes its
+// bytes and a length of sizeof(int)).
+inline constexpr std::size_t kJackRingRoom = 16383;
+// Longest a send waits for the JACK server to drain the ring before it gives up:
+// a server that has stopped must not freeze the window that sends.
+inline constexpr std::chrono::milliseconds kJackSendWait{500};
+
+// Texts for an output whose JACK server stopped or stalled.
+inline constexpr const char* kOutputWentAway =
+    "The MIDI output went away: the JACK server stopped. The output opens again once the server is back.";
+inline constexpr const char* kOutputStalled =
+    "The MIDI output went away: the JACK server takes no data. Check that it still runs.";
 
 // Hands the bytes to send(pointer, count) in those pieces, in order.
 template <typename Send>
@@ -100,6 +115,7 @@ public:
     bool open() override;
     void close() override;
     bool isOpen() const override { return state_.open; }
+    bool reopen() override;
     void sendShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) override;
     void sendLong(const std::uint8_t* data, std::size_t size) override;
     std::string lastError() const override { return state_.lastError(); }
@@ -110,12 +126,21 @@ private:
     void sendPiece(const std::uint8_t* data, std::size_t size);
     void requireDevice();
     void pace(std::size_t size);
+    void waitForRoom(std::size_t size);
+    void loseServer();
 
     MidiSystem system_;
     std::chrono::steady_clock::time_point burstStart_{};
     std::size_t burstBytes_ = 0;
     std::string clientName_;
     RtMidiPortState state_;
+    // JACK only: the server's watch, and what the ring may still hold, as
+    // (cycle count when handed over, bytes).
+    JackWatch watch_;
+    std::deque<std::pair<std::uint64_t, std::size_t>> inRing_;
+    // Open when its server went away: reopened by name once the server is back.
+    bool lost_ = false;
+    std::chrono::steady_clock::time_point lastReopen_{};
     std::unique_ptr<::RtMidiOut> midi_;
 };
 
@@ -147,11 +172,13 @@ public:
 private:
     friend struct RtMidiCallbacks;
     ::RtMidiIn* midi();
+    void loseServer();
 
     MidiSystem system_;
     std::string clientName_;
     RtMidiPortState state_;
     MidiInStore store_;
+    JackWatch watch_;
     bool started_ = false;
     // Last member: destroyed first, so no callback outlives the store.
     std::unique_ptr<::RtMidiIn> midi_;

@@ -257,3 +257,19 @@ TEST_F(PlaybackTest, WithoutMidiOutputTheKeyboardWindowPlaysThePreviewAtTheKeyPr
 }
 
 }  // namespace
+
+TEST_F(PlaybackTest, SoundServerDyingDuringPlayStopsItWithOneMessage)
+{
+    Start("Jack: capture");
+    Play()->trigger();
+    ASSERT_TRUE(main->playback().playing()) << messages.lastText();
+    CurveView* view = main->curveView();
+    ASSERT_TRUE(WaitFor(5s, [&] { return view->playCursor() >= 5; }));
+    capture.abandon();
+    rig.killServer();
+    ASSERT_TRUE(WaitFor(5s, [&] { return !main->playback().playing(); }));
+    QTest::qWait(200);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.lastText().find("The audio output went away"), std::string::npos) << messages.lastText();
+    EXPECT_EQ(view->playCursor(), -1);
+}

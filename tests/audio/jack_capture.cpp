@@ -36,6 +36,8 @@ JackCapture::JackCapture(double seconds)
 
 JackCapture::~JackCapture()
 {
+    if (!client_)
+        return;
     jack_deactivate(client_);
     jack_client_close(client_);
 }

@@ -31,6 +31,8 @@ public:
     // Waits until the input has no connection left (the player closed).
     bool waitDisconnected(std::chrono::milliseconds timeout) const;
     bool waitConnected(std::chrono::milliseconds timeout) const;
+    // Forgets the client once its server has been killed: closing it would call into the dead server.
+    void abandon() { client_ = nullptr; }
 
 private:
     static int process(jack_nframes_t frames, void* self);

@@ -214,6 +214,28 @@ void JackRig::stopServer()
         ::unsetenv("JACK_DEFAULT_SERVER");
 }
 
+void JackRig::killServer()
+{
+    // Closing the probe would call into the dead server.
+    client_ = nullptr;
+    in_ = out_ = nullptr;
+    if (serverPid_ > 0) {
+        ::kill(serverPid_, SIGKILL);
+        int wstatus = 0;
+        ::waitpid(serverPid_, &wstatus, 0);
+        serverPid_ = -1;
+    }
+}
+
+void JackRig::restartServer()
+{
+    if (serverPid_ > 0)
+        killServer();
+    bufferRoom_ = 0;
+    clearReceived();
+    startServer();
+}
+
 int JackRig::process(jack_nframes_t frames, void* arg)
 {
     auto* self = static_cast<JackRig*>(arg);

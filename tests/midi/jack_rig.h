@@ -53,6 +53,12 @@ public:
     // Waits until some port whose full name contains `part` exists.
     bool waitPort(const std::string& part, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
 
+    // Kills the server at once, as a crash would; every client on it is dead
+    // from then on, the probe's too.
+    void killServer();
+    // Starts the server again under the same name, with a fresh probe.
+    void restartServer();
+
     // Free room for one event in a fresh MIDI port buffer of this server.
     std::size_t midiBufferRoom() const { return bufferRoom_.load(); }
 
