@@ -5,6 +5,7 @@
 #include "app/import_controller.h"
 #include "app/playback_controller.h"
 #include "app/sysex_choice.h"
+#include "model/file_io.h"
 #include "model/midi_export.h"
 #include "model/open_file.h"
 #include "model/smf_writer.h"
@@ -119,6 +120,10 @@ void DocumentController::LoadFSeq(const std::string& file)
     }
     if (!result && !result.declined)
         AppMessages().information(AppName(), result.refusal);
+    else if (!result.tidied.empty())
+        AppMessages().information(AppName(), "Some header values of " + Quoted(file) +
+                                                 " were beyond their range and have been brought into it: " +
+                                                 result.tidied + ".");
     editing_.SetControls();
     document_.DrawFSeq();
     if (result)

@@ -112,7 +112,8 @@ TfrmMain::TfrmMain(std::unique_ptr<MidiIn> midiIn, std::unique_ptr<MidiOut> midi
 
     const bool showHint = ReadSetting(kShowHintField) != 0;
     docks_["Help"]->setVisible(showHint);
-    WriteSetting(kShowHintField, showHint ? 1 : 0);
+    // Settings that cannot be kept are said once; the program runs on with what it read.
+    Guarded([&] { StoreOnItsOwn([&] { WriteSetting(kShowHintField, showHint ? 1 : 0); }); });
 }
 
 TfrmMain::~TfrmMain() = default;
@@ -690,8 +691,8 @@ void TfrmMain::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    Guarded([this] { documents_->storeRecentFiles(); });
-    Guarded([this] { StoreLayout(*this); });
+    Guarded([this] { StoreOnItsOwn([this] { documents_->storeRecentFiles(); }); });
+    Guarded([this] { StoreOnItsOwn([this] { StoreLayout(*this); }); });
     QMainWindow::closeEvent(event);
 }
 

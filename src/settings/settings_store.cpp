@@ -17,6 +17,11 @@
 #include <optional>
 #include <system_error>
 
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vocalith {
@@ -82,27 +87,68 @@ struct Ini {
     Ini() { doc.SetSpaces(false); }
 };
 
+// A settings file is text: a NUL or another control character means the
+// file is damaged or not ours, and saving what the parser made of it would
+// destroy the rest.
+bool LooksLikeText(const Bytes& data)
+{
+    return std::none_of(data.begin(), data.end(), [](std::uint8_t b) {
+        return b < 0x20 && b != '\t' && b != '\n' && b != '\r';
+    });
+}
+
 // Reads the settings file into a fresh document. A missing file is an empty
-// document; any other failure gives null.
-std::unique_ptr<Ini> LoadIni(const std::filesystem::path& file)
+// document; any other failure gives null, and `why` says what is wrong.
+std::unique_ptr<Ini> LoadIni(const std::filesystem::path& file, std::string* why = nullptr)
 {
     auto ini = std::make_unique<Ini>();
+    const auto fail = [&](std::string text) -> std::unique_ptr<Ini> {
+        if (why)
+            *why = std::move(text);
+        return nullptr;
+    };
     std::error_code ec;
     const auto status = std::filesystem::status(file, ec);
     if (status.type() == std::filesystem::file_type::not_found)
         return ini;
     if (ec)
-        return nullptr;
+        return fail(ec.message());
     Bytes data;
     try {
         data = ReadFileBytes(file, kMaxIniFileSize);
-    } catch (const Error&) {
-        return nullptr;
+    } catch (const Error& e) {
+        return fail(e.what());
     }
+    if (!LooksLikeText(data))
+        return fail("it is damaged or not a settings file (it holds binary data); it is kept as it is");
     if (ini->doc.LoadData(reinterpret_cast<const char*>(data.data()), data.size()) < 0)
-        return nullptr;
+        return fail("it cannot be read as a settings file");
     return ini;
 }
+
+// Holds the folder's lock while the settings are re-read, changed and saved,
+// so two programs writing at once both keep their change. A folder that
+// cannot be opened or locked goes without.
+class FolderLock {
+public:
+    explicit FolderLock(const std::filesystem::path& dir)
+        : fd_(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (fd_ >= 0)
+            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+    }
+    ~FolderLock()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd_;
+};
 
 bool CaseEqual(const std::string& a, const std::string& b)
 {
@@ -134,20 +180,29 @@ template <class F>
 void ChangeIniFile(const std::filesystem::path& file, F&& change)
 {
     const std::string failure = "Unable to write to " + file.string();
-    auto ini = LoadIni(file);
+    // The user's configuration folder may not exist before the first write.
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    const FolderLock lock(file.parent_path());
+    std::string why;
+    auto ini = LoadIni(file, &why);
     if (!ini)
-        throw Error(failure);
+        throw Error(failure + ": " + why);
+    // The rename would replace a file its owner has made read-only (even for
+    // a user whom the system lets write anything).
+    if (struct stat st {}; ::stat(file.c_str(), &st) == 0 && ((st.st_mode & 0222) == 0 || ::access(file.c_str(), W_OK) != 0))
+        throw Error(failure + ": the file is read-only");
     change(ini->doc);
     std::string text;
     if (ini->doc.Save(text) < 0)
         throw Error(failure);
-    // The user's configuration folder may not exist before the first write.
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
     try {
         WriteFileAtomic(file, text);
-    } catch (const Error&) {
-        throw Error(failure);
+    } catch (const Error& e) {
+        // The writer's text ends with the system's reason.
+        const std::string text = e.what();
+        const auto cut = text.rfind(". ");
+        throw Error(failure + ": " + (cut == std::string::npos ? text : text.substr(cut + 2)));
     }
 }
 
@@ -229,11 +284,20 @@ void LoadGlobals()
     g.PresetFileName = (dir / (std::string(kPresetBase) + kIniExt)).string();
     // Installed, the presets start as a copy of the shipped ones, so adding
     // one never needs to write into the program's folder.
+    // An empty one is what an earlier copy onto a full disk left: it is
+    // copied again.
     const auto shipped = DataDir() / (std::string(kPresetBase) + kIniExt);
-    if (dir != DataDir() && !Exists(g.PresetFileName) && Exists(shipped)) {
-        std::error_code ec;
+    std::error_code ec;
+    const bool missing = !Exists(g.PresetFileName) ||
+                         (std::filesystem::is_regular_file(g.PresetFileName, ec) &&
+                          std::filesystem::file_size(g.PresetFileName, ec) == 0 && !ec);
+    if (dir != DataDir() && missing && Exists(shipped)) {
         std::filesystem::create_directories(dir, ec);
-        std::filesystem::copy_file(shipped, g.PresetFileName, ec);
+        try {
+            WriteFileAtomic(g.PresetFileName, ReadFileBytes(shipped, kMaxIniFileSize));
+        } catch (const Error&) {
+            // The presets stay as they are; adding one says why it cannot be stored.
+        }
     }
     const auto ini = LoadIni(g.IniFileName);
     for (std::size_t i = 0; i < kKeys.size(); ++i) {
@@ -315,6 +379,21 @@ void WriteSetting(const SettingKey& setting, int value)
         WriteIniInteger(setting.section, setting.key, value);
 }
 
+void StoreOnItsOwn(const std::function<void()>& write)
+{
+    // Told once per settings file.
+    static std::string toldFor;
+    try {
+        write();
+    } catch (const Error& e) {
+        const std::string file = IniPath().string();
+        if (toldFor == file)
+            return;
+        toldFor = file;
+        throw Error(std::string("Settings will not be kept. ") + e.what());
+    }
+}
+
 std::vector<std::string> LoadRecentFiles()
 {
     std::vector<std::string> files;
@@ -355,6 +434,13 @@ const std::string* IniSection::Find(const std::string& key) const
 }
 
 std::optional<int> ParseIniInteger(const std::string& text) { return ReadInt(text, kFieldInteger); }
+
+std::string IniFileProblem(const std::filesystem::path& file)
+{
+    std::string why;
+    LoadIni(file, &why);
+    return why;
+}
 
 std::vector<std::string> IniFileSections(const std::filesystem::path& file)
 {

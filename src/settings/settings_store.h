@@ -6,6 +6,7 @@
 // the record always mirrors the file.
 
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <span>
@@ -126,8 +127,9 @@ bool ReadIniBool(const std::string& section, const std::string& key, bool defaul
 std::string ReadIniString(const std::string& section, const std::string& key, const std::string& defaultValue);
 
 // Writes one key to the file at once (booleans as 1 and 0), then runs
-// LoadGlobals. A file that cannot be written throws Error
-// "Unable to write to <path>" and leaves file and record as they were.
+// LoadGlobals. A file that cannot be written (a folder in its place, too
+// large, damaged, read-only, a full disk) throws Error
+// "Unable to write to <path>: <why>" and leaves file and record as they were.
 void WriteIniInteger(const std::string& section, const std::string& key, int value);
 void WriteIniBool(const std::string& section, const std::string& key, bool value);
 void WriteIniString(const std::string& section, const std::string& key, const std::string& value);
@@ -136,6 +138,11 @@ void DeleteIniKey(const std::string& section, const std::string& key);
 // The same through a table entry.
 int ReadSetting(const SettingKey& setting);
 void WriteSetting(const SettingKey& setting, int value);
+
+// Runs a write the program makes on its own (start-up, window layout, recent
+// files). The first that fails throws Error "Settings will not be kept. <why>"
+// once; later failures are silent, as the user has been told.
+void StoreOnItsOwn(const std::function<void()>& write);
 
 // The recent files in stored order (MRU1 first), skipping empty entries.
 std::vector<std::string> LoadRecentFiles();
@@ -155,6 +162,10 @@ struct IniSection {
 // A decimal integer as the store reads one: blanks around it and a leading
 // "+" allowed, nothing else.
 std::optional<int> ParseIniInteger(const std::string& text);
+
+// Why an INI file cannot be read (not a regular file, too large, binary);
+// empty when it can be or does not exist.
+std::string IniFileProblem(const std::filesystem::path& file);
 
 // Section names in file order; a missing or unreadable file has none.
 std::vector<std::string> IniFileSections(const std::filesystem::path& file);

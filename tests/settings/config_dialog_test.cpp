@@ -262,7 +262,8 @@ TEST_F(ConfigDialogTest, OkAppliesAndClosesUnlessTheSettingsCannotBeWritten)
     click("btnOk");
     EXPECT_TRUE(dialog->isVisible());
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.lastText(), "Unable to write to " + (dir / "Vocalith.ini").string());
+    EXPECT_EQ(messages.lastText().rfind("Unable to write to " + (dir / "Vocalith.ini").string() + ": ", 0), 0u)
+        << messages.lastText();
     EXPECT_EQ(Globals().midioutport, 3);
 }
 

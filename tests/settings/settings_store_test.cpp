@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace vocalith {
 namespace {
 
@@ -189,7 +192,7 @@ TEST_F(SettingsStore, UnwritableFileIsReportedAndChangesNothing)
             WriteIniInteger("midi", "BlockSize", 99);
             FAIL() << "no error";
         } catch (const Error& e) {
-            EXPECT_EQ(std::string(e.what()), "Unable to write to " + path);
+            EXPECT_EQ(std::string(e.what()).rfind("Unable to write to " + path + ": ", 0), 0u) << e.what();
         }
         EXPECT_EQ(Globals().BlockSize, 32);
         EXPECT_EQ(Globals().IniFileName, ini().string());
@@ -207,6 +210,89 @@ TEST_F(SettingsStore, UnwritableFileIsReportedAndChangesNothing)
 
     SetProgramDir(dir.path());
     EXPECT_EQ(test::ReadText(ini()), before);
+}
+
+// A damaged or read-only settings file is kept byte for byte: the write is
+// refused with its reason and the file stays as it was.
+TEST_F(SettingsStore, DamagedOrReadOnlyFilesAreKeptAndTheWriteSaysWhy)
+{
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool readOnly;
+        const char* why;
+    } cases[] = {
+        {"a NUL byte", std::string("[midi]\nBlockSize=32\n\0[UI]\nGeometry=abc\n", 36), false, "binary"},
+        {"binary", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\0", 12), false, "binary"},
+        {"UTF-16", std::string("\xff\xfe[\0m\0i\0d\0i\0]\0", 14), false, "binary"},
+        {"read-only", "[midi]\nBlockSize=32\n", true, "read-only"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(ini());
+        test::WriteText(ini(), c.bytes);
+        if (c.readOnly)
+            std::filesystem::permissions(ini(), std::filesystem::perms::owner_read);
+        try {
+            WriteIniInteger("midi", "BlockSize", 99);
+            ADD_FAILURE() << "written";
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.why), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(test::ReadText(ini()), c.bytes);
+        std::filesystem::permissions(ini(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    }
+}
+
+// Two programs writing at once: each write re-reads the file under the
+// folder's lock, so no update of either is lost.
+TEST_F(SettingsStore, ConcurrentWritersLoseNothing)
+{
+    constexpr int kWrites = 150;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        int failures = 0;
+        for (int i = 0; i < kWrites; ++i) {
+            try {
+                WriteIniInteger("child", "k" + std::to_string(i), i);
+            } catch (...) {
+                ++failures;
+            }
+        }
+        ::_exit(failures == 0 ? 0 : 1);
+    }
+    for (int i = 0; i < kWrites; ++i)
+        WriteIniInteger("parent", "k" + std::to_string(i), i);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int i = 0; i < kWrites; ++i) {
+        EXPECT_EQ(ReadIniInteger("parent", "k" + std::to_string(i), -1), i);
+        EXPECT_EQ(ReadIniInteger("child", "k" + std::to_string(i), -1), i);
+    }
+}
+
+// An empty preset file (what a copy onto a full disk leaves) is replaced by
+// the shipped one at the next start.
+TEST_F(SettingsStore, EmptyPresetFileIsReplacedByTheShippedOne)
+{
+    test::TempDir root;
+    const auto bin = root / "bin";
+    const auto share = root / "share" / "vocalith";
+    const auto user = root / "user";
+    for (const auto& d : {bin, share, user})
+        std::filesystem::create_directories(d);
+    test::WriteText(share / "EMPTY.SYX", "x");
+    test::WriteText(share / "PRESET.ini", "[Male]\nMaxFF=5000\n");
+    test::WriteText(user / "Vocalith.ini", "[midi]\nBlockSize=48\n");
+    test::WriteText(user / "PRESET.ini", "");
+    SetProgramDir(bin);
+    SetUserConfigDir(user);
+    LoadGlobals();
+    EXPECT_EQ(test::ReadText(user / "PRESET.ini"), "[Male]\nMaxFF=5000\n");
+    SetUserConfigDir({});
+    SetProgramDir(dir.path());
+    LoadGlobals();
 }
 
 }  // namespace
