@@ -159,6 +159,15 @@ void WriteFileAtomic(const fs::path& file, const std::uint8_t* data, std::size_t
     const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
 
     struct stat old {};
+    // A device node, a pipe or a folder (also behind links) is never replaced
+    // by a file, and a chain of links that loops leads nowhere.
+    if (struct stat seen {}; ::lstat(target.c_str(), &seen) == 0) {
+        if (S_ISLNK(seen.st_mode))
+            throw Error("Cannot create file " + QuotedName(file) + ". Its links go round in a loop.");
+        if (!S_ISREG(seen.st_mode))
+            throw Error("Cannot create file " + QuotedName(file) +
+                        ". It is a device, a pipe or a folder, not a regular file.");
+    }
     const bool replacing = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
 
     // "." + name + ".XXXXXX", the name cut short so the whole fits the folder's limit.
@@ -220,14 +229,19 @@ void WriteFileAtomic(const fs::path& file, const std::uint8_t* data, std::size_t
 #pragma GCC diagnostic pop
 #endif
 
-std::string Quoted(std::string_view text)
+namespace {
+
+// Appends text with control characters and bytes of no character escaped;
+// in a quoted name quotes, backslashes and every line break too.
+void AppendEscaped(std::string& out, std::string_view text, bool quotedName)
 {
-    std::string out = "\"";
     while (!text.empty()) {
         char32_t cp = 0;
         const std::size_t len = Utf8CharLength(text, cp);
         const auto byte = static_cast<unsigned char>(text[0]);
-        if (len == 1 && (cp == '"' || cp == '\\')) {
+        if (!quotedName && len == 1 && cp == '\n') {
+            out += '\n';
+        } else if (len == 1 && quotedName && (cp == '"' || cp == '\\')) {
             out += '\\';
             out += static_cast<char>(cp);
         } else if (len == 1 && cp == '\n') {
@@ -248,7 +262,22 @@ std::string Quoted(std::string_view text)
         }
         text.remove_prefix(len);
     }
+}
+
+}  // namespace
+
+std::string Quoted(std::string_view text)
+{
+    std::string out = "\"";
+    AppendEscaped(out, text, true);
     return out + "\"";
+}
+
+std::string Printable(std::string_view text)
+{
+    std::string out;
+    AppendEscaped(out, text, false);
+    return out;
 }
 
 }  // namespace vocalith

@@ -60,5 +60,8 @@ std::string SystemErrorText(int errnum);
 // a printable UTF-8 character are shown as \xHH.
 std::string Quoted(std::string_view text);
 inline std::string QuotedName(const std::filesystem::path& file) { return Quoted(file.native()); }
+// Text from outside (another program's messages) with every byte visible as
+// in Quoted, line breaks kept and no quotes added.
+std::string Printable(std::string_view text);
 
 }  // namespace vocalith

@@ -47,12 +47,14 @@ std::string FSeqDisplayName(const TFSeq& fseq)
 void FSeqSetName(TFSeq& fseq, std::string_view text)
 {
     // One '?' per character that is not 7-bit, and per byte that is no
-    // UTF-8 character at all.
+    // UTF-8 character at all; a control character (the synthesizer's display
+    // has none) is a space.
     std::uint8_t* h = fseq.Dump.data() + kHeaderPos;
     for (std::size_t i = 0; i < 8; ++i) {
         char32_t c = 0;
         const std::size_t len = Utf8CharLength(text, c);
-        h[i] = text.empty() ? ' ' : (len == 1 ? static_cast<std::uint8_t>(c) : '?');
+        const bool control = len == 1 && (c < 0x20 || c == 0x7F);
+        h[i] = text.empty() || control ? ' ' : (len == 1 ? static_cast<std::uint8_t>(c) : '?');
         text.remove_prefix(std::min<std::size_t>(std::max<std::size_t>(len, 1), text.size()));
     }
 }

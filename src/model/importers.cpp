@@ -160,6 +160,15 @@ void FSeqImportModule(TFSeq& fseq, const std::filesystem::path& file)
                     " bytes long, too short for a tracker module (at least " + std::to_string(kModuleBlockSize) +
                     " bytes).");
 
+    // The four letters before the pattern table name a four-channel module;
+    // any other file (text, zeros, a module of more channels, whose pattern
+    // cells lie otherwise) is not one this reader knows.
+    constexpr std::size_t kSignaturePos = kModuleHeaderSize - 4;
+    const std::string_view signature(reinterpret_cast<const char*>(data.data()) + kSignaturePos, 4);
+    if (signature != "M.K." && signature != "M!K!" && signature != "FLT4" && signature != "4CHN")
+        throw Error("Cannot read " + Quoted(name) + ": it is not a four-channel tracker module (it lacks the "
+                    "\"M.K.\" mark at offset " + std::to_string(kSignaturePos) + ").");
+
     TFSeq scratch = fseq;
     std::array<int, kModuleChannels> note{};
     std::array<int, kModuleChannels> level{};

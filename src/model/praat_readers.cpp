@@ -85,23 +85,52 @@ std::string DecodeText(const Bytes& data)
     return std::string(data.begin(), data.end());
 }
 
-// Lines end with CR LF, LF or CR; a last line without an end counts.
-std::vector<std::string> SplitLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\n' && text[i] != '\r')
-            continue;
-        lines.emplace_back(text, start, i - start);
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-        start = i + 1;
+// Lines end with CR LF, LF or CR; a last line without an end counts. The
+// lines are kept as where each starts in the text: four bytes a line however
+// short the lines are, so a file of nothing but line ends costs a few times
+// its size, not a string per line.
+class Lines {
+public:
+    explicit Lines(std::string text) : text_(std::move(text))
+    {
+        std::size_t count = 0;
+        Scan([&](std::size_t) { ++count; });
+        starts_.reserve(count);
+        Scan([&](std::size_t start) { starts_.push_back(static_cast<std::uint32_t>(start)); });
     }
-    if (start < text.size())
-        lines.emplace_back(text, start);
-    return lines;
-}
+
+    std::size_t size() const { return starts_.size(); }
+    bool empty() const { return starts_.empty(); }
+
+    std::string_view operator[](std::size_t i) const
+    {
+        const std::size_t end = i + 1 < starts_.size() ? starts_[i + 1] : text_.size();
+        std::string_view line(text_.data() + starts_[i], end - starts_[i]);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.remove_suffix(1);
+        return line;
+    }
+
+private:
+    template <class F>
+    void Scan(F&& line) const
+    {
+        std::size_t start = 0;
+        for (std::size_t i = 0; i < text_.size(); ++i) {
+            if (text_[i] != '\n' && text_[i] != '\r')
+                continue;
+            line(start);
+            if (text_[i] == '\r' && i + 1 < text_.size() && text_[i + 1] == '\n')
+                ++i;
+            start = i + 1;
+        }
+        if (start < text_.size())
+            line(start);
+    }
+
+    std::string text_;
+    std::vector<std::uint32_t> starts_;
+};
 
 // ---- numbers ----------------------------------------------------------------
 
@@ -166,7 +195,7 @@ std::string_view ObjectClass(std::string_view line)
 class PraatText {
 public:
     PraatText(const std::filesystem::path& file, std::string_view expectedClass)
-        : name_(file.string()), lines_(SplitLines(DecodeText(ReadFileBytes(file, kMaxAnalysisFileSize))))
+        : name_(file.string()), lines_(DecodeText(ReadFileBytes(file, kMaxAnalysisFileSize)))
     {
         if (lines_.empty() || (lines_.size() == 1 && lines_[0].empty()))
             Fail("the file is empty.");
@@ -194,7 +223,7 @@ public:
     int LineCount() const { return static_cast<int>(lines_.size()); }
 
     // Line by its number counted from 1; a file that ends before it is damaged.
-    const std::string& Line(int number) const
+    std::string_view Line(int number) const
     {
         if (number > LineCount())
             Fail("the file ends early (line " + std::to_string(number) + " is missing).");
@@ -248,7 +277,7 @@ public:
 
 private:
     std::string name_;
-    std::vector<std::string> lines_;
+    Lines lines_;
     int lastFilled_ = 0;
 };
 

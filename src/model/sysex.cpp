@@ -4,6 +4,7 @@
 #include "model/file_io.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -47,6 +48,52 @@ std::string SysexRefusalText(const std::string& fileName)
     return "Could not load " + Quoted(fileName) + "\r\nIt's probably not an FSeq File";
 }
 
+namespace {
+
+// A byte of 0x80 or more inside a system-exclusive message is a status byte:
+// an F7 ends the dump early on the wire and a 90 is a Note On. Such a dump
+// is refused, naming the first one.
+void CheckDataBytes(const std::uint8_t* data, std::size_t end, const std::string& name)
+{
+    for (std::size_t i = 1; i < end; ++i)
+        if (data[i] >= 0x80) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "0x%02X", data[i]);
+            throw Error("Could not load " + Quoted(name) + ": the byte at offset " + std::to_string(i) + " (" + hex +
+                        ") inside the dump is not a data byte; the file is damaged.");
+        }
+}
+
+// Brings header fields beyond their range into it and makes control
+// characters of the name spaces; returns what was changed, empty when nothing.
+std::string TidyHeader(TFSeq& fseq)
+{
+    std::string changed;
+    std::uint8_t* name = fseq.Dump.data() + kHeaderPos;
+    for (int i = 0; i < 8; ++i)
+        if (name[i] < 0x20 || name[i] == 0x7F) {
+            name[i] = ' ';
+            if (changed.find("name") == std::string::npos)
+                changed += (changed.empty() ? "" : ", ") + std::string("control characters in the name made spaces");
+        }
+    // Frame numbers (loop and end points) may lie beyond a shorter FSeq's
+    // frames, as stored dumps have them; only the fixed ranges are enforced.
+    for (const HeaderFieldInfo& f : kHeaderFields) {
+        if (f.field == HeaderField::Name || f.field == HeaderField::FrameFormat || f.maxValue < 0)
+            continue;
+        const int max = f.maxValue;
+        const int value = FSeqGetHeader(fseq, f.field);
+        if (value > max) {
+            FSeqSetHeader(fseq, f.field, max);
+            changed += (changed.empty() ? "" : ", ") + std::string(f.key) + " " + std::to_string(value) +
+                       " set to " + std::to_string(max);
+        }
+    }
+    return changed;
+}
+
+}  // namespace
+
 SysexLoadResult FSeqLoadSysexBytes(TFSeq& fseq, const std::uint8_t* data, std::size_t size,
                                    const std::string& name, const SysexChoice& choice)
 {
@@ -88,9 +135,10 @@ SysexLoadResult FSeqLoadSysexBytes(TFSeq& fseq, const std::uint8_t* data, std::s
     // count keep what they held.
     const std::uint8_t* message = data + m.offset;
     const std::size_t needed = static_cast<std::size_t>(kFramesPos + kFrameSize * m.frames + 1);
+    CheckDataBytes(message, needed, name);
     std::memcpy(fseq.Dump.data(), message, needed - 1);
     fseq.Dump[kChecksumSlotPos] = message[needed - 1];
-    return {true, {}, false, chosen};
+    return {true, {}, false, chosen, TidyHeader(fseq)};
 }
 
 SysexLoadResult FSeqLoadSysex(TFSeq& fseq, const std::filesystem::path& file, const SysexChoice& choice)

@@ -39,6 +39,9 @@ struct SysexLoadResult {
     std::string refusal;   // the two-line text for the user when refused
     bool declined = false; // the user chose not to open anything (no text to show)
     std::size_t message = 0;   // which message of the file was read
+    // Taken with header fields beyond their range brought into it: what was
+    // changed ("tune 127 set to 126, ..."), empty when nothing was.
+    std::string tidied;
     explicit operator bool() const { return taken; }
 };
 

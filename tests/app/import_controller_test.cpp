@@ -42,6 +42,7 @@ std::string Module(std::size_t size = kModuleBlockSize)
 {
     std::string m(size, '\0');
     if (size > kModuleHeaderSize + 2) {
+        m.replace(kModuleHeaderSize - 4, 4, "M.K.");
         m[kModuleHeaderSize] = 0x01;
         m[kModuleHeaderSize + 1] = static_cast<char>(0xAC);
     }

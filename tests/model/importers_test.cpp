@@ -59,6 +59,8 @@ struct Cell {
 std::string Module(const std::vector<Cell>& cells, std::size_t size = kModuleBlockSize)
 {
     std::string m(size, '\0');
+    if (size >= static_cast<std::size_t>(kModuleHeaderSize))
+        m.replace(kModuleHeaderSize - 4, 4, "M.K.");
     for (const Cell& c : cells) {
         const std::size_t at = kModuleHeaderSize + 4 * static_cast<std::size_t>(c.row * 4 + c.channel);
         m[at] = static_cast<char>((c.sample & 0xF0) | (c.period >> 8));
@@ -239,6 +241,42 @@ TEST(ModuleImport, SilentChannelFourLeavesTheLowestPitch)
         EXPECT_EQ(FSeqGetPitch(f, frame), ModNoteToFreqValue(0));
     FSeqSetHeader(f, HeaderField::FrameFormat, 3);
     EXPECT_EQ(FSeqGetPitch(f, 128), 1111);
+}
+
+TEST(ModuleImport, FilesWithoutTheFourChannelMarkAreRefused)
+{
+    test::TempDir dir;
+    const std::string zeros(kModuleBlockSize, '\0');
+    std::string text;
+    while (text.size() < static_cast<std::size_t>(kModuleBlockSize))
+        text += "this is a text file, not a module\n";
+    std::string eight = Module({{0, 0, 428, 0, 0, 0}});
+    eight.replace(kModuleHeaderSize - 4, 4, "8CHN");
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {{"zeros", zeros}, {"text", text}, {"eight channels", eight}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto file = dir / "odd.mod";
+        test::WriteText(file, c.bytes);
+        TFSeq f = Marked(3);
+        const TFSeq before = f;
+        try {
+            FSeqImportModule(f, file);
+            ADD_FAILURE() << "imported";
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find("not a four-channel tracker module"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(f, before);
+    }
+    for (const char* mark : {"M.K.", "M!K!", "FLT4", "4CHN"}) {
+        std::string m = Module({{0, 0, 428, 0, 0, 0}});
+        m.replace(kModuleHeaderSize - 4, 4, mark);
+        test::WriteText(dir / "ok.mod", m);
+        TFSeq f = Marked(3);
+        EXPECT_NO_THROW(FSeqImportModule(f, dir / "ok.mod")) << mark;
+    }
 }
 
 TEST(ModuleImport, ShortFileIsRefused)

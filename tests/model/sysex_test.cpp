@@ -191,3 +191,60 @@ TEST(TemplateDump, CommittedFileMatchesTheGenerator)
     EXPECT_EQ(loaded.Dump[kPosDevice], 0);
     EXPECT_EQ(loaded.Dump[4] * 128 + loaded.Dump[5], (50 * 512 + 32) & 0x3FFF);
 }
+
+// A status byte inside the message would end or break the dump on the wire:
+// the file is refused naming the first one, and the record stays as it was.
+TEST(Sysex, StatusBytesInsideTheDumpAreRefusedNamingTheFirst)
+{
+    const TFSeq original = Patterned(0);
+    const std::vector<std::uint8_t> good = Build(original);
+    const struct {
+        std::size_t at;
+        std::uint8_t byte;
+    } cases[] = {{40, 0xF7}, {kHeaderPos + 3, 0xF0}, {good.size() - 2, 0x90}, {good.size() / 2, 0x80}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.at);
+        std::vector<std::uint8_t> bad = good;
+        bad[c.at] = c.byte;
+        bad[c.at + 1 < bad.size() - 1 ? c.at + 1 : c.at] |= 0x80;   // a later bad byte is not the one named
+        bad[c.at] = c.byte;
+        TFSeq f = Patterned(1);
+        const auto before = f.Dump;
+        try {
+            FSeqLoadSysexBytes(f, bad.data(), bad.size(), "bad.syx");
+            FAIL() << "loaded";
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find("offset " + std::to_string(c.at) + " "), std::string::npos)
+                << e.what();
+        }
+        EXPECT_EQ(f.Dump, before);
+    }
+}
+
+TEST(Sysex, HeaderBeyondItsRangeIsBroughtIntoItAndTheNameLosesControlCharacters)
+{
+    TFSeq source = Patterned(0);
+    std::vector<std::uint8_t> bytes = Build(source);
+    const auto at = [&](HeaderField f) { return static_cast<std::size_t>(kHeaderPos + FieldInfo(f).offset); };
+    bytes[at(HeaderField::Tune)] = 127;
+    bytes[at(HeaderField::VelToSpeed)] = 9;
+    bytes[kHeaderPos + 2] = 0x1B;
+    bytes[kHeaderPos + 5] = 0x07;
+    TFSeq f = test::TemplateFSeq();
+    const SysexLoadResult r = FSeqLoadSysexBytes(f, bytes.data(), bytes.size(), "odd.syx");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(FSeqGetHeader(f, HeaderField::Tune), 126);
+    EXPECT_EQ(FSeqGetHeader(f, HeaderField::VelToSpeed), 7);
+    EXPECT_EQ(FSeqGetName(f)[2], ' ');
+    EXPECT_EQ(FSeqGetName(f)[5], ' ');
+    EXPECT_NE(r.tidied.find("tune 127 set to 126"), std::string::npos) << r.tidied;
+    EXPECT_NE(r.tidied.find("velToSpeed 9 set to 7"), std::string::npos) << r.tidied;
+
+    // A clean dump is taken as it is.
+    const std::vector<std::uint8_t> clean = Build(source);
+    EXPECT_TRUE(FSeqLoadSysexBytes(f, clean.data(), clean.size(), "clean.syx").tidied.empty());
+
+    // Names set from outside (an imported file's name) lose them too.
+    FSeqSetName(f, "a\tb\x1b[1m");
+    EXPECT_EQ(FSeqGetName(f), "a b [1m ");
+}
