@@ -192,10 +192,18 @@ std::string_view ObjectClass(std::string_view line)
     return line.substr(0, line.find(' '));
 }
 
+// The file's bytes go before the lines are found, so they are never held
+// beside the line table.
+std::string ReadText(const std::filesystem::path& file)
+{
+    std::string text = DecodeText(ReadFileBytes(file, kMaxAnalysisFileSize));
+    return text;
+}
+
 class PraatText {
 public:
     PraatText(const std::filesystem::path& file, std::string_view expectedClass)
-        : name_(file.string()), lines_(DecodeText(ReadFileBytes(file, kMaxAnalysisFileSize)))
+        : name_(file.string()), lines_(ReadText(file))
     {
         if (lines_.empty() || (lines_.size() == 1 && lines_[0].empty()))
             Fail("the file is empty.");
