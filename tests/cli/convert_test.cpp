@@ -38,6 +38,7 @@ TFSeq Load(const fs::path& file)
 Bytes SmallModule()
 {
     Bytes mod(5180, 0);
+    std::copy_n("M.K.", 4, mod.begin() + 1080);
     auto cell = [&](int row, int channel, int period, int effect, int param) {
         std::uint8_t* c = &mod[1084 + (row * 4 + channel) * 4];
         c[0] = static_cast<std::uint8_t>((period >> 8) & 0x0F);
