@@ -57,9 +57,11 @@ inline constexpr std::chrono::microseconds kJackBurstWindow{1000};
 // Room in RtMidi's JACK ring for the calls not yet drained (each takes its
 // bytes and a length of sizeof(int)).
 inline constexpr std::size_t kJackRingRoom = 16383;
-// Longest a send waits for the JACK server to drain the ring before it gives up:
-// a server that has stopped must not freeze the window that sends.
-inline constexpr std::chrono::milliseconds kJackSendWait{500};
+// Longest a send waits for the JACK server to drain the ring before it gives
+// up: a server that runs no cycles must not freeze the window that sends for
+// long, while a busy machine may hold a cycle back for a second. A server that
+// has stopped is told at once by its shutdown, without this wait.
+inline constexpr std::chrono::milliseconds kJackSendWait{3000};
 
 // Texts for an output whose JACK server stopped or stalled.
 inline constexpr const char* kOutputWentAway =
