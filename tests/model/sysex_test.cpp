@@ -192,8 +192,9 @@ TEST(TemplateDump, CommittedFileMatchesTheGenerator)
     EXPECT_EQ(loaded.Dump[4] * 128 + loaded.Dump[5], (50 * 512 + 32) & 0x3FFF);
 }
 
-// A status byte inside the message would end or break the dump on the wire:
-// the file is refused naming the first one, and the record stays as it was.
+// A status byte inside the message (a Note On, a Program Change) would break
+// the dump on the wire: the file is refused naming the first one, and the
+// record stays as it was. F0 and F7 split the file into messages of their own.
 TEST(Sysex, StatusBytesInsideTheDumpAreRefusedNamingTheFirst)
 {
     const TFSeq original = Patterned(0);
@@ -201,7 +202,7 @@ TEST(Sysex, StatusBytesInsideTheDumpAreRefusedNamingTheFirst)
     const struct {
         std::size_t at;
         std::uint8_t byte;
-    } cases[] = {{40, 0xF7}, {kHeaderPos + 3, 0xF0}, {good.size() - 2, 0x90}, {good.size() / 2, 0x80}};
+    } cases[] = {{40, 0x90}, {kHeaderPos + 3, 0xC0}, {good.size() - 2, 0x90}, {good.size() / 2, 0x80}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.at);
         std::vector<std::uint8_t> bad = good;
