@@ -2,6 +2,9 @@
 
 #include <jack/jack.h>
 
+#include <mutex>
+#include <vector>
+
 namespace vocalith {
 
 JackWatch::~JackWatch()
@@ -40,8 +43,21 @@ bool JackWatch::start(const std::string& name)
 
 void JackWatch::abandon()
 {
+    leaveBehind(client_);
+    leaveBehind(shared_);
     client_ = nullptr;
     shared_ = nullptr;
+}
+
+void JackWatch::leaveBehind(void* object)
+{
+    if (!object)
+        return;
+    static std::mutex lock;
+    // Never destroyed: what it holds must stay reachable until the process ends.
+    static auto* kept = new std::vector<void*>;
+    const std::lock_guard hold(lock);
+    kept->push_back(object);
 }
 
 int JackWatch::process(std::uint32_t, void* shared)

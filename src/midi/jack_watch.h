@@ -32,6 +32,12 @@ public:
     // Lets go of the watch of a server that is gone, without calling into it.
     void abandon();
 
+    // Keeps an object tied to a server that is gone for the rest of the
+    // process: freeing it would call into the server, and the client's threads
+    // may still reach it. Held where the process can still see it, so that it
+    // is left behind on purpose rather than lost.
+    static void leaveBehind(void* object);
+
 private:
     // Reached from the server's threads; left behind with an abandoned client,
     // whose threads may still hold it.

@@ -191,7 +191,7 @@ void RtMidiOutPort::loseServer()
 {
     lost_ = lost_ || state_.open;
     state_.open = false;
-    static_cast<void>(midi_.release());
+    JackWatch::leaveBehind(midi_.release());
     watch_.abandon();
     inRing_.clear();
 }
@@ -367,7 +367,7 @@ void RtMidiInPort::loseServer()
 {
     stop();
     state_.open = false;
-    static_cast<void>(midi_.release());
+    JackWatch::leaveBehind(midi_.release());
     watch_.abandon();
 }
 
