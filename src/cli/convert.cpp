@@ -1,5 +1,6 @@
 #include "cli/convert.h"
 
+#include "import/analysis_run.h"
 #include "import/clip.h"
 #include "import/import_dispatch.h"
 #include "import/presets.h"
@@ -19,6 +20,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -31,7 +33,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
     "usage: vocalith-convert INPUT OUTPUT [--frames 128|256|384|512] [--name NAME] [--rate 44100|48000]\n"
-    "                        [--preset NAME] [--set KEY=VALUE]... [--no-normalise]\n"
+    "                        [--preset NAME] [--set KEY=VALUE]... [--no-normalise] [--timeout SECONDS]\n"
     "                        [--keep-length|--no-keep-length] [--start SECONDS] [--length SECONDS]\n"
     "                        [--vocoder NOTE,NOTE,... [--no-pitch] [--shift-oct N]]\n"
     "                        [--bandwidth N] [--skirt N] [--normalise-peak DB | --no-normalise-peak]\n"
@@ -61,6 +63,8 @@ constexpr const char* kUsage =
     "  --length SECONDS   import this much of the clip; a clip longer than the FSeq can\n"
     "                     play at its own length (14.22 s at 512 frames) needs --start\n"
     "                     and --length, or --no-keep-length\n"
+    "  --timeout SECONDS  stop the analysis after this long (default: one minute plus\n"
+    "                     a minute per second of the stretch imported)\n"
     "  --index N          a .syx of several FSeqs: read the N-th (1 = the first);\n"
     "                     --info lists every message of the file\n"
     "  --force            read an FSeq whose checksum or length is wrong\n"
@@ -70,7 +74,10 @@ constexpr const char* kUsage =
     "  --skirt N          voiced operators' skirt, 0..7 (default 2)\n"
     "  --normalise-peak DB  scale the sound so its peak is DB dBFS, -60..0 (default -1)\n"
     "  --no-normalise-peak  keep the rendering's own level (a level-0 operator's grain\n"
-    "                     peaks at -12 dBFS; nothing goes beyond -1 dBFS)\n";
+    "                     peaks at -12 dBFS; nothing goes beyond -1 dBFS)\n"
+    "\n"
+    "SIGINT, SIGTERM and SIGHUP during an analysis end Praat and its working folder;\n"
+    "the converter then exits with 128 plus the signal's number.\n";
 
 struct Options {
     fs::path input, output;
@@ -84,6 +91,7 @@ struct Options {
     bool noPitch = false;
     std::optional<int> shiftOct;
     bool noNormalise = false;
+    int timeout = 0;   // seconds the analysis may take; 0: by the sound's length
     std::optional<bool> keepLength;
     std::optional<double> start, length;
     std::optional<int> index;   // the N-th FSeq dump of a .syx, from 1
@@ -95,55 +103,11 @@ struct Options {
     bool AnySoundOption() const
     {
         return preset || !sets.empty() || vocoderNotes || noPitch || shiftOct || noNormalise || keepLength ||
-               start || length;
+               start || length || timeout;
     }
 };
 
 std::optional<int> ParseInt(const std::string& v) { return ReadInt(v, kFieldInteger); }
-
-// The settings --set takes, with the ranges of the dialog's fields.
-struct SettingField {
-    const char* key;
-    int ImportSettings::*field;
-    int min, max;
-};
-constexpr SettingField kSettingFields[] = {
-    {"MinFP", &ImportSettings::MinFP, 0, 24000},       {"MaxFP", &ImportSettings::MaxFP, 0, 24000},
-    {"MaxFF", &ImportSettings::MaxFF, 0, 24000},       {"PreAmp", &ImportSettings::PreAmp, 0, 200},
-    {"LPA", &ImportSettings::LPA, 1, 800},             {"LPF", &ImportSettings::LPF, 1, 800},
-    {"SplitFreq", &ImportSettings::SplitFreq, 1, 24000}, {"VV", &ImportSettings::VV, 0, 200},
-    {"VU", &ImportSettings::VU, 0, 200},               {"FrameCount", &ImportSettings::FrameCount, 0, 3},
-    {"HighPass", &ImportSettings::HighPass, 0, 10000},
-};
-
-bool SameKey(const std::string& a, const char* b)
-{
-    const std::string bs(b);
-    return a.size() == bs.size() && std::equal(a.begin(), a.end(), bs.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-void ApplySet(ImportSettings& s, const std::string& key, const std::string& value)
-{
-    if (SameKey(key, "VUVMethod")) {
-        if (value != "Yamaha" && value != "Oderic")
-            throw Error("--set VUVMethod takes Yamaha or Oderic, not " + Quoted(value));
-        s.VUVMethod = VuvMethodFromText(value);
-        return;
-    }
-    for (const SettingField& f : kSettingFields) {
-        if (!SameKey(key, f.key))
-            continue;
-        const auto v = ParseInt(value);
-        if (!v || *v < f.min || *v > f.max)
-            throw Error("--set " + std::string(f.key) + " takes an integer from " + std::to_string(f.min) + " to " +
-                        std::to_string(f.max) + ", not " + Quoted(value));
-        s.*f.field = *v;
-        return;
-    }
-    throw Error("--set: unknown setting " + Quoted(key));
-}
 
 // MIDI note numbers, comma-separated, up to eight; the keyboard's order
 // (lowest first) whatever the order given.
@@ -169,13 +133,14 @@ std::vector<int> ParseNotes(const std::string& text)
     return notes;
 }
 
-// A refusal arrives as two lines for a message box; one line here.
+// A refusal arrives as two lines for a message box; one line here, with
+// nothing raw from outside (an analyzer's text, a name) left for the terminal.
 std::string OneLine(std::string text)
 {
     for (const char* sep : {"\r\n", "\n"})
         for (auto pos = text.find(sep); pos != std::string::npos; pos = text.find(sep))
             text.replace(pos, std::char_traits<char>::length(sep), ": ");
-    return text;
+    return Printable(text);
 }
 
 Options ParseOptions(const std::vector<std::string>& args)
@@ -226,6 +191,12 @@ Options ParseOptions(const std::vector<std::string>& args)
             if (!n || *n < -8 || *n > 8)
                 throw Error("--shift-oct takes an integer from -8 to 8, not " + Quoted(v));
             o.shiftOct = *n;
+        } else if (a == "--timeout") {
+            const std::string& v = value();
+            const auto n = ParseInt(v);
+            if (!n || *n < 1 || *n > 86400)
+                throw Error("--timeout takes seconds from 1 to 86400, not " + Quoted(v));
+            o.timeout = *n;
         } else if (a == "--no-normalise") {
             o.noNormalise = true;
         } else if (a == "--keep-length" || a == "--no-keep-length") {
@@ -290,11 +261,18 @@ ImportSettings SoundSettings(const Options& o)
     ImportSettings s;
     if (o.preset) {
         const fs::path file = PresetFilePath();
-        if (!ReadPreset(file, *o.preset, s))
+        if (!ReadPreset(file, *o.preset, s)) {
+            if (const std::string problem = IniFileProblem(file); !problem.empty())
+                throw Error(QuotedName(file) + ": " + problem);
             throw Error("no preset " + Quoted(*o.preset) + " in " + QuotedName(file));
+        }
     }
     for (const auto& [key, value] : o.sets)
-        ApplySet(s, key, value);
+        try {
+            ApplySetting(s, key, value);
+        } catch (const Error& e) {
+            throw Error(std::string("--set ") + e.what());
+        }
     if (o.frameFormat)
         s.FrameCount = *o.frameFormat;
     if (o.vocoderNotes) {
@@ -392,8 +370,8 @@ void ReadInput(TFSeq& doc, const Options& o, std::string& err)
         throw Error(QuotedName(input) + ": unknown input type " + Quoted(LowerExtension(input)));
     if (kind != OpenKind::Sound && o.AnySoundOption())
         throw Error(QuotedName(input) + ": --preset, --set, --vocoder, --no-pitch, --shift-oct, --no-normalise, "
-                                        "--keep-length, --no-keep-length, --start and --length apply to sound input "
-                                        "only");
+                                        "--keep-length, --no-keep-length, --start, --length and --timeout apply to "
+                                        "sound input only");
     if (kind != OpenKind::Sysex && (o.index || o.force))
         throw Error(QuotedName(input) + ": --index and --force apply to .syx input only");
     const ImportSettings settings = kind == OpenKind::Sound ? SoundSettings(o) : ImportSettings{};
@@ -406,7 +384,7 @@ void ReadInput(TFSeq& doc, const Options& o, std::string& err)
             if (!result)
                 throw Error(result.declined ? *read.declined : result.refusal);
         } else {
-            ImportFile(doc, input, settings);
+            ImportFile(doc, input, settings, o.timeout);
         }
     } catch (const Error& e) {
         // Every message names the file, as the other roads' do.
@@ -577,10 +555,13 @@ int RunConvert(const std::vector<std::string>& args, const std::string& programD
         if (args[0] == "--info")
             return Info(args, out, err);
         return Convert(args, programDir, err);
+    } catch (const AnalysisRun::Interrupted& stop) {
+        err += std::string("vocalith-convert: stopped by ") + ::strsignal(stop.signal) + "; nothing written\n";
+        return 128 + stop.signal;
     } catch (const Error& e) {
         err += std::string("vocalith-convert: ") + OneLine(e.what()) + "\n";
     } catch (const std::exception& e) {
-        err += std::string("vocalith-convert: ") + e.what() + "\n";
+        err += std::string("vocalith-convert: ") + OneLine(e.what()) + "\n";
     }
     return 1;
 }

@@ -11,12 +11,21 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <optional>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
 namespace vocalith {
 namespace {
@@ -104,6 +113,20 @@ double ResultSeconds(const fs::path& file)
     return *seconds;
 }
 
+// Grace between TERM and KILL for the analyzer's process group.
+constexpr int kTermGraceMs = 2000;
+
+// A sound whose length the sound library cannot tell counts one second per
+// so many bytes: a 32 kbit/s stream, slower than any the analyzer reads.
+constexpr double kBytesPerUnknownSecond = 4000;
+
+// Ends every process of the group, the analyzer and whatever it started.
+void SignalGroup(qint64 leader, int signal)
+{
+    if (leader > 0)
+        ::kill(-static_cast<pid_t>(leader), signal);
+}
+
 }  // namespace
 
 AnalysisRun::AnalysisRun(QObject* parent) : QObject(parent) {}
@@ -112,13 +135,42 @@ AnalysisRun::~AnalysisRun()
 {
     if (process_) {
         process_->disconnect(this);
-        if (process_->state() != QProcess::NotRunning) {
-            process_->kill();
-            process_->waitForFinished(2000);
-        }
+        stopProcess();
     }
     if (running_)
         gBusy = false;
+}
+
+int AnalysisRun::TimeoutFor(double soundSeconds)
+{
+    int pace = ReadIniInteger(kAnalyzerSection, kAnalysisPaceKey, kDefaultAnalysisPace);
+    if (pace <= 0)
+        pace = kDefaultAnalysisPace;
+    const double total = kAnalysisStartSeconds + std::max(0.0, soundSeconds) * pace;
+    return static_cast<int>(std::min(total, 24.0 * 3600));
+}
+
+void AnalysisRun::stopProcess()
+{
+    if (!process_ || process_->state() == QProcess::NotRunning)
+        return;
+    const qint64 leader = process_->processId();
+    SignalGroup(leader, SIGTERM);
+    if (!process_->waitForFinished(kTermGraceMs)) {
+        SignalGroup(leader, SIGKILL);
+        process_->waitForFinished(kTermGraceMs);
+    }
+    // Children that outlived the analyzer itself go with the group.
+    SignalGroup(leader, SIGKILL);
+}
+
+void AnalysisRun::readErrors()
+{
+    if (!process_)
+        return;
+    errTail_ += process_->readAllStandardError();
+    if (errTail_.size() > kErrorTailBytes)
+        errTail_.remove(0, errTail_.size() - kErrorTailBytes);
 }
 
 QString AnalysisRun::AnalyzerProgram()
@@ -168,6 +220,17 @@ void AnalysisRun::prepare(const fs::path& sound, const ImportSettings& settings,
     FSeqClearFrames(scratch_, 0, FSeqFrameCount(scratch_) - 1);
     FSeqSetHeader(scratch_, HeaderField::FrameFormat, std::clamp(settings.FrameCount, 0, 3));
 
+    // A name that is no text in the system's encoding would not survive the
+    // way to the analyzer's argument list: a sound that goes to the analyzer
+    // whole is read through a link of a plain name in the private folder,
+    // which keeps the bytes.
+    if (analysed == sound_ && QFile::encodeName(FromPath(analysed)).toStdString() != analysed.native()) {
+        const fs::path link = workFolder / ("sound" + analysed.extension().string());
+        std::error_code linkError;
+        fs::create_symlink(analysed, link, linkError);
+        if (!linkError && QFile::encodeName(FromPath(link)).toStdString() == link.native())
+            analysed = link;
+    }
     const QString soundFolder = FolderArgument(analysed.parent_path());
     const QString soundName = FromPath(analysed.filename());
     const QString results = FolderArgument(workFolder);
@@ -196,6 +259,21 @@ void AnalysisRun::start(const fs::path& sound, const ImportSettings& settings, c
     prepare(sound, settings, document);
     gBusy = true;
     running_ = true;
+    abortMessage_.clear();
+    std::error_code sizeError;
+    const auto bytes = fs::file_size(sound_, sizeError);
+    const double seconds = clipSeconds_ > 0 ? clipSeconds_ : sizeError ? 0 : bytes / kBytesPerUnknownSecond;
+    const int limit = timeoutOverride_ > 0 ? timeoutOverride_ : TimeoutFor(seconds);
+    if (!deadline_) {
+        deadline_ = new QTimer(this);
+        deadline_->setSingleShot(true);
+        connect(deadline_, &QTimer::timeout, this, [this] {
+            abort(QString("The analysis of %1 took longer than %2 seconds and was stopped.")
+                      .arg(Q(QuotedName(sound_)))
+                      .arg(deadline_->interval() / 1000));
+        });
+    }
+    deadline_->start(limit * 1000);
     startPass();
 }
 
@@ -209,6 +287,11 @@ void AnalysisRun::startPass()
         process_->deleteLater();
     }
     process_ = new QProcess(this);
+    // A group of its own, so that ending the run ends whatever the analyzer
+    // started too.
+    process_->setChildProcessModifier([] { ::setpgid(0, 0); });
+    errTail_.clear();
+    connect(process_, &QProcess::readyReadStandardError, this, [this] { readErrors(); });
     process_->setProgram(AnalyzerProgram());
     process_->setArguments(QStringList{"--run", "--no-pref-files", pass.script} + pass.arguments);
     process_->setWorkingDirectory(folder_->path());
@@ -223,21 +306,34 @@ void AnalysisRun::startPass()
     });
     emit passStarted(pass.name);
     process_->start();
+    group_ = process_->processId();
 }
 
-void AnalysisRun::cancel()
+void AnalysisRun::cancel() { abort(kCancelledText); }
+
+void AnalysisRun::abort(const QString& message)
 {
-    if (!running_)
+    if (!running_ || cancelled_)
         return;
     cancelled_ = true;
-    if (process_ && process_->state() != QProcess::NotRunning)
-        process_->kill();
+    abortMessage_ = message;
+    if (process_ && process_->state() != QProcess::NotRunning) {
+        const qint64 leader = process_->processId();
+        SignalGroup(leader, SIGTERM);
+        // One that ignores TERM gets KILL after the grace.
+        QTimer::singleShot(kTermGraceMs, this, [this, leader] {
+            if (process_ && process_->processId() == leader && process_->state() != QProcess::NotRunning)
+                SignalGroup(leader, SIGKILL);
+        });
+    } else {
+        QMetaObject::invokeMethod(this, [this] { finish(false, abortMessage_); }, Qt::QueuedConnection);
+    }
 }
 
 void AnalysisRun::processFailed()
 {
     if (cancelled_) {
-        finish(false, kCancelledText);
+        finish(false, abortMessage_);
         return;
     }
     const QString program = AnalyzerProgram();
@@ -246,23 +342,42 @@ void AnalysisRun::processFailed()
                       .arg(program));
 }
 
+std::vector<std::string> AnalyzerErrorLines(std::string_view err, bool cut)
+{
+    // Of a cut tail the first line is a piece, and the last lines are the
+    // ones that tell.
+    if (cut)
+        err.remove_prefix(err.find('\n') == std::string_view::npos ? 0 : err.find('\n') + 1);
+    std::vector<std::string> lines;
+    while (!err.empty()) {
+        const std::size_t end = std::min(err.find('\n'), err.size());
+        std::string_view raw = err.substr(0, end);
+        err.remove_prefix(std::min(end + 1, err.size()));
+        const auto begin = raw.find_first_not_of(" \t\r");
+        if (begin == std::string_view::npos)
+            continue;
+        raw = raw.substr(begin, raw.find_last_not_of(" \t\r") + 1 - begin);
+        if (std::any_of(std::begin(kNoiseLines), std::end(kNoiseLines),
+                        [&](const char* noise) { return raw.substr(0, std::strlen(noise)) == noise; }))
+            continue;
+        if (raw.substr(0, 7) == "Error: ")
+            raw.remove_prefix(7);
+        lines.push_back(Printable(raw));
+    }
+    const auto shown = static_cast<std::size_t>(kShownErrorLines);
+    if (lines.size() > shown)
+        lines.erase(cut ? lines.begin() : lines.begin() + kShownErrorLines,
+                    cut ? lines.end() - kShownErrorLines : lines.end());
+    return lines;
+}
+
 QString AnalysisRun::passFailure(int exitCode, bool crashed, const QByteArray& err) const
 {
     QStringList shown;
-    for (QString line : QString::fromUtf8(err).split('\n')) {
-        line = line.trimmed();
-        if (line.isEmpty())
-            continue;
-        const std::string raw = line.toStdString();
-        if (std::any_of(std::begin(kNoiseLines), std::end(kNoiseLines),
-                        [&](const char* noise) { return raw.rfind(noise, 0) == 0; }))
-            continue;
-        if (line.startsWith("Error: "))
-            line.remove(0, 7);
-        shown << line;
-        if (shown.size() == kShownErrorLines)
-            break;
-    }
+    for (const std::string& line :
+         AnalyzerErrorLines(std::string_view(err.constData(), static_cast<std::size_t>(err.size())),
+                            err.size() >= kErrorTailBytes))
+        shown << QString::fromStdString(line);
     QString text = QString("The analysis of %1 failed").arg(Q(QuotedName(sound_)));
     if (!shown.isEmpty())
         return text + "\n" + shown.join('\n');
@@ -273,12 +388,16 @@ QString AnalysisRun::passFailure(int exitCode, bool crashed, const QByteArray& e
 
 void AnalysisRun::passEnded(int exitCode, bool crashed)
 {
+    // Children left in the group go with the pass.
+    SignalGroup(group_, SIGKILL);
+    group_ = 0;
     if (cancelled_) {
-        finish(false, kCancelledText);
+        finish(false, abortMessage_);
         return;
     }
+    readErrors();
     if (crashed || exitCode != 0) {
-        finish(false, passFailure(exitCode, crashed, process_->readAllStandardError()));
+        finish(false, passFailure(exitCode, crashed, errTail_));
         return;
     }
     try {
@@ -303,6 +422,12 @@ void AnalysisRun::readResults(int index)
     const fs::path dir = folder_->path().toStdString();
     const ImportSettings& s = settings_;
     const QString& name = passes_[static_cast<std::size_t>(index)].name;
+    // An analyzer that reports success without results is named, not the
+    // working folder it left empty.
+    if (!fs::exists(dir / (name == kPassVocoder ? "amp1.txt" : "formant.txt")))
+        throw Error(QString("The analysis of %1 failed: \"%2\" ended without writing its results.")
+                        .arg(Q(QuotedName(sound_)), AnalyzerProgram())
+                        .toStdString());
     const bool yamaha = s.VUVMethod == VuvMethod::Yamaha;
     const int frames = FSeqFrameCount(scratch_);
     const auto last = static_cast<std::uint16_t>(frames - 1);
@@ -350,13 +475,68 @@ void AnalysisRun::finishRecord()
 
 void AnalysisRun::finish(bool ok, const QString& message)
 {
+    if (!running_)
+        return;
+    if (deadline_)
+        deadline_->stop();
     running_ = false;
     gBusy = false;
     folder_.reset();   // removes the results with their folder
     emit finished(ok, message);
 }
 
-TFSeq AnalysisRun::RunBlocking(const fs::path& sound, const ImportSettings& settings, const TFSeq& document)
+namespace {
+
+// The converter's signals reach the event loop through a pipe: a handler may
+// do no more than write a byte.
+int gSignalPipe[2] = {-1, -1};
+
+void OnSignal(int signal)
+{
+    const int saved = errno;
+    const char byte = static_cast<char>(signal);
+    if (gSignalPipe[1] >= 0)
+        static_cast<void>(::write(gSignalPipe[1], &byte, 1));
+    errno = saved;
+}
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Catches the ending signals while it lives and puts the former handlers back.
+class SignalCatcher {
+public:
+    SignalCatcher()
+    {
+        if (::pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+            gSignalPipe[0] = gSignalPipe[1] = -1;
+        struct sigaction action {};
+        action.sa_handler = &OnSignal;
+        sigemptyset(&action.sa_mask);
+        for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
+            ::sigaction(kEndingSignals[i], &action, &previous_[i]);
+    }
+    ~SignalCatcher()
+    {
+        for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
+            ::sigaction(kEndingSignals[i], &previous_[i], nullptr);
+        for (int& fd : gSignalPipe) {
+            if (fd >= 0)
+                ::close(fd);
+            fd = -1;
+        }
+    }
+    SignalCatcher(const SignalCatcher&) = delete;
+    SignalCatcher& operator=(const SignalCatcher&) = delete;
+    int fd() const { return gSignalPipe[0]; }
+
+private:
+    struct sigaction previous_[std::size(kEndingSignals)] {};
+};
+
+}  // namespace
+
+TFSeq AnalysisRun::RunBlocking(const fs::path& sound, const ImportSettings& settings, const TFSeq& document,
+                               int timeoutSeconds)
 {
     // The converter has no application object; the run needs one for its
     // event loop.
@@ -368,6 +548,7 @@ TFSeq AnalysisRun::RunBlocking(const fs::path& sound, const ImportSettings& sett
         app.emplace(argc, argv);
 
     AnalysisRun run;
+    run.setTimeout(timeoutSeconds);
     QEventLoop loop;
     bool ok = false;
     QString message;
@@ -376,8 +557,24 @@ TFSeq AnalysisRun::RunBlocking(const fs::path& sound, const ImportSettings& sett
         message = text;
         loop.quit();
     });
+    const SignalCatcher catcher;
+    int caught = 0;
+    std::optional<QSocketNotifier> notifier;
+    if (catcher.fd() >= 0) {
+        notifier.emplace(catcher.fd(), QSocketNotifier::Read);
+        connect(&*notifier, &QSocketNotifier::activated, &loop, [&] {
+            char byte = 0;
+            while (::read(catcher.fd(), &byte, 1) == 1)
+                if (!caught)
+                    caught = static_cast<unsigned char>(byte);
+            run.abort(kCancelledText);
+        });
+    }
     run.start(sound, settings, document);
     loop.exec();
+    // The folder is gone and the analyzer's group ended once finished came.
+    if (caught)
+        throw Interrupted{caught};
     if (!ok)
         throw Error(message.toStdString());
     return run.result();

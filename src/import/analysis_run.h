@@ -22,9 +22,13 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 class QProcess;
 class QTemporaryDir;
+class QTimer;
 
 namespace vocalith {
 
@@ -39,6 +43,21 @@ inline constexpr const char* kPassVocoder = "Vocoder";
 
 // The message of a cancelled analysis.
 inline constexpr const char* kCancelledText = "The import was cancelled.";
+
+// How long an analysis may take before it is stopped: a fixed start plus so
+// many seconds per second of the stretch analysed ([Import]
+// AnalysisSecondsPerSecond=); a sound the sound library cannot read counts by
+// its size.
+inline constexpr const char* kAnalysisPaceKey = "AnalysisSecondsPerSecond";
+inline constexpr int kAnalysisStartSeconds = 60;
+inline constexpr int kDefaultAnalysisPace = 60;
+// Standard error kept from the analyzer: its last lines say what went wrong.
+inline constexpr qsizetype kErrorTailBytes = 64 * 1024;
+
+// The lines of an analyzer's standard error worth showing (at most three):
+// its own messages without the lines that say where the script stopped,
+// every byte visible. Of a tail cut from a longer output (cut), the last.
+std::vector<std::string> AnalyzerErrorLines(std::string_view err, bool cut);
 
 class AnalysisRun : public QObject {
     Q_OBJECT
@@ -55,6 +74,14 @@ public:
 
     // Ends the running pass; finished(false, kCancelledText) follows.
     void cancel();
+    // Ends the running pass with this message; finished(false, message) follows.
+    void abort(const QString& message);
+
+    // The whole analysis may take this many seconds; 0 (the default) lets the
+    // sound's length and the stored pace decide.
+    void setTimeout(int seconds) { timeoutOverride_ = seconds; }
+    // The time allowed for a sound of this many seconds under the stored pace.
+    static int TimeoutFor(double soundSeconds);
 
     bool running() const { return running_; }
 
@@ -64,8 +91,15 @@ public:
 
     // The same without an event loop, for the converter: returns the
     // analysed copy of document or throws Error with the one message.
+    // timeoutSeconds as for setTimeout. SIGINT, SIGTERM and SIGHUP end the
+    // analyzer and remove its folder, then throw Interrupted.
     static TFSeq RunBlocking(const std::filesystem::path& sound, const ImportSettings& settings,
-                             const TFSeq& document);
+                             const TFSeq& document, int timeoutSeconds = 0);
+
+    // Thrown by RunBlocking when a signal ended the run.
+    struct Interrupted {
+        int signal;
+    };
 
     // The program that runs the scripts: the stored Analyzer, else "praat".
     static QString AnalyzerProgram();
@@ -91,6 +125,9 @@ private:
     // Reads the results of pass index into the scratch record; throws Error.
     void readResults(int index);
     void finishRecord();
+    // Ends the analyzer's whole process group: TERM, then KILL after a grace.
+    void stopProcess();
+    void readErrors();
 
     ImportSettings settings_;
     TFSeq scratch_;
@@ -102,6 +139,11 @@ private:
     QProcess* process_ = nullptr;
     bool running_ = false;
     bool cancelled_ = false;
+    QString abortMessage_;
+    int timeoutOverride_ = 0;
+    QTimer* deadline_ = nullptr;
+    QByteArray errTail_;
+    qint64 group_ = 0;   // the running pass's process group
 };
 
 }  // namespace vocalith

@@ -7,7 +7,10 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +35,45 @@ std::string Seconds(double s)
     char text[32];
     std::snprintf(text, sizeof text, "%.2f", s);
     return text;
+}
+
+std::uint32_t LittleEndian32(const unsigned char* p)
+{
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+// A WAV file whose header announces more sound than the file holds is
+// refused: the sound library would quietly read what is there, and the
+// import would be of a piece of the sound. A data length of FFFFFFFF is the
+// mark of a stream written without knowing its end, and is taken as it is.
+void CheckWavDataLength(const std::filesystem::path& sound)
+{
+    std::ifstream in(sound, std::ios::binary);
+    std::array<unsigned char, 12> riff{};
+    if (!in.read(reinterpret_cast<char*>(riff.data()), riff.size()) || !std::equal(riff.begin(), riff.begin() + 4, "RIFF") ||
+        !std::equal(riff.begin() + 8, riff.end(), "WAVE"))
+        return;
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(sound, ec);
+    if (ec)
+        return;
+    std::uintmax_t at = 12;
+    for (int chunks = 0; chunks < 64 && at + 8 <= size; ++chunks) {
+        std::array<unsigned char, 8> head{};
+        if (!in.seekg(static_cast<std::streamoff>(at)) || !in.read(reinterpret_cast<char*>(head.data()), head.size()))
+            return;
+        const std::uint32_t length = LittleEndian32(head.data() + 4);
+        if (std::equal(head.begin(), head.begin() + 4, "data")) {
+            const std::uintmax_t present = size - at - 8;
+            if (length != 0xFFFFFFFFu && length > present)
+                throw Error("The sound file " + QuotedName(sound) + " is cut short: its header announces " +
+                            std::to_string(length) + " bytes of sound, but only " + std::to_string(present) +
+                            " are there.");
+            return;
+        }
+        at += 8 + std::uintmax_t{length} + (length & 1);
+    }
 }
 
 }  // namespace
@@ -91,6 +133,7 @@ float CutClip(const std::filesystem::path& sound, const ClipStretch& stretch, co
     SndfilePtr source = OpenRead(sound, in);
     if (!source || in.samplerate <= 0 || in.channels <= 0)
         throw Error("Cannot read the sound " + QuotedName(sound) + ": " + sf_strerror(nullptr));
+    CheckWavDataLength(sound);
     const double clipSeconds = static_cast<double>(in.frames) / in.samplerate;
     const double seconds = StretchSeconds(stretch, clipSeconds);
     const auto first = static_cast<sf_count_t>(std::llround(stretch.start * in.samplerate));
@@ -122,6 +165,10 @@ float CutClip(const std::filesystem::path& sound, const ClipStretch& stretch, co
             for (std::size_t c = 0; c < channels; ++c)
                 sum += block[static_cast<std::size_t>(i) * channels + c];
             const float v = sum / static_cast<float>(channels);
+            // NaN or infinity in any channel makes the mix so too.
+            if (!std::isfinite(v))
+                throw Error("The sound file " + QuotedName(sound) +
+                            " holds samples that are not numbers (NaN or infinity); it cannot be analysed.");
             mono[static_cast<std::size_t>(i)] = v;
             peak = std::max(peak, std::abs(v));
         }

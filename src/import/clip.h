@@ -44,7 +44,9 @@ double StretchSeconds(const ClipStretch& stretch, double clipSeconds);
 
 // Writes the stretch of sound to out as a mono 32-bit float WAV file (the
 // channels averaged) and returns its loudest sample's magnitude. Throws Error
-// when the sound cannot be read or out cannot be written.
+// when the sound cannot be read, is a WAV file whose header announces more
+// sound than it holds, has samples that are NaN or infinite, or when out
+// cannot be written.
 float CutClip(const std::filesystem::path& sound, const ClipStretch& stretch, const std::filesystem::path& out);
 
 // "The clip lasts 19.71 s, longer than the 14.22 s an FSeq of 512 frames

@@ -6,6 +6,7 @@
 #include "import/presets.h"
 #include "import/value_label.h"
 #include "import/vocoder_page.h"
+#include "model/error.h"
 #include "model/synth_law.h"
 #include "settings/int_spin_edit.h"
 #include "ui/messages.h"
@@ -64,11 +65,13 @@ bool SamePresetValues(const ImportSettings& a, const ImportSettings& b)
            a.FrameCount == b.FrameCount && method(a.VUVMethod) == method(b.VUVMethod) && a.KeepLength == b.KeepLength;
 }
 
-IntSpinEdit* Spin(QWidget* parent, const char* name, int min, int max, int value)
+// A field of the settings table, with the table's range.
+IntSpinEdit* Spin(QWidget* parent, const char* name, const char* key, int value)
 {
+    const SettingRange& range = SettingRangeOf(key);
     auto* spin = new IntSpinEdit(parent);
     spin->setObjectName(name);
-    spin->setRange(min, max);
+    spin->setRange(range.min, range.max);
     spin->setValue(value);
     return spin;
 }
@@ -319,7 +322,7 @@ QWidget* TfrmSFS::buildStandardPage()
 
     auto* amplitudes = Group("Amplitudes", "grpAmplitudes", page);
     auto* ag = new QGridLayout(amplitudes);
-    spPreAmp = Spin(amplitudes, "spPreAmp", 0, 200, 115);
+    spPreAmp = Spin(amplitudes, "spPreAmp", "PreAmp", 115);
     SetHelp(spPreAmp, "PreAmplify Amplitudes. Makes the sample louder before importing. This will give higher quality results.");
     AddRow(ag, 0, Caption("Pre Amplify", amplitudes), spPreAmp, "%");
     PostNormalise = new QCheckBox("Post Normalise", amplitudes);
@@ -347,9 +350,9 @@ QWidget* TfrmSFS::buildFormantPage()
 
     auto* smoothing = Group("Smoothing", "grpSmoothing", page, "Smooth results");
     auto* sg = new QGridLayout(smoothing);
-    spLPA = Spin(smoothing, "spLPA", 1, 800, 50);
+    spLPA = Spin(smoothing, "spLPA", "LPA", 50);
     SetHelp(spLPA, kSmoothHint);
-    spLPF = Spin(smoothing, "spLPF", 1, 800, 20);
+    spLPF = Spin(smoothing, "spLPF", "LPF", 20);
     SetHelp(spLPF, kSmoothHint);
     AddRow(sg, 0, Caption("LowPass Amplitudes", smoothing), spLPA, "Hz");
     AddRow(sg, 1, Caption("LowPass Formants", smoothing), spLPF, "Hz");
@@ -357,11 +360,11 @@ QWidget* TfrmSFS::buildFormantPage()
 
     auto* frequencies = Group("Frequencies", "grpFrequencies", page, "Frequency limiting");
     auto* fg = new QGridLayout(frequencies);
-    MinFP = Spin(frequencies, "MinFP", 0, 24000, 75);
+    MinFP = Spin(frequencies, "MinFP", "MinFP", 75);
     SetHelp(MinFP, "Minimum value for fundamental pitch to look for");
-    MaxFP = Spin(frequencies, "MaxFP", 0, 24000, 500);
+    MaxFP = Spin(frequencies, "MaxFP", "MaxFP", 500);
     SetHelp(MaxFP, "Maximum value for fundamental pitch to look for");
-    MaxFF = Spin(frequencies, "MaxFF", 0, 24000, 5000);
+    MaxFF = Spin(frequencies, "MaxFF", "MaxFF", 5000);
     SetHelp(MaxFF, "Maximum frequency for formants to look for");
     AddRow(fg, 0, Caption("Minimum Fundamental Pitch", frequencies), MinFP, "Hz");
     AddRow(fg, 1, Caption("Maximum Fundamental Pitch", frequencies), MaxFP, "Hz");
@@ -391,16 +394,16 @@ QWidget* TfrmSFS::buildFormantPage()
     splitRow_ = new QWidget(vuv);
     auto* splitGrid = new QGridLayout(splitRow_);
     splitGrid->setContentsMargins(0, 0, 0, 0);
-    spSplitFreq = Spin(splitRow_, "spSplitFreq", 1, 24000, 5500);
+    spSplitFreq = Spin(splitRow_, "spSplitFreq", "SplitFreq", 5500);
     SetHelp(spSplitFreq, "Frequencies below this value will become voiced frames, frequencies above will be unvoiced");
     AddRow(splitGrid, 0, new QLabel("Split Frequency", splitRow_), spSplitFreq, "Hz");
     splitGrid->setRowStretch(1, 1);
     vvRow_ = new QWidget(vuv);
     auto* vvGrid = new QGridLayout(vvRow_);
     vvGrid->setContentsMargins(0, 0, 0, 0);
-    spVV = Spin(vvRow_, "spVV", 0, 200, 100);
+    spVV = Spin(vvRow_, "spVV", "VV", 100);
     SetHint(spVV, "If a frame is unvoiced, this value determines how loud the voiced formants will be|range 0 .. 200");
-    spVU = Spin(vvRow_, "spVU", 0, 200, 0);
+    spVU = Spin(vvRow_, "spVU", "VU", 0);
     SetHelp(spVU, "If a frame is voiced, this value determines how loud the unvoiced formants will be|range 0 .. 200");
     AddRow(vvGrid, 0, Caption("Voiced Vol if unVoiced frame", vvRow_), spVV, "%");
     AddRow(vvGrid, 1, Caption("Unvoiced Vol if Voiced frame", vvRow_), spVU, "%");
@@ -557,7 +560,14 @@ void TfrmSFS::RefreshPresetList()
     int chosen = -1;
     for (const std::string& name : ReadPresetNames(PresetFilePath())) {
         ImportSettings stored = current;
-        if (chosen < 0 && ReadPreset(PresetFilePath(), name, stored) && SamePresetValues(stored, current))
+        // A preset with a value out of range is listed; choosing it says why
+        // it cannot be used.
+        bool same = false;
+        try {
+            same = chosen < 0 && ReadPreset(PresetFilePath(), name, stored) && SamePresetValues(stored, current);
+        } catch (const Error&) {
+        }
+        if (same)
             chosen = Preset->count();
         Preset->addItem(QString::fromStdString(name));
     }
@@ -568,7 +578,15 @@ void TfrmSFS::LoadPreset(const std::string& name)
 {
     const int chosen = Preset->currentIndex();
     ImportSettings s = settings();
-    if (ReadPreset(PresetFilePath(), name, s)) {
+    bool found = false;
+    try {
+        found = ReadPreset(PresetFilePath(), name, s);
+    } catch (const Error&) {
+        // The fields keep their values and the list shows what they hold.
+        RefreshPresetList();
+        throw;
+    }
+    if (found) {
         MinFP->setValue(s.MinFP);
         MaxFP->setValue(s.MaxFP);
         MaxFF->setValue(s.MaxFF);

@@ -8,7 +8,8 @@
 
 namespace vocalith {
 
-OpenKind ImportFile(TFSeq& record, const std::filesystem::path& file, const ImportSettings& settings)
+OpenKind ImportFile(TFSeq& record, const std::filesystem::path& file, const ImportSettings& settings,
+                    int analysisTimeout)
 {
     const OpenKind kind = OpenKindFor(file);
     switch (kind) {
@@ -17,7 +18,7 @@ OpenKind ImportFile(TFSeq& record, const std::filesystem::path& file, const Impo
             throw Error(result.refusal);
         break;
     case OpenKind::Sound:
-        record = AnalysisRun::RunBlocking(file, settings, record);
+        record = AnalysisRun::RunBlocking(file, settings, record, analysisTimeout);
         break;
     case OpenKind::Text:
         FSeqImportText(record, file);

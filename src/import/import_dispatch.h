@@ -19,6 +19,8 @@ namespace vocalith {
 // itself to show progress); .syx, text, module and formant files are read as
 // they are. Unknown extensions do nothing. Throws Error with the user's text
 // when the file is refused, the record then being in an undefined state.
-OpenKind ImportFile(TFSeq& record, const std::filesystem::path& file, const ImportSettings& settings);
+// analysisTimeout: seconds a sound's analysis may take; 0 lets its length decide.
+OpenKind ImportFile(TFSeq& record, const std::filesystem::path& file, const ImportSettings& settings,
+                    int analysisTimeout = 0);
 
 }  // namespace vocalith

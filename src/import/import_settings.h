@@ -58,6 +58,41 @@ struct ImportSettings {
     std::array<int, kVocoderOperators> Bandwidth{219, 219, 221, 439, 441, 877, 883, 1754};
 };
 
+// The integer settings that presets and the converter's --set take, with
+// the ranges the dialog's fields allow: one table for all three, so a value
+// the dialog would refuse reaches the analysis on no road.
+struct SettingRange {
+    const char* key;
+    int ImportSettings::*field;
+    int min;
+    int max;
+};
+inline constexpr SettingRange kSettingRanges[] = {
+    {"MinFP", &ImportSettings::MinFP, 0, 24000},
+    {"MaxFP", &ImportSettings::MaxFP, 0, 24000},
+    {"MaxFF", &ImportSettings::MaxFF, 0, 24000},
+    {"PreAmp", &ImportSettings::PreAmp, 0, 200},
+    {"LPA", &ImportSettings::LPA, 1, 800},
+    {"LPF", &ImportSettings::LPF, 1, 800},
+    {"SplitFreq", &ImportSettings::SplitFreq, 1, 24000},
+    {"VV", &ImportSettings::VV, 0, 200},
+    {"VU", &ImportSettings::VU, 0, 200},
+    {"FrameCount", &ImportSettings::FrameCount, 0, 3},
+    {"HighPass", &ImportSettings::HighPass, 0, 10000},
+};
+
+// The entry of a key, without regard to case; null for none.
+const SettingRange* FindSettingRange(const std::string& key);
+// The entry of a key as the table spells it; the key must be there.
+const SettingRange& SettingRangeOf(const char* key);
+// "PreAmp takes an integer from 0 to 200".
+std::string SettingRangeText(const SettingRange& range);
+
+// One setting given as text (the converter's --set KEY=VALUE): a key of the
+// table with an integer in its range, or VUVMethod Yamaha or Oderic. Throws
+// Error naming the key and what it takes; the settings stay as they were.
+void ApplySetting(ImportSettings& settings, const std::string& key, const std::string& value);
+
 // The keyboard's choice: up to eight notes (the program's note numbers, as
 // NoteToHz counts them: 57 = 440 Hz) give the operator texts, shortest
 // decimal text of at most 15 significant digits, and the bandwidths as the

@@ -1,6 +1,10 @@
 #include "import/presets.h"
 
+#include "model/error.h"
+#include "model/file_io.h"
 #include "settings/settings_store.h"
+
+#include <optional>
 
 namespace vocalith {
 
@@ -39,24 +43,42 @@ bool ReadPreset(const std::filesystem::path& file, const std::string& name, Impo
     const auto section = ReadIniFileSection(file, name);
     if (!section)
         return false;
+    // A value that is no integer takes the default; one outside the dialog's
+    // range is refused, naming the key and its range.
     auto integer = [&](const char* key, int fallback) {
         const std::string* text = section->Find(key);
-        return text ? ParseIniInteger(*text).value_or(fallback) : fallback;
+        const std::optional<int> value = text ? ParseIniInteger(*text) : std::nullopt;
+        if (!value)
+            return fallback;
+        const SettingRange& range = SettingRangeOf(key);
+        if (*value < range.min || *value > range.max)
+            throw Error("The preset " + Quoted(name) + " in " + QuotedName(file) + " holds " + key + "=" +
+                        std::to_string(*value) + "; " + SettingRangeText(range) + ".");
+        return *value;
+    };
+    // A switch: any integer but 0 turns it on.
+    auto flag = [&](const char* key, bool fallback) {
+        const std::string* text = section->Find(key);
+        const std::optional<int> value = text ? ParseIniInteger(*text) : std::nullopt;
+        return value ? *value != 0 : fallback;
     };
     using D = PresetDefaults;
-    settings.MinFP = integer("MinFP", D::MinFP);
-    settings.MaxFP = integer("MaxFP", D::MaxFP);
-    settings.MaxFF = integer("MaxFF", D::MaxFF);
-    settings.PreAmp = integer("PreAmp", D::PreAmp);
-    settings.LPA = integer("LPA", D::LPA);
-    settings.LPF = integer("LPF", D::LPF);
-    settings.SplitFreq = integer("SplitFreq", D::SplitFreq);
-    settings.VV = integer("VV", D::VV);
-    settings.VU = integer("VU", D::VU);
-    settings.FrameCount = integer("FrameCount", D::FrameCount);
-    settings.KeepLength = integer("KeepLength", 1) != 0;
+    // Read into a copy: a refused preset changes nothing.
+    ImportSettings read = settings;
+    read.MinFP = integer("MinFP", D::MinFP);
+    read.MaxFP = integer("MaxFP", D::MaxFP);
+    read.MaxFF = integer("MaxFF", D::MaxFF);
+    read.PreAmp = integer("PreAmp", D::PreAmp);
+    read.LPA = integer("LPA", D::LPA);
+    read.LPF = integer("LPF", D::LPF);
+    read.SplitFreq = integer("SplitFreq", D::SplitFreq);
+    read.VV = integer("VV", D::VV);
+    read.VU = integer("VU", D::VU);
+    read.FrameCount = integer("FrameCount", D::FrameCount);
+    read.KeepLength = flag("KeepLength", true);
     const std::string* method = section->Find("VUVMethod");
-    settings.VUVMethod = method ? VuvMethodFromText(*method) : VuvMethod::None;
+    read.VUVMethod = method ? VuvMethodFromText(*method) : VuvMethod::None;
+    settings = read;
     return true;
 }
 

@@ -96,7 +96,7 @@ VocoderPage::VocoderPage(QWidget* parent) : QWidget(parent)
     SetHelp(lblCross);
     HighPass = new IntSpinEdit(unvoiced);
     HighPass->setObjectName("HighPass");
-    HighPass->setRange(0, 10000);
+    HighPass->setRange(SettingRangeOf("HighPass").min, SettingRangeOf("HighPass").max);
     HighPass->setValue(3500);
     SetHelp(HighPass, "Highpass frequency");
     ug->addWidget(lblCross, 0, 0);

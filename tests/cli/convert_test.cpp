@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using namespace vocalith;
@@ -338,6 +339,40 @@ TEST(Convert, PipesDevicesAndHugeFilesAreRefusedWithoutReadingThem)
     }
     for (const auto& entry : fs::directory_iterator(dir.path()))
         EXPECT_NE(entry.path().filename().string()[0], 'o') << entry.path();
+}
+
+// Targets that are no regular file are refused with one line and stay as
+// they were: a pipe, a device node behind a link (a private copy of
+// /dev/null's node), and links that loop.
+TEST(Convert, OddTargetsAreRefusedAndKept)
+{
+    test::TempDir dir;
+    TFSeq f = test::TemplateFSeq();
+    FSeqSaveSysex(f, dir / "in.syx");
+    ASSERT_EQ(::mkfifo((dir / "pipe.syx").c_str(), 0600), 0);
+    fs::create_symlink("pipe.syx", dir / "to-pipe.mid");
+    const bool haveNode = ::mknod((dir / "node").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
+    fs::create_symlink("node", dir / "to-node.syx");
+    fs::create_symlink("loop-b.syx", dir / "loop-a.syx");
+    fs::create_symlink("loop-a.syx", dir / "loop-b.syx");
+    for (const char* target : {"pipe.syx", "to-pipe.mid", "to-node.syx", "loop-a.syx"}) {
+        SCOPED_TRACE(target);
+        if (std::string(target) == "to-node.syx" && !haveNode)
+            continue;
+        const auto r = RunConvert({(dir / "in.syx").string(), (dir / target).string()});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_NE(r.err.find(target), std::string::npos) << r.err;
+    }
+    struct stat st {};
+    EXPECT_EQ(::lstat((dir / "pipe.syx").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    if (haveNode) {
+        EXPECT_EQ(::lstat((dir / "node").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode));
+    }
+    EXPECT_TRUE(fs::is_symlink(dir / "loop-a.syx"));
+    EXPECT_TRUE(fs::is_symlink(dir / "loop-b.syx"));
 }
 
 TEST(Convert, SavingOverATargetKeepsItsRightsOwnerAndLinks)

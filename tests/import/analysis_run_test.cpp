@@ -19,6 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -393,7 +396,7 @@ TEST_F(FailingAnalysis, EachFailureGivesOneMessage)
         {"missing analyzer", "", a, ""},
         {"failing analyzer", "echo 'Error: the analyzer broke down' >&2; echo more >&2; exit 3", a,
          "the analyzer broke down\nmore"},
-        {"no result written", "exit 0", a, "formant.txt"},
+        {"no result written", "exit 0", a, "ended without writing its results"},
         {"crashing analyzer", "kill -SEGV $$", a, "stopped unexpectedly"},
         {"unreadable sound", "", work / "noise.wav", "noise.wav"},
     };
@@ -478,6 +481,94 @@ TEST_F(FailingAnalysis, CancelEndsTheProgramAndOneRunAtATime)
     second.cancel();
     QObject::connect(&second, &AnalysisRun::finished, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// A WAV file: the header of one data chunk that announces `announced` bytes,
+// then the samples given (16-bit PCM, or 32-bit float when `floats`).
+std::string Wav(std::uint32_t announced, const std::vector<float>& samples, bool floats)
+{
+    auto le = [](std::string& out, std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    const int width = floats ? 4 : 2;
+    std::string w = "RIFF";
+    le(w, 36 + announced, 4);
+    w += "WAVEfmt ";
+    le(w, 16, 4);
+    le(w, floats ? 3 : 1, 2);
+    le(w, 1, 2);
+    le(w, 22050, 4);
+    le(w, 22050 * width, 4);
+    le(w, width, 2);
+    le(w, 8 * width, 2);
+    w += "data";
+    le(w, announced, 4);
+    for (float x : samples) {
+        if (floats) {
+            std::uint32_t bits = 0;
+            std::memcpy(&bits, &x, 4);
+            le(w, bits, 4);
+        } else {
+            le(w, static_cast<std::uint32_t>(static_cast<std::int16_t>(x * 32767)), 2);
+        }
+    }
+    return w;
+}
+
+TEST_F(FailingAnalysis, SoundsThatLieAboutThemselvesAreRefusedBeforeTheAnalyzerRuns)
+{
+    // The analyzer must not be reached: it would say so.
+    UseAnalyzer("echo 'Error: the analyzer was reached' >&2; exit 3");
+    std::vector<float> tone(1000);
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.5f * static_cast<float>(std::sin(static_cast<double>(i) / 5));
+    std::vector<float> withNan = tone;
+    withNan[500] = std::numeric_limits<float>::quiet_NaN();
+    std::vector<float> withInf = tone;
+    withInf[10] = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* shown;
+    } cases[] = {
+        {"cut.wav", Wav(10'000'000, tone, false), "is cut short: its header announces 10000000 bytes of sound, but only 2000"},
+        {"nan.wav", Wav(4000, withNan, true), "not numbers"},
+        {"inf.wav", Wav(4000, withInf, true), "not numbers"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::WriteText(work / c.name, c.bytes);
+        AnalysisRun run;
+        try {
+            run.start(work / c.name, ImportSettings{}, test::TemplateFSeq());
+            ADD_FAILURE() << "started";
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.shown), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.name), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(run.running());
+    }
+}
+
+TEST_F(Analysis, ANameThatIsNoTextImportsAsItsBytes)
+{
+    const fs::path odd = work / "caf\xe9 \xff.wav";
+    fs::copy_file(Speak("plain.wav", "aaaa"), odd);
+    const TFSeq f = Import(odd);
+    EXPECT_GT(MiddleMedian(f, Pitch, 0), 0);
+}
+
+// A sound the sound library cannot read goes to the analyzer whole; a name
+// that is no text reaches it through a link of a plain name.
+TEST_F(FailingAnalysis, ASoundGoingWholeToTheAnalyzerIsFoundUnderANameThatIsNoText)
+{
+    UseAnalyzer("if [ -f \"$4$5\" ]; then echo \"Error: read $5\" >&2; fi; exit 3");
+    const fs::path odd = work / "caf\xe9 \xff.wav";
+    test::WriteText(odd, "no sound the sound library reads");
+    const Outcome o = RunAsync(odd, ImportSettings{});
+    EXPECT_FALSE(o.ok);
+    EXPECT_NE(o.message.toStdString().find("read sound.wav"), std::string::npos) << o.message.toStdString();
 }
 
 TEST_F(FailingAnalysis, MissingSoundIsRefusedBeforeAnythingRuns)

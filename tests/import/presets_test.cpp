@@ -100,6 +100,37 @@ TEST_F(Presets, WriteAddsAtTheEndRewritesInPlaceAndErases)
     EXPECT_EQ(ReadPresetNames(file()), (std::vector<std::string>{"Male", "Mine"}));
 }
 
+// Values outside the dialog's range are refused on this road too, naming the
+// key and its range, and the settings stay as they were.
+TEST_F(Presets, ValuesOutsideTheRangesAreRefusedNamingKeyAndRange)
+{
+    const struct {
+        const char* line;
+        const char* range;
+    } cases[] = {
+        {"PreAmp=2000000000", "PreAmp takes an integer from 0 to 200"},
+        {"MaxFF=2000000000", "MaxFF takes an integer from 0 to 24000"},
+        {"LPA=0", "LPA takes an integer from 1 to 800"},
+        {"LPF=0", "LPF takes an integer from 1 to 800"},
+        {"VV=-1", "VV takes an integer from 0 to 200"},
+        {"FrameCount=4", "FrameCount takes an integer from 0 to 3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        test::WriteText(file(), std::string("[Odd]\nMinFP=99\n") + c.line + "\n");
+        ImportSettings s;
+        try {
+            ReadPreset(file(), "Odd", s);
+            ADD_FAILURE() << "taken";
+        } catch (const Error& e) {
+            const std::string text = e.what();
+            EXPECT_NE(text.find(c.range), std::string::npos) << text;
+            EXPECT_EQ(text.find('\n'), std::string::npos) << text;
+        }
+        EXPECT_EQ(s.MinFP, ImportSettings{}.MinFP);
+    }
+}
+
 TEST_F(Presets, NamesTheFileCannotHoldAreRefusedAndTheFileStaysWhole)
 {
     test::WriteText(file(), "[Male]\nMinFP=75\n");

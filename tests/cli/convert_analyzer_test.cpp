@@ -1,0 +1,189 @@
+// The converter with analyzers that misbehave (tests/fixtures/analyzers) and
+// with signals sent to it while it analyses: it ends the analyzer and all it
+// started, removes its working folder, and leaves the old output as it was.
+
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace vocalith {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+fs::path Fake(const char* name) { return fs::path(VOCALITH_SOURCE_DIR) / "tests" / "fixtures" / "analyzers" / name; }
+
+// A process that is gone or only waits to be reaped.
+bool Alive(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return false;
+    const auto close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+class ConvertAnalyzer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::create_directory(bin);
+        fs::create_directory(tmp);
+        for (const char* f : {"vocalith-convert", "EMPTY.SYX", "PRESET.ini", "analyse.psc", "tofseq.psc", "tofseq2.psc",
+                              "vocoder.psc", "analysis_common.praat"})
+            fs::copy_file(test::BinDir() / f, bin / f);
+        test::WriteText(dir / "a.wav", "RIFF what the analyzer reads does not matter here");
+        test::WriteText(out, kOld);
+    }
+
+    void UseAnalyzer(const char* name)
+    {
+        test::WriteText(bin / "Vocalith.ini", "[Import]\nAnalyzer=" + Fake(name).string() + "\n");
+    }
+
+    // Starts the converter on a.wav with its temporary folder in tmp.
+    pid_t Start(std::vector<std::string> extra = {})
+    {
+        std::vector<std::string> argv{(bin / "vocalith-convert").string(), (dir / "a.wav").string(), out.string()};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::setenv("TMPDIR", tmp.c_str(), 1);
+            ::setenv("VOCALITH_FAKE_PIDS", pids.c_str(), 1);
+            const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(err, 2);
+            std::vector<char*> args;
+            for (auto& a : argv)
+                args.push_back(a.data());
+            args.push_back(nullptr);
+            ::execv(args[0], args.data());
+            ::_exit(127);
+        }
+        return pid;
+    }
+
+    // Waits for the converter; its exit status, -1 when it did not exit within the bound.
+    static int Wait(pid_t pid, std::chrono::seconds bound = 60s)
+    {
+        const auto end = std::chrono::steady_clock::now() + bound;
+        int status = 0;
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > end) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                return -1;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // The processes the analyzer wrote down, once it has.
+    std::vector<pid_t> AnalyzerPids(std::chrono::seconds bound = 30s)
+    {
+        const auto end = std::chrono::steady_clock::now() + bound;
+        std::vector<pid_t> found;
+        while (found.empty() && std::chrono::steady_clock::now() < end) {
+            std::ifstream in(pids);
+            std::string line;
+            if (std::getline(in, line)) {
+                std::istringstream s(line);
+                for (pid_t p; s >> p;)
+                    found.push_back(p);
+            }
+            if (found.empty())
+                std::this_thread::sleep_for(20ms);
+        }
+        return found;
+    }
+
+    void ExpectCleanEnd(const std::vector<pid_t>& analyzer)
+    {
+        for (pid_t p : analyzer)
+            EXPECT_FALSE(Alive(p)) << "process " << p << " outlived the converter";
+        EXPECT_TRUE(fs::is_empty(tmp)) << "the working folder is left in " << tmp;
+        EXPECT_EQ(test::ReadText(out), kOld);
+    }
+
+    std::string Err() { return test::ReadText(errFile); }
+
+    static constexpr const char* kOld = "the old output, which must stay as it is";
+    test::TempDir dir;
+    fs::path bin = dir / "program";
+    fs::path tmp = dir / "tmp";
+    fs::path out = dir / "out.syx";
+    fs::path pids = dir / "pids";
+    fs::path errFile = dir / "err";
+};
+
+TEST_F(ConvertAnalyzer, HangingAnalyzerIsStoppedAtTheTimeoutWithEverythingItStarted)
+{
+    for (const char* fake : {"hang.sh", "ignore_term.sh"}) {
+        SCOPED_TRACE(fake);
+        UseAnalyzer(fake);
+        fs::remove(pids);
+        const pid_t pid = Start({"--timeout", "2"});
+        const auto analyzer = AnalyzerPids();
+        ASSERT_EQ(analyzer.size(), 2u);
+        EXPECT_EQ(Wait(pid), 1);
+        const std::string err = Err();
+        EXPECT_NE(err.find("took longer than 2 seconds and was stopped"), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        ExpectCleanEnd(analyzer);
+    }
+}
+
+TEST_F(ConvertAnalyzer, EndingSignalsEndTheAnalyzerRemoveTheFolderAndExitWith128PlusTheSignal)
+{
+    UseAnalyzer("ignore_term.sh");
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(::strsignal(sig));
+        fs::remove(pids);
+        const pid_t pid = Start();
+        const auto analyzer = AnalyzerPids();
+        ASSERT_EQ(analyzer.size(), 2u);
+        ::kill(pid, sig);
+        EXPECT_EQ(Wait(pid), 128 + sig);
+        ExpectCleanEnd(analyzer);
+    }
+}
+
+TEST_F(ConvertAnalyzer, FloodedErrorOutputAndMissingResultsGiveOneLineThatNamesTheCause)
+{
+    struct Case {
+        const char* fake;
+        std::string shown;
+    } cases[] = {
+        {"flood.sh", "\\x1b[31mred\\x1b[0m last words"},
+        {"no_results.sh", "ended without writing its results"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fake);
+        UseAnalyzer(c.fake);
+        fs::remove(pids);
+        const pid_t pid = Start();
+        EXPECT_EQ(Wait(pid), 1);
+        const std::string err = Err();
+        EXPECT_NE(err.find(c.shown), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_LT(err.size(), 2000u);
+        EXPECT_EQ(err.find('\x1b'), std::string::npos) << "outside text reaches the terminal raw";
+        EXPECT_EQ(err.find(tmp.string()), std::string::npos) << "the message names a temporary path: " << err;
+        ExpectCleanEnd(AnalyzerPids());
+    }
+}
+
+}  // namespace
+}  // namespace vocalith
