@@ -1,7 +1,9 @@
-// The preset file PRESET.ini: every preset it names reads, and a name it
-// does not hold leaves the settings untouched.
+// The preset file PRESET.ini: every preset it names reads or is refused for a
+// value outside its range (changing nothing); a taken one lies within every
+// range; a name it does not hold leaves the settings untouched.
 #include "fuzz_support.h"
 #include "import/presets.h"
+#include "model/error.h"
 
 using namespace vocalith;
 
@@ -21,7 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto file = fuzz::InputFile(data, size, "PRESET.ini");
     for (const std::string& name : ReadPresetNames(file)) {
         ImportSettings settings;
-        fuzz::Check(ReadPreset(file, name, settings), "a listed preset does not read");
+        try {
+            fuzz::Check(ReadPreset(file, name, settings), "a listed preset does not read");
+        } catch (const Error&) {
+            fuzz::Check(SameStoredFields(settings, ImportSettings{}), "a refused preset changed the settings");
+            continue;
+        }
+        for (const SettingRange& r : kSettingRanges)
+            fuzz::Check(settings.*r.field >= r.min && settings.*r.field <= r.max, "a preset value lies outside its range");
     }
     ImportSettings untouched;
     const ImportSettings before = untouched;
