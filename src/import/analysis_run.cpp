@@ -572,6 +572,10 @@ TFSeq AnalysisRun::RunBlocking(const fs::path& sound, const ImportSettings& sett
     }
     run.start(sound, settings, document);
     loop.exec();
+    // A signal that came as the run ended still ends the converter, before
+    // anything is written.
+    for (char byte = 0; !caught && catcher.fd() >= 0 && ::read(catcher.fd(), &byte, 1) == 1;)
+        caught = static_cast<unsigned char>(byte);
     // The folder is gone and the analyzer's group ended once finished came.
     if (caught)
         throw Interrupted{caught};

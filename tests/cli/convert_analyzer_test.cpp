@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -183,6 +184,41 @@ TEST_F(ConvertAnalyzer, FloodedErrorOutputAndMissingResultsGiveOneLineThatNamesT
         EXPECT_EQ(err.find(tmp.string()), std::string::npos) << "the message names a temporary path: " << err;
         ExpectCleanEnd(AnalyzerPids());
     }
+}
+
+// A preset file that cannot be read is named with the reason, not reported
+// as a missing preset; nothing runs and nothing is written.
+TEST_F(ConvertAnalyzer, UnreadablePresetFileIsNamedWithItsCause)
+{
+    UseAnalyzer("hang.sh");
+    const fs::path presets = bin / "PRESET.ini";
+    const struct {
+        const char* what;
+        void (*make)(const fs::path&);
+        const char* cause;
+    } cases[] = {
+        {"folder", [](const fs::path& p) { fs::create_directory(p); }, "PRESET.ini"},
+        {"NUL byte", [](const fs::path& p) { test::WriteText(p, std::string("[Male]\nMaxFF=5000\n\0x", 20)); }, "binary"},
+        {"UTF-16", [](const fs::path& p) { test::WriteText(p, std::string("\xff\xfe[\0M\0", 6)); }, "binary"},
+        {"pipe", [](const fs::path& p) { ::mkfifo(p.c_str(), 0600); }, "PRESET.ini"},
+        {"link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "PRESET.ini"},
+        {"over 4 MiB", [](const fs::path& p) { test::WriteText(p, "[Male]\n" + std::string(5u << 20, ';')); }, "longer than"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(presets);
+        c.make(presets);
+        fs::remove(pids);
+        const pid_t pid = Start({"--preset", "Male"});
+        EXPECT_EQ(Wait(pid), 1);
+        const std::string err = Err();
+        EXPECT_NE(err.find(c.cause), std::string::npos) << err;
+        EXPECT_EQ(err.find("no preset"), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_FALSE(fs::exists(pids)) << "the analyzer ran";
+        EXPECT_EQ(test::ReadText(out), kOld);
+    }
+    fs::remove_all(presets);
 }
 
 }  // namespace
