@@ -112,8 +112,13 @@ protected:
 
     void ExpectCleanEnd(const std::vector<pid_t>& analyzer)
     {
-        for (pid_t p : analyzer)
+        // A signalled process takes a moment to go; an orphan would stay for minutes.
+        for (pid_t p : analyzer) {
+            const auto end = std::chrono::steady_clock::now() + 5s;
+            while (Alive(p) && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(20ms);
             EXPECT_FALSE(Alive(p)) << "process " << p << " outlived the converter";
+        }
         EXPECT_TRUE(fs::is_empty(tmp)) << "the working folder is left in " << tmp;
         EXPECT_EQ(test::ReadText(out), kOld);
     }
