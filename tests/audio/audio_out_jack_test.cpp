@@ -2,12 +2,17 @@
 #include "jack_capture.h"
 #include "midi/jack_rig.h"
 #include "model/error.h"
+#include "model/synth_law.h"
+#include "synth/wav_file.h"
 #include "test_support.h"
 #include "wandering_curves.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 using namespace vocalith;
@@ -29,6 +34,48 @@ TFSeq Busy(int endPoint)
         for (int op = 0; op < kOperators; ++op)
             FSeqSetULevel(f, fr, op, 127);   // voiced only: no doubt about where sound starts
     return f;
+}
+
+// Every operator at its loudest on one frequency: the sum lies far beyond full scale.
+TFSeq Loud()
+{
+    TFSeq f = test::TemplateFSeq();
+    FSeqSetHeader(f, HeaderField::FrameFormat, 0);
+    FSeqSetHeader(f, HeaderField::SpeedAdjust, 64);
+    FSeqSetHeader(f, HeaderField::EndPoint, 63);
+    for (int fr = 0; fr < 128; ++fr) {
+        FSeqSetPitch(f, fr, HzToSynthValueClamped(200, kMaxPitch));
+        for (int op = 0; op < kOperators; ++op) {
+            FSeqSetVFreq(f, fr, op, HzToSynthValueClamped(600, kMaxFreq));
+            FSeqSetVLevel(f, fr, op, 0);
+            FSeqSetUFreq(f, fr, op, HzToSynthValueClamped(3000, kMaxFreq));
+            FSeqSetULevel(f, fr, op, 0);
+        }
+    }
+    return f;
+}
+
+float Peak(const std::vector<float>& x)
+{
+    float peak = 0.0f;
+    for (float s : x)
+        peak = std::max(peak, std::abs(s));
+    return peak;
+}
+
+// The loudest sample of a 16-bit .wav file, as a fraction of full scale.
+float WavPeak(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto data = bytes.find("data");
+    float peak = 0.0f;
+    for (std::size_t i = data + 8; i + 1 < bytes.size(); i += 2) {
+        const auto v = static_cast<std::int16_t>(static_cast<unsigned char>(bytes[i]) |
+                                                 static_cast<unsigned char>(bytes[i + 1]) << 8);
+        peak = std::max(peak, std::abs(v / 32768.0f));
+    }
+    return peak;
 }
 
 class AudioOutJack : public ::testing::Test {
@@ -94,6 +141,25 @@ TEST_F(AudioOutJack, StopSilencesAtOnceAndTheNextPlayStartsOverOnTheOpenOutput)
     out.play(Busy(20), {}, kCapture);
     ASSERT_TRUE(WaitFor(5s, [&] { return out.finished(); }));
     out.close();
+}
+
+// Play never clips: what reaches the sound server stays below the same
+// ceiling the saved .wav file peaks at, however far the operators' sum goes.
+TEST_F(AudioOutJack, ALoudFSeqPlaysBelowTheCeilingTheWavFilePeaksAt)
+{
+    const TFSeq fseq = Loud();
+    out.play(fseq, {}, kCapture);
+    ASSERT_TRUE(WaitFor(10s, [&] { return out.finished(); }));
+    std::this_thread::sleep_for(50ms);
+    out.close();
+    const float ceiling = static_cast<float>(std::pow(10.0, kCeilingDbfs / 20));
+    const float heard = Peak(capture.samples());
+    EXPECT_LE(heard, ceiling);
+    EXPECT_GT(heard, 0.9f * ceiling);
+
+    test::TempDir dir;
+    FSeqSaveWav(fseq, dir / "loud.wav");
+    EXPECT_NEAR(WavPeak(dir / "loud.wav"), heard, 2.0f / 32768);
 }
 
 TEST_F(AudioOutJack, AMissingOutputIsToldAndNothingPlays)
