@@ -276,6 +276,29 @@ TEST_F(ImportDialogTest, PresetsAreSavedLoadedAndDeleted)
     EXPECT_EQ(presetItems(), QStringList({"Male"}));
 }
 
+// A preset holding a value the fields cannot take is listed, never shown as
+// chosen; picking it says which value and changes no field.
+TEST_F(ImportDialogTest, PresetWithAValueOutOfRangeIsRefusedAndTheFieldsStay)
+{
+    test::WriteText(PresetFilePath(), "[Loud]\nMinFP=75\nPreAmp=2000000000\n[Fine]\nMinFP=80\n");
+    dlg.show();
+    ASSERT_EQ(presetItems(), QStringList({"Loud", "Fine"}));
+    dlg.MinFP->setValue(99);
+    dlg.Preset->setCurrentIndex(0);
+    emit dlg.Preset->activated(0);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.lastText().find("PreAmp takes an integer from 0 to 200"), std::string::npos)
+        << messages.lastText();
+    messages.shown.clear();
+    EXPECT_EQ(dlg.MinFP->value(), 99);
+    EXPECT_EQ(dlg.spPreAmp->value(), 115);
+    EXPECT_EQ(dlg.Preset->currentIndex(), -1);
+    // The other presets still load.
+    dlg.Preset->setCurrentIndex(1);
+    emit dlg.Preset->activated(1);
+    EXPECT_EQ(dlg.MinFP->value(), 80);
+}
+
 TEST_F(ImportDialogTest, PresetWithoutMethodUnchecksBothAndFillsDefaults)
 {
     test::WriteText(PresetFilePath(), "[Odd]\nMinFP=abc\nVUVMethod=Both\nFrameCount=1\n");
