@@ -389,7 +389,8 @@ void ReadInput(TFSeq& doc, const Options& o, std::string& err)
     } catch (const Error& e) {
         // Every message names the file, as the other roads' do.
         const std::string text = OneLine(e.what());
-        if (text.find(QuotedName(input)) == std::string::npos && text.find(input.string()) == std::string::npos)
+        if (text.find(QuotedName(input)) == std::string::npos && text.find(input.string()) == std::string::npos &&
+            text.find(Printable(input.string())) == std::string::npos)
             throw Error(QuotedName(input) + ": " + text);
         throw Error(text);
     }

@@ -233,6 +233,7 @@ void AnalysisRun::prepare(const fs::path& sound, const ImportSettings& settings,
     }
     const QString soundFolder = FolderArgument(analysed.parent_path());
     const QString soundName = FromPath(analysed.filename());
+    analysedPath_ = QFile::encodeName(soundFolder + soundName);
     const QString results = FolderArgument(workFolder);
     const auto n = [](int v) { return QString::number(v); };
 
@@ -373,9 +374,14 @@ std::vector<std::string> AnalyzerErrorLines(std::string_view err, bool cut)
 
 QString AnalysisRun::passFailure(int exitCode, bool crashed, const QByteArray& err) const
 {
+    // The analyzer names the sound as it read it: the working copy or a link
+    // in the private folder. The user knows it by its own name.
+    QByteArray told = err;
+    if (!analysedPath_.isEmpty())
+        told.replace(analysedPath_, QByteArray::fromStdString(sound_.native()));
     QStringList shown;
     for (const std::string& line :
-         AnalyzerErrorLines(std::string_view(err.constData(), static_cast<std::size_t>(err.size())),
+         AnalyzerErrorLines(std::string_view(told.constData(), static_cast<std::size_t>(told.size())),
                             err.size() >= kErrorTailBytes))
         shown << QString::fromStdString(line);
     QString text = QString("The analysis of %1 failed").arg(Q(QuotedName(sound_)));

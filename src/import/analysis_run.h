@@ -16,6 +16,7 @@
 #include "import/import_settings.h"
 #include "model/fseq.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -133,6 +134,7 @@ private:
     TFSeq scratch_;
     std::filesystem::path sound_;
     double clipSeconds_ = 0;   // the analysed stretch; 0 until known
+    QByteArray analysedPath_;  // the sound's path as the analyzer gets it
     std::unique_ptr<QTemporaryDir> folder_;
     std::vector<Pass> passes_;
     int current_ = 0;

@@ -10,10 +10,14 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace vocalith {
 namespace {
@@ -22,6 +26,37 @@ struct CloseSndfile {
     void operator()(SNDFILE* f) const { sf_close(f); }
 };
 using SndfilePtr = std::unique_ptr<SNDFILE, CloseSndfile>;
+
+// The sound library's MPEG decoder writes notes of its own on standard error
+// about a damaged stream (the converter promises one line there); the
+// refusal that follows says what matters. Standard error goes to /dev/null
+// while one of these lives.
+class QuietStandardError {
+public:
+    QuietStandardError()
+    {
+        std::fflush(stderr);
+        saved_ = ::fcntl(2, F_DUPFD_CLOEXEC, 3);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0)
+            ::dup2(null, 2);
+        if (null >= 0)
+            ::close(null);
+    }
+    ~QuietStandardError()
+    {
+        std::fflush(stderr);
+        if (saved_ >= 0) {
+            ::dup2(saved_, 2);
+            ::close(saved_);
+        }
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int saved_ = -1;
+};
 
 SndfilePtr OpenRead(const std::filesystem::path& sound, SF_INFO& info)
 {
@@ -80,6 +115,7 @@ void CheckWavDataLength(const std::filesystem::path& sound)
 
 std::optional<ClipInfo> ReadClipInfo(const std::filesystem::path& sound)
 {
+    const QuietStandardError quiet;
     SF_INFO info;
     SndfilePtr file = OpenRead(sound, info);
     if (!file || info.samplerate <= 0 || info.channels <= 0)
@@ -129,6 +165,7 @@ double StretchSeconds(const ClipStretch& stretch, double clipSeconds)
 
 float CutClip(const std::filesystem::path& sound, const ClipStretch& stretch, const std::filesystem::path& out)
 {
+    const QuietStandardError quiet;
     SF_INFO in;
     SndfilePtr source = OpenRead(sound, in);
     if (!source || in.samplerate <= 0 || in.channels <= 0)

@@ -25,6 +25,30 @@ using namespace std::chrono_literals;
 
 fs::path Fake(const char* name) { return fs::path(VOCALITH_SOURCE_DIR) / "tests" / "fixtures" / "analyzers" / name; }
 
+// The header of a mono 16-bit WAV file at 22050 Hz whose data chunk
+// announces `bytes` bytes.
+std::string WavHeaderAnnouncing(std::uint32_t bytes)
+{
+    std::string w;
+    auto le = [&w](std::uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            w += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    w += "RIFF";
+    le(36 + bytes, 4);
+    w += "WAVEfmt ";
+    le(16, 4);
+    le(1, 2);
+    le(1, 2);
+    le(22050, 4);
+    le(44100, 4);
+    le(2, 2);
+    le(16, 2);
+    w += "data";
+    le(bytes, 4);
+    return w;
+}
+
 // A process that is gone or only waits to be reaped.
 bool Alive(pid_t pid)
 {
@@ -55,9 +79,10 @@ protected:
     }
 
     // Starts the converter on a.wav with its temporary folder in tmp.
-    pid_t Start(std::vector<std::string> extra = {})
+    pid_t Start(std::vector<std::string> extra = {}, const fs::path& input = {})
     {
-        std::vector<std::string> argv{(bin / "vocalith-convert").string(), (dir / "a.wav").string(), out.string()};
+        std::vector<std::string> argv{(bin / "vocalith-convert").string(), (input.empty() ? dir / "a.wav" : input).string(),
+                                      out.string()};
         argv.insert(argv.end(), extra.begin(), extra.end());
         const pid_t pid = ::fork();
         if (pid == 0) {
@@ -188,6 +213,43 @@ TEST_F(ConvertAnalyzer, FloodedErrorOutputAndMissingResultsGiveOneLineThatNamesT
         EXPECT_EQ(err.find('\x1b'), std::string::npos) << "outside text reaches the terminal raw";
         EXPECT_EQ(err.find(tmp.string()), std::string::npos) << "the message names a temporary path: " << err;
         ExpectCleanEnd(AnalyzerPids());
+    }
+}
+
+// Sounds that are broken or lie about themselves, through the real Praat:
+// one line on standard error (the sound library's decoder says nothing of
+// its own there), naming the file as the user gave it, never a path in the
+// private folder.
+TEST_F(ConvertAnalyzer, BrokenSoundsGiveOneLineNamingTheFileAsGiven)
+{
+    std::string noise(6000, '\0');
+    for (std::size_t i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<char>((i * 7919 + 13) % 251);
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* shown;
+    } cases[] = {
+        {"broken.mp3", noise, "cannot read"},
+        {"caf\xe9 \xff.mp3", noise, "cannot read"},
+        {"lies.wav", std::string(), "is cut short"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path input = dir / c.name;
+        if (c.bytes.empty())
+            test::WriteText(input, WavHeaderAnnouncing(10'000'000) + std::string(2000, '\x10'));
+        else
+            test::WriteText(input, c.bytes);
+        const pid_t pid = Start({}, input);
+        EXPECT_EQ(Wait(pid), 1);
+        const std::string err = Err();
+        EXPECT_NE(err.find(c.shown), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_EQ(err.find(tmp.string()), std::string::npos) << "the message names a temporary path: " << err;
+        EXPECT_EQ(err.find("sound.mp3"), std::string::npos) << err;
+        EXPECT_TRUE(fs::is_empty(tmp));
+        EXPECT_EQ(test::ReadText(out), kOld);
     }
 }
 
