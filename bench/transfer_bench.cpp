@@ -52,11 +52,7 @@ struct Rig {
     RtMidiOutPort out{MidiSystem::Jack};
     Rig()
     {
-        int index = -1;
-        for (int i = 0; i < out.deviceCount(); ++i)
-            if (out.deviceName(i) == jack.probeIn())
-                index = i;
-        if (!OpenConfiguredOutput(out, index + 1) || !jack.waitConnected(jack.probeIn()))
+        if (OpenConfiguredOutput(out, jack.probeIn()) != PortOpening::Open || !jack.waitConnected(jack.probeIn()))
             throw std::runtime_error("cannot reach the probe: " + out.lastError());
     }
 };

@@ -73,7 +73,7 @@ QString DroppedFile(const QMimeData* data)
 
 TfrmMain::TfrmMain(std::unique_ptr<MidiIn> midiIn, std::unique_ptr<MidiOut> midiOut, QWidget* parent)
     : QMainWindow(parent), MidiInput1(std::move(midiIn)), MidiOutput1(std::move(midiOut)),
-      link_(std::make_unique<MidiLink>(MidiOutput1.get(), [] { return Globals().midioutport > 0; },
+      link_(std::make_unique<MidiLink>(MidiOutput1.get(), [] { return !Globals().midioutport.empty(); },
                                        [] { return Globals().DeviceNumber; }))
 {
     setObjectName("frmMain");
@@ -555,7 +555,7 @@ void TfrmMain::buildPlayback()
 // A missing audio output is told at the press only, not at every move after it.
 void TfrmMain::ScratchSound(int frame, bool press)
 {
-    if (Globals().midioutport > 0 || !playback_)
+    if (!Globals().midioutport.empty() || !playback_)
         return;
     try {
         playback_->scrub(frame);

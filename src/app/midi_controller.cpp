@@ -8,7 +8,6 @@
 #include "midi/midi_panel.h"
 #include "midi/midi_thru.h"
 #include "midi/part_parameters_panel.h"
-#include "midi/midi_link.h"
 #include "midi/midi_port.h"
 #include "settings/settings_store.h"
 #include "ui/messages.h"
@@ -17,9 +16,7 @@
 #include <QApplication>
 
 #include "model/sysex_messages.h"
-#include "ui/messages.h"
 
-#include <QApplication>
 #include <QPointer>
 
 namespace vocalith {
@@ -94,29 +91,57 @@ void MidiController::setDocumentHooks(std::function<void(const std::vector<std::
     currentDump_ = std::move(current);
 }
 
-// Settings count ports from 1; 0 means none. After a busy output is told
-// nothing is sent to it until a port is chosen again.
+// The ports are opened by the names stored, wherever the MIDI system lists
+// them now. A port that is missing or busy is told once, here, in one message;
+// after that the status bar shows it and nothing is tried on it until a port
+// is chosen again.
 void MidiController::openConfiguredPorts()
 {
+    Guarded([this] {
+        if (Globals().midiinPosition > 0 || Globals().midioutPosition > 0)
+            AdoptPortPositions(input_ ? DeviceNames(*input_) : std::vector<std::string>(),
+                               output_ ? DeviceNames(*output_) : std::vector<std::string>());
+    });
+    std::string text;
+    bool notSent = false;
+    bool notReceived = false;
+    const auto tell = [&](const char* which, const std::string& name, PortOpening opening, const std::string& why) {
+        if (opening == PortOpening::Missing)
+            text += std::string("The MIDI ") + which + " \"" + name + "\" is not present.\r\n";
+        else if (opening == PortOpening::Refused)
+            text += std::string("The MIDI ") + which + " \"" + name + "\" could not be opened.\r\n" +
+                    (why.empty() ? std::string() : why + "\r\n");
+        else
+            return false;
+        return true;
+    };
     if (input_)
-        Guarded([this] { OpenConfiguredInput(*input_, Globals().midiinport); });
-    if (output_)
-        Guarded([this] {
-            if (!OpenConfiguredOutput(*output_, Globals().midioutport) && Globals().midioutport > 0) {
-                std::string text = "The MIDI output \"" + output_->productName() + "\" could not be opened.";
-                if (!output_->lastError().empty())
-                    text += "\r\n" + output_->lastError();
-                text += "\r\nNothing is sent until a port is chosen in Midi > Configuration.";
-                AppMessages().error(QApplication::applicationName().toStdString(), text);
-            }
+        Guarded([&] {
+            const std::string name = Globals().midiinport;
+            notReceived = tell("input", name, OpenConfiguredInput(*input_, name), input_->lastError());
         });
+    if (output_)
+        Guarded([&] {
+            const std::string name = Globals().midioutport;
+            notSent = tell("output", name, OpenConfiguredOutput(*output_, name), output_->lastError());
+        });
+    if (!text.empty()) {
+        text += notSent && notReceived ? "Nothing is sent or received until ports are chosen in Midi > Configuration."
+                : notSent              ? "Nothing is sent until a port is chosen in Midi > Configuration."
+                                       : "Nothing is received until a port is chosen in Midi > Configuration.";
+        AppMessages().error(QApplication::applicationName().toStdString(), text);
+    }
     showMidiOutputState();
 }
 
 void MidiController::showMidiOutputState()
 {
-    const bool unavailable = link_.outputUnavailable() || (output_ && Globals().midioutport > 0 && output_->selectedDevice() < 0);
-    status_.showStatus(kMidiStatusPanel, unavailable ? "Midi Out unavailable" : QString());
+    const bool outMissing = link_.outputUnavailable() || (output_ && !Globals().midioutport.empty() && !output_->isOpen());
+    const bool inMissing = input_ && !Globals().midiinport.empty() && !input_->isOpen();
+    status_.showStatus(kMidiStatusPanel, outMissing && inMissing ? "Midi In and Out unavailable"
+                                         : outMissing            ? "Midi Out unavailable"
+                                         : inMissing             ? "Midi In unavailable"
+                                                                 : QString());
 }
 
 }  // namespace vocalith

@@ -101,11 +101,28 @@ public:
     virtual std::string lastError() const = 0;
 };
 
-// Opens the output that a stored port setting names (0 = none, n = device n-1),
-// closing it first. Returns whether the output is open afterwards; throws
-// Error("Invalid device ID") when the setting names a device that is not present.
-bool OpenConfiguredOutput(MidiOut& out, int setting);
-// The same for the input, which is started once open.
-bool OpenConfiguredInput(MidiIn& in, int setting);
+// The names of the devices present, in the order the MIDI system numbers
+// them; a device that goes away while they are listed ends the list.
+std::vector<std::string> DeviceNames(MidiOut& port);
+std::vector<std::string> DeviceNames(MidiIn& port);
+
+// The position of a stored port name among names, -1 when it is not there.
+// ALSA names end in the client and port numbers ("FS1R:FS1R MIDI 1 24:0"),
+// which change when devices are plugged in another order: a name matches
+// exactly, or else by what comes before those numbers.
+int FindPortName(const std::vector<std::string>& names, const std::string& name);
+
+// What opening a stored port came to.
+enum class PortOpening {
+    None,      // no port is stored
+    Open,      // open (the input also started)
+    Missing,   // no device of that name is present
+    Refused,   // present but it would not open (in use elsewhere); lastError() says why
+};
+
+// Opens the port of a stored name (empty: none) wherever the MIDI system
+// lists it now, closing the port first; the input is started once open.
+PortOpening OpenConfiguredOutput(MidiOut& out, const std::string& name);
+PortOpening OpenConfiguredInput(MidiIn& in, const std::string& name);
 
 }  // namespace vocalith

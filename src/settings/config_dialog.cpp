@@ -34,8 +34,7 @@ void Quietly(F&& step)
     }
 }
 
-// "None" first, then every device in the order the MIDI system numbers them,
-// so list row n stands for device n-1.
+// "None" first, then every device in the order the MIDI system numbers them.
 template <class Port>
 void FillList(QListWidget* list, Port* port)
 {
@@ -43,21 +42,35 @@ void FillList(QListWidget* list, Port* port)
     list->addItem(QString::fromUtf8(kNone));
     if (!port)
         return;
-    int count = 0;
-    Quietly([&] { count = port->deviceCount(); });
-    for (int i = 0; i < count; ++i) {
-        std::string name;
-        try {
-            port->selectDevice(i);
-            name = port->productName();
-        } catch (const std::exception&) {
-            break;   // the device went away while listing
-        }
+    std::vector<std::string> names;
+    Quietly([&] { names = DeviceNames(*port); });
+    for (const std::string& name : names)
         list->addItem(QString::fromStdString(name));
-    }
 }
 
-// Selects a stored list index; one outside the list selects nothing.
+// The row of a stored port name: "None" for none, no row for a port that is
+// not there now.
+int PortRow(const QListWidget* list, const std::string& name)
+{
+    if (name.empty())
+        return 0;
+    std::vector<std::string> names;
+    for (int row = 1; row < list->count(); ++row)
+        names.push_back(list->item(row)->text().toStdString());
+    const int found = FindPortName(names, name);
+    return found < 0 ? -1 : found + 1;
+}
+
+// The name a row stands for: empty for "None"; the stored name when nothing
+// is chosen (a port that is missing now may come back).
+std::string PortName(const QListWidget* list, int row, const std::string& stored)
+{
+    if (row < 0)
+        return stored;
+    return row == 0 ? std::string() : list->item(row)->text().toStdString();
+}
+
+// Selects a row; one outside the list selects nothing.
 void SelectRow(QListWidget* list, int row)
 {
     if (row >= 0 && row < list->count()) {
@@ -209,8 +222,8 @@ void TfrmConfig::FormActivate()
     FillList(ListBox1, MidiInput1);
     FillList(ListBox2, MidiOutput1);
     const TGlobals& g = Globals();
-    SelectRow(ListBox1, g.midiinport);
-    SelectRow(ListBox2, g.midioutport);
+    SelectRow(ListBox1, PortRow(ListBox1, g.midiinport));
+    SelectRow(ListBox2, PortRow(ListBox2, g.midioutport));
     unsetCursor();
     BlockSize->setValue(g.BlockSize);
     DumpInterval->setValue(g.DumpInterval);
@@ -221,7 +234,7 @@ void TfrmConfig::FormActivate()
     if (listAudioOutputs_)
         for (const std::string& name : listAudioOutputs_())
             lstAudioOut->addItem(QString::fromStdString(name));
-    // A stored output that is not there now stays unselected, like a missing MIDI port.
+    // A stored output that is not there now stays unselected, as a missing MIDI port does.
     const auto found = lstAudioOut->findItems(QString::fromStdString(g.AudioOut), Qt::MatchExactly);
     SelectRow(lstAudioOut, g.AudioOut.empty() ? 0 : found.isEmpty() ? -1 : lstAudioOut->row(found.front()));
     Bandwidth->setValue(g.Bandwidth);
@@ -236,17 +249,16 @@ void TfrmConfig::Apply()
     DeviceNumber->interpretText();
     Bandwidth->interpretText();
     Skirt->interpretText();
-    const int in = SelectedRow(ListBox1);
-    const int out = SelectedRow(ListBox2);
-    // "None" (or no choice) closes the port, also one an earlier Apply opened.
+    const std::string in = PortName(ListBox1, SelectedRow(ListBox1), Globals().midiinport);
+    const std::string out = PortName(ListBox2, SelectedRow(ListBox2), Globals().midioutport);
+    // "None" closes the port, also one an earlier Apply opened.
     if (MidiInput1)
         Quietly([&] { OpenConfiguredInput(*MidiInput1, in); });
     if (MidiOutput1)
         Quietly([&] { OpenConfiguredOutput(*MidiOutput1, out); });
     if (setDumpInterval_)
         setDumpInterval_(DumpInterval->value());
-    WriteSetting(kMidiInPort, in);
-    WriteSetting(kMidiOutPort, out);
+    StoreMidiPorts(in, out);
     WriteSetting(kDumpInterval, DumpInterval->value());
     WriteSetting(kBlockSize, BlockSize->value());
     WriteSetting(kDeviceNumber, DeviceNumber->value());
@@ -286,9 +298,9 @@ void TfrmConfig::reopenStoredPorts()
 {
     // As at start-up: the ports the stored settings name, nothing written.
     const TGlobals& g = Globals();
-    if (g.midiinport > 0 && MidiInput1)
+    if (!g.midiinport.empty() && MidiInput1)
         Quietly([&] { OpenConfiguredInput(*MidiInput1, g.midiinport); });
-    if (g.midioutport > 0 && MidiOutput1)
+    if (!g.midioutport.empty() && MidiOutput1)
         Quietly([&] { OpenConfiguredOutput(*MidiOutput1, g.midioutport); });
 }
 

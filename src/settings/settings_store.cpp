@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cctype>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -35,7 +36,7 @@ constexpr const char* kIniExt = ".ini";
 // Shipped with the program; where it lies is where the data files lie.
 constexpr const char* kTemplateFile = "EMPTY.SYX";
 
-constexpr std::array kKeys{kMidiInPort, kMidiOutPort, kDumpInterval, kBlockSize, kDeviceNumber, kShowHintField, kHighQualityDisplay,
+constexpr std::array kKeys{kDumpInterval, kBlockSize, kDeviceNumber, kShowHintField, kHighQualityDisplay,
                            kBandwidth, kSkirt};
 
 // Where each table entry lands in the record, in table order.
@@ -44,8 +45,6 @@ struct Target {
     bool TGlobals::*boolean;
 };
 constexpr std::array<Target, kKeys.size()> kTargets{{
-    {&TGlobals::midiinport, nullptr},
-    {&TGlobals::midioutport, nullptr},
     {&TGlobals::DumpInterval, nullptr},
     {&TGlobals::BlockSize, nullptr},
     {&TGlobals::DeviceNumber, nullptr},
@@ -315,6 +314,14 @@ void LoadGlobals()
     g.Skirt = std::clamp(g.Skirt, 0, 7);
     const char* audioOut = ini ? ini->doc.GetValue(kAudioSection, kAudioOutKey, nullptr) : nullptr;
     g.AudioOut = audioOut ? audioOut : "";
+    // A stored name wins over a position of an older file.
+    const auto port = [&](const char* key, const SettingKey& position, std::string& name, int& pending) {
+        const char* value = ini ? ini->doc.GetValue(kMidiSection, key, nullptr) : nullptr;
+        name = value ? value : "";
+        pending = value ? 0 : std::max(0, ReadInteger(ini.get(), position.section, position.key, 0));
+    };
+    port(kMidiInKey, kMidiInPort, g.midiinport, g.midiinPosition);
+    port(kMidiOutKey, kMidiOutPort, g.midioutport, g.midioutPosition);
 }
 
 bool SettingsFileExists()
@@ -364,6 +371,44 @@ void WriteIniString(const std::string& section, const std::string& key, const st
 void DeleteIniKey(const std::string& section, const std::string& key)
 {
     ChangeIni([&](CSimpleIniA& doc) { doc.Delete(section.c_str(), key.c_str()); });
+}
+
+void StoreMidiPorts(const std::string& input, const std::string& output)
+{
+    if (HoldsLineBreak(input) || HoldsLineBreak(output))
+        throw Error("Unable to write to " + IniPath().string() + ": the value holds a line break");
+    ChangeIni([&](CSimpleIniA& doc) {
+        doc.SetValue(kMidiSection, kMidiInKey, input.c_str());
+        doc.SetValue(kMidiSection, kMidiOutKey, output.c_str());
+        doc.Delete(kMidiInPort.section, kMidiInPort.key);
+        doc.Delete(kMidiOutPort.section, kMidiOutPort.key);
+    });
+}
+
+void AdoptPortPositions(const std::vector<std::string>& inputs, const std::vector<std::string>& outputs)
+{
+    TGlobals& g = Globals();
+    if (g.midiinPosition <= 0 && g.midioutPosition <= 0)
+        return;
+    const auto adopt = [](int position, const std::vector<std::string>& names, const std::string& stored) {
+        if (position <= 0)
+            return stored;
+        return position <= static_cast<int>(names.size()) ? names[static_cast<std::size_t>(position - 1)] : std::string();
+    };
+    const std::string input = adopt(g.midiinPosition, inputs, g.midiinport);
+    const std::string output = adopt(g.midioutPosition, outputs, g.midioutport);
+    // The names hold for this run even when the file cannot keep them.
+    std::exception_ptr failure;
+    try {
+        StoreOnItsOwn([&] { StoreMidiPorts(input, output); });
+    } catch (const Error&) {
+        failure = std::current_exception();
+    }
+    g.midiinport = input;
+    g.midioutport = output;
+    g.midiinPosition = g.midioutPosition = 0;
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 int ReadSetting(const SettingKey& setting)

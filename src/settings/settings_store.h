@@ -16,8 +16,13 @@
 namespace vocalith {
 
 struct TGlobals {
-    int midiinport = 0;     // list index: 0 = none, n = input device n-1
-    int midioutport = 0;    // same encoding for the output
+    // The MIDI ports by the names the MIDI system lists them under; empty: none.
+    std::string midiinport;
+    std::string midioutport;
+    // A list position (n = device n-1) that an older settings file holds in
+    // place of a name, until AdoptPortPositions replaces it; 0: none.
+    int midiinPosition = 0;
+    int midioutPosition = 0;
     int DumpInterval = 10;  // milliseconds between two blocks of a bulk transfer
     int BlockSize = 256;    // bytes per block of a bulk transfer
     int DeviceNumber = 1;   // the synthesizer's device number, 1..16
@@ -50,6 +55,13 @@ struct SettingKey {
     int maxValue = std::numeric_limits<int>::max();
 };
 
+// The MIDI ports are stored by name: the MIDI system numbers its ports anew
+// as devices and clients come and go, so a position would name another port.
+inline constexpr const char* kMidiSection = "midi";
+inline constexpr const char* kMidiInKey = "MidiIn";
+inline constexpr const char* kMidiOutKey = "MidiOut";
+// Older settings files kept list positions (0 = none, n = device n-1); read
+// only while no name is stored.
 inline constexpr SettingKey kMidiInPort{"midi", "midiinport", SettingKind::Integer, 0};
 inline constexpr SettingKey kMidiOutPort{"midi", "midioutport", SettingKind::Integer, 0};
 // The pace of a bulk transfer: milliseconds between blocks, bytes per block.
@@ -134,6 +146,17 @@ void WriteIniInteger(const std::string& section, const std::string& key, int val
 void WriteIniBool(const std::string& section, const std::string& key, bool value);
 void WriteIniString(const std::string& section, const std::string& key, const std::string& value);
 void DeleteIniKey(const std::string& section, const std::string& key);
+
+// Stores the MIDI ports by name (empty: none) in one write and drops the
+// list positions of an older file. Throws as WriteIniString does.
+void StoreMidiPorts(const std::string& input, const std::string& output);
+
+// Replaces list positions read from an older settings file by the names of
+// the devices at those positions now (none where the list is shorter), and
+// stores them, so positions are read once. Without positions it does nothing.
+// A file that cannot be written keeps the names in the record for this run
+// and throws Error as StoreOnItsOwn does.
+void AdoptPortPositions(const std::vector<std::string>& inputs, const std::vector<std::string>& outputs);
 
 // The same through a table entry.
 int ReadSetting(const SettingKey& setting);

@@ -73,7 +73,7 @@ protected:
     // Starts the program; with an output configured the recorder counts as the chosen port.
     void Start(bool withOutput = true)
     {
-        WriteText(dir / "Vocalith.ini", std::string("[midi]\nmidioutport=") + (withOutput ? "1" : "0") + "\n");
+        WriteText(dir / "Vocalith.ini", std::string("[midi]\nMidiOut=") + (withOutput ? "Recorder" : "") + "\n");
         app = StartVocalith([this] {
             MidiPorts ports;
             auto out = std::make_unique<RecordingOut>(false);
@@ -93,15 +93,7 @@ protected:
     // configured output; returns once everything start-up sent has arrived.
     void StartOnJack(JackRig& rig)
     {
-        int device = -1;
-        {
-            RtMidiOutPort scan{MidiSystem::Jack};
-            for (int i = 0; i < scan.deviceCount(); ++i)
-                if (scan.deviceName(i) == rig.probeIn())
-                    device = i;
-        }
-        ASSERT_GE(device, 0);
-        WriteText(dir / "Vocalith.ini", "[midi]\nmidioutport=" + std::to_string(device + 1) + "\n");
+        WriteText(dir / "Vocalith.ini", "[midi]\nMidiOut=" + rig.probeIn() + "\n");
         app = StartVocalith([] {
             MidiPorts ports;
             ports.out = std::make_unique<RtMidiOutPort>(MidiSystem::Jack);

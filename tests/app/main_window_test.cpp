@@ -346,22 +346,53 @@ TEST_F(AppTest, AboutStaysUntilOk)
 
 #include "../settings/fake_ports.h"
 
-TEST_F(AppTest, StoredPortsOpenAtStartAndAMissingOneIsReported)
+// Ports are stored by name and opened wherever the list has them now; a
+// stored port that is not there is told once, in one message, and the status
+// bar keeps saying it. An older file's list positions become names once.
+TEST_F(AppTest, StoredPortsOpenByNameAndAMissingOneIsToldOnce)
 {
-    test::WriteText(dir / "Vocalith.ini", "[midi]\nmidiinport=1\nmidioutport=3\n");
-    test::FakeMidiIn* in = nullptr;
-    test::FakeMidiOut* out = nullptr;
-    app = StartVocalith([&] {
-        auto i = std::make_unique<test::FakeMidiIn>(std::vector<std::string>{"Keyboard"});
-        auto o = std::make_unique<test::FakeMidiOut>(std::vector<std::string>{"FS1R", "Other"});
-        in = i.get();
-        out = o.get();
-        return MidiPorts{std::move(i), std::move(o)};
-    });
-    ASSERT_TRUE(app) << "start-up goes on";
-    EXPECT_TRUE(in->isOpen());
-    EXPECT_TRUE(in->isStarted());
-    EXPECT_FALSE(out->isOpen());
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.lastText(), "Invalid device ID");
+    struct Case {
+        const char* ini;
+        bool inOpen;
+        int outSelected;         // -1: closed
+        const char* message;     // part of the one message, or none
+        const char* status;
+        const char* storedOut;   // the name in the file afterwards
+    };
+    const Case cases[] = {
+        {"[midi]\nMidiIn=Keyboard\nMidiOut=Other\n", true, 1, nullptr, "", "Other"},
+        {"[midi]\nMidiIn=Keyboard\nMidiOut=Gone\n", true, -1, "The MIDI output \"Gone\" is not present.",
+         "Midi Out unavailable", "Gone"},
+        {"[midi]\nMidiIn=Gone\nMidiOut=FS1R\n", false, 0, "The MIDI input \"Gone\" is not present.",
+         "Midi In unavailable", "FS1R"},
+        // Older files: position 2 is "Other" now; a position beyond the list is none.
+        {"[midi]\nmidiinport=1\nmidioutport=2\n", true, 1, nullptr, "", "Other"},
+        {"[midi]\nmidiinport=1\nmidioutport=3\n", true, -1, nullptr, "", ""},
+    };
+    for (const auto& c : cases) {
+        app.reset();
+        messages.shown.clear();
+        test::WriteText(dir / "Vocalith.ini", c.ini);
+        test::FakeMidiIn* in = nullptr;
+        test::FakeMidiOut* out = nullptr;
+        app = StartVocalith([&] {
+            auto i = std::make_unique<test::FakeMidiIn>(std::vector<std::string>{"Keyboard"});
+            auto o = std::make_unique<test::FakeMidiOut>(std::vector<std::string>{"FS1R", "Other"});
+            in = i.get();
+            out = o.get();
+            return MidiPorts{std::move(i), std::move(o)};
+        });
+        ASSERT_TRUE(app) << "start-up goes on: " << c.ini;
+        EXPECT_EQ(in->isStarted(), c.inOpen) << c.ini;
+        EXPECT_EQ(out->isOpen() ? out->selectedDevice() : -1, c.outSelected) << c.ini;
+        if (c.message) {
+            ASSERT_EQ(messages.shown.size(), 1u) << c.ini;
+            EXPECT_NE(messages.lastText().find(c.message), std::string::npos) << messages.lastText();
+        } else {
+            EXPECT_TRUE(messages.shown.empty()) << c.ini << messages.lastText();
+        }
+        EXPECT_EQ(app->main->statusPanel(6)->text().toStdString(), c.status) << c.ini;
+        EXPECT_EQ(ReadIniString("midi", "MidiOut", "absent"), c.storedOut) << c.ini;
+        EXPECT_EQ(ReadIniInteger("midi", "midioutport", -7), -7) << c.ini;
+    }
 }

@@ -36,7 +36,7 @@ class MidiOutputTest : public EditingTest {};
 // says so, and nothing is tried on it until a port is chosen again.
 TEST_F(MidiOutputTest, ABusyOutputIsToldOnceAndLeftAloneUntilChosenAgain)
 {
-    WriteText(dir / "Vocalith.ini", "[midi]\nmidioutport=1\n");
+    WriteText(dir / "Vocalith.ini", "[midi]\nMidiOut=FS1R\n");
     FakeMidiOut* out = nullptr;
     app = StartVocalith([&] {
         auto o = std::make_unique<FakeMidiOut>(std::vector<std::string>{"FS1R"});

@@ -19,11 +19,7 @@ TEST(MidiJackBurst, MessagesBeyondACyclesBufferArriveWhole)
 {
     test::JackRig rig;
     RtMidiOutPort out{MidiSystem::Jack};
-    int index = -1;
-    for (int i = 0; i < out.deviceCount(); ++i)
-        if (out.deviceName(i) == rig.probeIn())
-            index = i;
-    ASSERT_TRUE(OpenConfiguredOutput(out, index + 1)) << out.lastError();
+    ASSERT_EQ(OpenConfiguredOutput(out, rig.probeIn()), PortOpening::Open) << out.lastError();
     ASSERT_TRUE(rig.waitConnected(rig.probeIn()));
 
     // The largest default patch, then a second message straight after it.

@@ -49,9 +49,10 @@ inline void Spin(int ms)
     }
 }
 
+// The ports by name; empty: none.
 struct LinkSettings {
-    int midiinport = 0;
-    int midioutport = 0;
+    std::string midiinport;
+    std::string midioutport;
     int blockSize = 256;
     int dumpInterval = 1;
 };
@@ -72,8 +73,7 @@ public:
 
     void start(const LinkSettings& s, const PortFactory& ports)
     {
-        WriteText(dir / "Vocalith.ini", "[midi]\nmidiinport=" + std::to_string(s.midiinport) +
-                                            "\nmidioutport=" + std::to_string(s.midioutport) +
+        WriteText(dir / "Vocalith.ini", "[midi]\nMidiIn=" + s.midiinport + "\nMidiOut=" + s.midioutport +
                                             "\nBlockSize=" + std::to_string(s.blockSize) +
                                             "\nDumpInterval=" + std::to_string(s.dumpInterval) + "\n");
         app = StartVocalith(ports);

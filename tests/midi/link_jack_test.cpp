@@ -63,17 +63,11 @@ protected:
     // outTarget names another input port for the output than the probe's.
     void Start(bool output, bool input, int blockSize = 256, int dumpInterval = 1, const std::string& outTarget = {})
     {
-        test::LinkSettings s{0, 0, blockSize, dumpInterval};
-        if (output) {
-            RtMidiOutPort scan(MidiSystem::Jack, "scan out");
-            s.midioutport = IndexOf(scan, outTarget.empty() ? rig().probeIn() : outTarget) + 1;
-            ASSERT_GT(s.midioutport, 0);
-        }
-        if (input) {
-            RtMidiInPort scan(MidiSystem::Jack, "scan in");
-            s.midiinport = IndexOf(scan, rig().probeOut()) + 1;
-            ASSERT_GT(s.midiinport, 0);
-        }
+        test::LinkSettings s{"", "", blockSize, dumpInterval};
+        if (output)
+            s.midioutport = outTarget.empty() ? rig().probeIn() : outTarget;
+        if (input)
+            s.midiinport = rig().probeOut();
         app.start(s, [] {
             return MidiPorts{std::make_unique<RtMidiInPort>(MidiSystem::Jack),
                              std::make_unique<RtMidiOutPort>(MidiSystem::Jack)};
@@ -102,15 +96,6 @@ protected:
         dialog = app.find<QWidget>("frmSend");
         ASSERT_TRUE(dialog);
         ticks = std::make_unique<QSignalSpy>(app.main->sysexTimer(), &QTimer::timeout);
-    }
-
-    template <typename Port>
-    static int IndexOf(Port& port, const std::string& name)
-    {
-        for (int i = 0; i < port.deviceCount(); ++i)
-            if (port.deviceName(i) == name)
-                return i;
-        return -1;
     }
 
     // The dump as the program builds it from the document now.
@@ -292,6 +277,29 @@ TEST_F(LinkJack, TransferWithoutAnOutputPortRunsItsTicksAndSaysNothing)
     QTest::mousePress(app.find<QWidget>("pnlMidi")->findChild<QWidget*>("Key0"), Qt::LeftButton);
     ASSERT_EQ(app.messages.shown.size(), 1u);
     EXPECT_EQ(app.messages.lastText(), "MIDI Output device not open");
+    EXPECT_TRUE(rig().received().empty());
+}
+
+// Stored ports that are not on the server: one message at start names both,
+// the status bar keeps saying it, and the panels' changes go nowhere without
+// another word.
+TEST_F(LinkJack, MissingStoredPortsAreToldOnce)
+{
+    app.start(test::LinkSettings{"gone:out", "gone:in", 256, 10}, [] {
+        return MidiPorts{std::make_unique<RtMidiInPort>(MidiSystem::Jack),
+                         std::make_unique<RtMidiOutPort>(MidiSystem::Jack)};
+    });
+    ASSERT_EQ(app.messages.shown.size(), 1u);
+    const std::string text = app.messages.lastText();
+    EXPECT_NE(text.find("The MIDI input \"gone:out\" is not present."), std::string::npos) << text;
+    EXPECT_NE(text.find("The MIDI output \"gone:in\" is not present."), std::string::npos) << text;
+    EXPECT_EQ(app.main->statusPanel(6)->text().toStdString(), "Midi In and Out unavailable");
+    EXPECT_FALSE(app.main->midiOutput()->isOpen());
+    rig().clearReceived();
+    for (int v = 0; v < 20; ++v)
+        app.find<QScrollBar>("FSeqSpeed")->setValue(v);
+    test::Spin(100);
+    EXPECT_EQ(app.messages.shown.size(), 1u) << app.messages.lastText();
     EXPECT_TRUE(rig().received().empty());
 }
 

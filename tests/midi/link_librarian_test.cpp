@@ -21,24 +21,9 @@ using Bytes = std::vector<std::uint8_t>;
 
 class LinkLibrarian : public ::testing::Test {
 protected:
-    template <typename Port>
-    static int IndexOf(Port& port, const std::string& name)
-    {
-        for (int i = 0; i < port.deviceCount(); ++i)
-            if (port.deviceName(i) == name)
-                return i;
-        return -1;
-    }
-
     void Start()
     {
-        test::LinkSettings s{0, 0, 256, 10};
-        RtMidiOutPort scanOut(MidiSystem::Jack, "scan out");
-        s.midioutport = IndexOf(scanOut, rig.probeIn()) + 1;
-        RtMidiInPort scanIn(MidiSystem::Jack, "scan in");
-        s.midiinport = IndexOf(scanIn, rig.probeOut()) + 1;
-        ASSERT_GT(s.midioutport, 0);
-        ASSERT_GT(s.midiinport, 0);
+        const test::LinkSettings s{rig.probeOut(), rig.probeIn(), 256, 10};
         app.start(s, [] {
             return MidiPorts{std::make_unique<RtMidiInPort>(MidiSystem::Jack),
                              std::make_unique<RtMidiOutPort>(MidiSystem::Jack)};

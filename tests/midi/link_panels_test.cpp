@@ -37,9 +37,9 @@ Bytes Param(std::uint8_t low, std::uint16_t value)
 
 class LinkPanels : public ::testing::Test {
 protected:
-    void Start(int midioutport)
+    void Start(bool configured)
     {
-        app.start({0, midioutport, 256, 1}, [this] {
+        app.start({"", configured ? "Recorder" : "", 256, 1}, [this] {
             auto out = std::make_unique<test::RecordingOut>();
             recorder = out.get();
             return MidiPorts{nullptr, std::move(out)};
@@ -65,7 +65,7 @@ TEST_F(LinkPanels, PartParamPanelStartsQuietAndEachControlSendsToItsTag)
         PartParametersPanel panel(link);
         EXPECT_TRUE(quiet.sent.empty()) << "sent when built";
     }
-    Start(1);
+    Start(true);
     auto list = [&](const char* n) { return app.find<QComboBox>(n); };
     auto gauge = [&](const char* n) { return app.find<QScrollBar>(n); };
     EXPECT_EQ(list("FSeqPart")->currentText(), "1");
@@ -113,7 +113,7 @@ TEST_F(LinkPanels, PartParamPanelStartsQuietAndEachControlSendsToItsTag)
 // what cannot be read puts the read-out back and sends nothing.
 TEST_F(LinkPanels, PartParameterReadoutsTakeTypedValues)
 {
-    Start(1);
+    Start(true);
     const struct { const char* readout; const char* typed; std::uint8_t tag; int position; const char* shown; } cases[] = {
         {"edFseqSpeed", "midi2/1", 0x18, 3, "midi2/1"},
         {"edFseqSpeed", "MIDI 1/2", 0x18, 1, "midi1/2"},
@@ -145,7 +145,7 @@ TEST_F(LinkPanels, PartParameterReadoutsTakeTypedValues)
 
 TEST_F(LinkPanels, WithoutAnOutputPortThePanelAndEffectsOffSendNothingAndSayNothing)
 {
-    Start(0);
+    Start(false);
     app.find<QComboBox>("FlatComboBox1")->setCurrentIndex(1);
     app.find<QScrollBar>("FSeqSpeed")->setValue(3);
     EXPECT_EQ(Text("edFseqSpeed"), "midi2/1");
@@ -164,7 +164,7 @@ TEST_F(LinkPanels, WithoutAnOutputPortThePanelAndEffectsOffSendNothingAndSayNoth
 
 TEST_F(LinkPanels, KeyboardOctaveLabelsKeyColoursAndHints)
 {
-    Start(1);
+    Start(true);
     auto* panel = app.find<QWidget>("pnlMidi");
     auto* window = app.find<QWidget>("frmMidiKeyboard");
     auto* octave = app.find<QScrollBar>("Octave");
@@ -219,7 +219,7 @@ TEST_F(LinkPanels, KeyboardOctaveLabelsKeyColoursAndHints)
 
 TEST_F(LinkPanels, MonitorWindowToolsToggleTheirWindows)
 {
-    Start(1);
+    Start(true);
     auto* keyboard = app.find<QWidget>("frmMidiKeyboard");
     auto* monitor = app.find<QWidget>("frmMidiMon");
     ASSERT_TRUE(keyboard && monitor);
@@ -253,7 +253,7 @@ TEST_F(LinkPanels, MonitorWindowToolsToggleTheirWindows)
 // and the list keeps only its latest lines.
 TEST_F(LinkPanels, MonitorListsOutgoingMessagesDecoded)
 {
-    Start(1);
+    Start(true);
     auto* monitor = app.find<TfrmMidiMon>("frmMidiMon");
     ASSERT_TRUE(monitor);
     app.action("ToolsMidiMonitor")->trigger();
@@ -297,7 +297,7 @@ TEST_F(LinkPanels, MonitorListsOutgoingMessagesDecoded)
 
 TEST_F(LinkPanels, TransferDialogShowsProgressAndPauseContinueShareAPlace)
 {
-    Start(1);
+    Start(true);
     WriteIniInteger("midi", "DumpInterval", 10000);   // no tick during the test
     app.action("MidiSend")->trigger();
     auto* dialog = app.find<QWidget>("frmSend");
@@ -336,7 +336,7 @@ TEST_F(LinkPanels, TransferDialogShowsProgressAndPauseContinueShareAPlace)
 // Pause, resume and cancel are the transfer controller's own, whoever asks.
 TEST_F(LinkPanels, TransferControllerPausesResumesAndCancels)
 {
-    Start(1);
+    Start(true);
     WriteIniInteger("midi", "DumpInterval", 10000);   // no tick during the test
     TransferController& transfer = app.main->transfer();
     transfer.send(0);

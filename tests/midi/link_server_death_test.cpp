@@ -42,15 +42,7 @@ class ServerDeath : public ::testing::Test {
 protected:
     void Start(int blockSize, int dumpInterval)
     {
-        int out = -1;
-        {
-            RtMidiOutPort scan(MidiSystem::Jack, "scan out");
-            for (int i = 0; i < scan.deviceCount(); ++i)
-                if (scan.deviceName(i) == rig.probeIn())
-                    out = i;
-        }
-        ASSERT_GE(out, 0);
-        app.start(test::LinkSettings{0, out + 1, blockSize, dumpInterval}, [] {
+        app.start(test::LinkSettings{"", rig.probeIn(), blockSize, dumpInterval}, [] {
             return MidiPorts{std::make_unique<RtMidiInPort>(MidiSystem::Jack),
                              std::make_unique<RtMidiOutPort>(MidiSystem::Jack)};
         });

@@ -77,9 +77,7 @@ protected:
 
     void openOutputToProbe()
     {
-        const int index = IndexOf(out, rig.probeIn());
-        ASSERT_GE(index, 0);
-        ASSERT_TRUE(OpenConfiguredOutput(out, index + 1)) << out.lastError();
+        ASSERT_EQ(OpenConfiguredOutput(out, rig.probeIn()), PortOpening::Open) << out.lastError();
         ASSERT_TRUE(rig.waitConnected(rig.probeIn()));
     }
 
@@ -102,9 +100,7 @@ protected:
 
     void openInputFromProbe()
     {
-        const int index = IndexOf(in, rig.probeOut());
-        ASSERT_GE(index, 0);
-        ASSERT_TRUE(OpenConfiguredInput(in, index + 1)) << in.lastError();
+        ASSERT_EQ(OpenConfiguredInput(in, rig.probeOut()), PortOpening::Open) << in.lastError();
         ASSERT_TRUE(in.isStarted());
         ASSERT_TRUE(rig.waitConnected(rig.probeOut()));
     }
@@ -118,12 +114,13 @@ TEST_F(MidiPortTest, EnumerationNamesTheDevicesAndRefusesOthers)
     const int outCount = out.deviceCount();
     ExpectInvalidDevice([&] { out.deviceName(outCount); });
     ExpectInvalidDevice([&] { out.selectDevice(-1); });
-    // A stored setting beyond the devices present: the port stays closed.
-    ExpectInvalidDevice([&] { OpenConfiguredOutput(out, outCount + 1); });
+    EXPECT_EQ(DeviceNames(out).size(), static_cast<std::size_t>(outCount));
+    // A stored name of a device that is not present: the port stays closed.
+    EXPECT_EQ(OpenConfiguredOutput(out, "gone:in"), PortOpening::Missing);
     EXPECT_FALSE(out.isOpen());
-    ExpectInvalidDevice([&] { OpenConfiguredInput(in, in.deviceCount() + 1); });
+    EXPECT_EQ(OpenConfiguredInput(in, "gone:out"), PortOpening::Missing);
     EXPECT_FALSE(in.isOpen());
-    EXPECT_FALSE(OpenConfiguredOutput(out, 0));
+    EXPECT_EQ(OpenConfiguredOutput(out, ""), PortOpening::None);
 
     try {
         out.sendShort(0x90, 60, 100);
@@ -131,6 +128,25 @@ TEST_F(MidiPortTest, EnumerationNamesTheDevicesAndRefusesOthers)
     } catch (const Error& e) {
         EXPECT_STREQ(e.what(), "MIDI Output device not open");
     }
+}
+
+// A stored name finds its device: exactly, or for ALSA names by what comes
+// before the client and port numbers, which change as devices are plugged in.
+TEST(PortNames, AStoredNameFindsItsDevice)
+{
+    const std::vector<std::string> names{"Midi Through:Midi Through Port-0 14:0", "FS1R:FS1R MIDI 1 24:0",
+                                         "FS1R:FS1R MIDI 1 28:0", "system:midi_playback_1"};
+    struct Case {
+        const char* stored;
+        int found;
+    };
+    const Case cases[] = {
+        {"FS1R:FS1R MIDI 1 28:0", 2},  {"FS1R:FS1R MIDI 1 20:0", 1}, {"system:midi_playback_1", 3},
+        {"system:midi_playback_2", -1}, {"FS1R:FS1R MIDI 2 24:0", -1}, {"", -1},
+        {"FS1R:FS1R MIDI 1", -1},      {"Midi Through:Midi Through Port-0 x:0", -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FindPortName(names, c.stored), c.found) << c.stored;
 }
 
 // With no MIDI system running there are no devices; nothing throws but the
@@ -143,10 +159,10 @@ TEST(MidiPortWithoutServer, ShowsNoDevicesAndStaysClosed)
     RtMidiInPort in{MidiSystem::Jack};
     EXPECT_EQ(out.deviceCount(), 0);
     EXPECT_EQ(in.deviceCount(), 0);
-    ExpectInvalidDevice([&] { OpenConfiguredOutput(out, 1); });
+    EXPECT_EQ(OpenConfiguredOutput(out, "probe:in"), PortOpening::Missing);
     EXPECT_FALSE(out.open());
     EXPECT_FALSE(out.isOpen());
-    EXPECT_FALSE(OpenConfiguredInput(in, 0));
+    EXPECT_EQ(OpenConfiguredInput(in, ""), PortOpening::None);
     in.start();  // starting a closed input does nothing
     EXPECT_FALSE(in.isStarted());
     ::unsetenv("JACK_DEFAULT_SERVER");

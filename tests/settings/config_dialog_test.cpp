@@ -63,15 +63,11 @@ protected:
     void click(const char* button) { QTest::mouseClick(control<QPushButton>(button), Qt::LeftButton); }
 
     // Stores port settings and opens the ports as start-up does.
-    void startWith(int inPort, int outPort)
+    void startWith(const std::string& inPort, const std::string& outPort)
     {
-        WriteIniInteger("midi", "midiinport", inPort);
-        WriteIniInteger("midi", "midioutport", outPort);
-        try {
-            OpenConfiguredInput(in, inPort);
-            OpenConfiguredOutput(out, outPort);
-        } catch (const Error&) {
-        }
+        StoreMidiPorts(inPort, outPort);
+        OpenConfiguredInput(in, inPort);
+        OpenConfiguredOutput(out, outPort);
         in.log.clear();
         out.log.clear();
     }
@@ -113,7 +109,7 @@ TEST_F(ConfigDialogTest, FirstShowListsTheDevicesWithNoneChosen)
 
 TEST_F(ConfigDialogTest, ShowingClosesThePortsAndSelectsTheStoredChoices)
 {
-    startWith(2, 3);
+    startWith("In B", "Out C");
     WriteIniInteger("midi", "BlockSize", 256);
     WriteIniInteger("midi", "DumpInterval", 20);
     ASSERT_TRUE(in.isOpen());
@@ -127,10 +123,10 @@ TEST_F(ConfigDialogTest, ShowingClosesThePortsAndSelectsTheStoredChoices)
     EXPECT_EQ(spin("BlockSize")->value(), 256);
     EXPECT_EQ(spin("DumpInterval")->value(), 20);
 
-    // Shown again after the devices went away: the stored output is beyond
+    // Shown again after the devices went away: the stored output is not in
     // the list, which then shows no choice; the lists are built afresh.
     dialog->hide();
-    startWith(1, 9);
+    startWith("In A", "Out Z");
     dialog->show();
     EXPECT_EQ(Items(listOut()).size(), 4);
     EXPECT_EQ(Selected(listIn()), 1);
@@ -188,19 +184,19 @@ TEST_F(ConfigDialogTest, ApplyOpensTheChosenPortsAndStoresTheKeysInOrder)
     EXPECT_TRUE(out.isOpen());
     EXPECT_EQ(out.selectedDevice(), 0);
     EXPECT_EQ(intervals, std::vector<int>{35});
-    EXPECT_EQ(iniText(), "[midi]\nmidiinport=2\nmidioutport=1\nDumpInterval=35\nBlockSize=128\nDeviceNumber=1\n\n\n"
+    EXPECT_EQ(iniText(), "[midi]\nMidiIn=In B\nMidiOut=Out A\nDumpInterval=35\nBlockSize=128\nDeviceNumber=1\n\n\n"
                          "[audio]\nAudioOut=\nBandwidth=40\nSkirt=2\n");
     const TGlobals& g = Globals();
-    EXPECT_EQ(g.midiinport, 2);
-    EXPECT_EQ(g.midioutport, 1);
+    EXPECT_EQ(g.midiinport, "In B");
+    EXPECT_EQ(g.midioutport, "Out A");
     EXPECT_EQ(g.DumpInterval, 35);
     EXPECT_EQ(g.BlockSize, 128);
 
-    // "None" stores 0 and leaves the port closed, also one that Apply opened.
+    // "None" stores no name and leaves the port closed, also one that Apply opened.
     listOut()->setCurrentRow(0);
     click("btnApply");
     EXPECT_FALSE(out.isOpen());
-    EXPECT_EQ(Globals().midioutport, 0);
+    EXPECT_EQ(Globals().midioutport, "");
     EXPECT_TRUE(in.isOpen());
 
     // A device in use elsewhere stays closed without a word; the choice is stored.
@@ -208,13 +204,13 @@ TEST_F(ConfigDialogTest, ApplyOpensTheChosenPortsAndStoresTheKeysInOrder)
     listOut()->setCurrentRow(3);
     click("btnApply");
     EXPECT_FALSE(out.isOpen());
-    EXPECT_EQ(Globals().midioutport, 3);
+    EXPECT_EQ(Globals().midioutport, "Out C");
     EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(ConfigDialogTest, CancelWritesNothingAndReopensTheStoredPorts)
 {
-    startWith(1, 2);
+    startWith("In A", "Out B");
     const std::string before = iniText();
     dialog->show();
     listIn()->setCurrentRow(2);
@@ -232,15 +228,21 @@ TEST_F(ConfigDialogTest, CancelWritesNothingAndReopensTheStoredPorts)
     EXPECT_TRUE(out.isOpen());
     EXPECT_EQ(out.selectedDevice(), 1);
 
-    // Escape cancels the same way; a stored device that is gone stays closed.
-    startWith(0, 9);
+    // Escape cancels the same way; a stored device that is gone stays closed,
+    // and Apply with nothing chosen keeps its name, for when it comes back.
+    startWith("", "Out Z");
     dialog->show();
     QTest::keyClick(dialog.get(), Qt::Key_Escape);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_FALSE(out.isOpen());
     EXPECT_FALSE(in.isOpen());
-    EXPECT_EQ(out.log.back(), "select 8");
+    EXPECT_EQ(out.log.back(), "close");
     EXPECT_TRUE(messages.shown.empty());
+    dialog->show();
+    EXPECT_EQ(Selected(listOut()), -1);
+    click("btnApply");
+    EXPECT_EQ(Globals().midioutport, "Out Z");
+    EXPECT_FALSE(out.isOpen());
 }
 
 TEST_F(ConfigDialogTest, OkAppliesAndClosesUnlessTheSettingsCannotBeWritten)
@@ -251,7 +253,7 @@ TEST_F(ConfigDialogTest, OkAppliesAndClosesUnlessTheSettingsCannotBeWritten)
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_TRUE(out.isOpen());
-    EXPECT_EQ(Globals().midioutport, 3);
+    EXPECT_EQ(Globals().midioutport, "Out C");
 
     // A folder where the settings file should be: the write fails, the user
     // is told and the dialog stays open with nothing stored.
@@ -264,7 +266,7 @@ TEST_F(ConfigDialogTest, OkAppliesAndClosesUnlessTheSettingsCannotBeWritten)
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.lastText().rfind("Unable to write to " + (dir / "Vocalith.ini").string() + ": ", 0), 0u)
         << messages.lastText();
-    EXPECT_EQ(Globals().midioutport, 3);
+    EXPECT_EQ(Globals().midioutport, "Out C");
 }
 
 TEST_F(ConfigDialogTest, HintFieldShowsTheHintOfTheControlUnderTheMouse)

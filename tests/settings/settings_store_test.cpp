@@ -28,8 +28,8 @@ TEST_F(SettingsStore, NoFileGivesDefaultsAndNamesBothFiles)
 {
     const TGlobals& g = Globals();
     EXPECT_FALSE(SettingsFileExists());
-    EXPECT_EQ(g.midiinport, 0);
-    EXPECT_EQ(g.midioutport, 0);
+    EXPECT_EQ(g.midiinport, "");
+    EXPECT_EQ(g.midioutport, "");
     EXPECT_EQ(g.DumpInterval, 10);
     EXPECT_EQ(g.BlockSize, 256);
     EXPECT_FALSE(g.ShowHintField);
@@ -43,17 +43,17 @@ TEST_F(SettingsStore, NoFileGivesDefaultsAndNamesBothFiles)
 
 TEST_F(SettingsStore, ReadsKeysWithoutRegardToCase)
 {
-    test::WriteText(ini(), "[MIDI]\nMIDIINPORT=3\nmidiOutPort = 2\ndumpinterval=40\nBLOCKSIZE=128\n"
+    test::WriteText(ini(), "[MIDI]\nMIDIIN=Keys:in\nmidiOut = FS1R:in\ndumpinterval=40\nBLOCKSIZE=128\n"
                            "[ui]\nshowhintfield=1\nhighqualitydisplay=0\n");
     LoadGlobals();
     const TGlobals& g = Globals();
-    EXPECT_EQ(g.midiinport, 3);
-    EXPECT_EQ(g.midioutport, 2);
+    EXPECT_EQ(g.midiinport, "Keys:in");
+    EXPECT_EQ(g.midioutport, "FS1R:in");
     EXPECT_EQ(g.DumpInterval, 40);
     EXPECT_EQ(g.BlockSize, 128);
     EXPECT_TRUE(g.ShowHintField);
     EXPECT_FALSE(g.HighQualityDisplay);
-    EXPECT_EQ(ReadIniInteger("Midi", "MidiInPort", 0), 3);
+    EXPECT_EQ(ReadIniString("Midi", "MIDIin", ""), "Keys:in");
 }
 
 TEST_F(SettingsStore, UnparsableValuesReadAsDefault)
@@ -83,10 +83,10 @@ TEST_F(SettingsStore, UnparsableValuesReadAsDefault)
 TEST_F(SettingsStore, EveryWriteReachesTheFileAtOnceAndRefreshesTheRecord)
 {
     Globals().CurrentTool = "LineDraw";
-    WriteIniInteger("midi", "midioutport", 2);
+    WriteIniInteger("midi", "BlockSize", 2048);
     EXPECT_TRUE(SettingsFileExists());
-    EXPECT_EQ(Globals().midioutport, 2);
-    EXPECT_EQ(test::ReadText(ini()), "[midi]\nmidioutport=2\n");
+    EXPECT_EQ(Globals().BlockSize, 2048);
+    EXPECT_EQ(test::ReadText(ini()), "[midi]\nBlockSize=2048\n");
 
     WriteIniBool("UI", "HighQualityDisplay", false);
     EXPECT_FALSE(Globals().HighQualityDisplay);
@@ -100,7 +100,7 @@ TEST_F(SettingsStore, EveryWriteReachesTheFileAtOnceAndRefreshesTheRecord)
     EXPECT_EQ(written.find("=0"), std::string::npos) << written;
 
     // A file edited by hand between writes is read back, not overwritten from memory.
-    test::WriteText(ini(), "; my comment\n[midi]\nmidioutport=2\nBlockSize=64\n[Other]\nx=y\n");
+    test::WriteText(ini(), "; my comment\n[midi]\nMidiOut=FS1R\nBlockSize=64\n[Other]\nx=y\n");
     WriteSetting(kDumpInterval, 15);
     EXPECT_EQ(Globals().BlockSize, 64);
     EXPECT_EQ(Globals().DumpInterval, 15);
@@ -112,6 +112,49 @@ TEST_F(SettingsStore, EveryWriteReachesTheFileAtOnceAndRefreshesTheRecord)
     EXPECT_EQ(ReadIniString("mru", "mru1", ""), "/a b/c.syx");
     DeleteIniKey("MRU", "mru1");
     EXPECT_EQ(ReadIniString("MRU", "MRU1", "gone"), "gone");
+}
+
+// An older file names the ports by their list positions. They are read once,
+// turned into the names of the devices at those positions now, and stored so.
+TEST_F(SettingsStore, PortPositionsOfAnOlderFileBecomeNamesOnce)
+{
+    const std::vector<std::string> inputs{"Keys:out", "FS1R:out"};
+    const std::vector<std::string> outputs{"FS1R:in", "Other:in"};
+    struct Case {
+        const char* file;
+        const char* input;    // names afterwards
+        const char* output;
+        bool rewritten;       // the positions replaced by names in the file
+    };
+    const Case cases[] = {
+        {"[midi]\nmidiinport=2\nmidioutport=1\n", "FS1R:out", "FS1R:in", true},
+        {"[midi]\nmidiinport=0\nmidioutport=3\n", "", "", true},          // beyond the list: none
+        {"[midi]\nmidioutport=-1\n", "", "", false},
+        {"[midi]\nMidiIn=Keys:out\nmidioutport=2\n", "Keys:out", "Other:in", true},
+        {"[midi]\nMidiOut=Gone:in\nmidioutport=1\n", "", "Gone:in", false},   // a name wins
+    };
+    for (const auto& c : cases) {
+        test::WriteText(ini(), c.file);
+        LoadGlobals();
+        AdoptPortPositions(inputs, outputs);
+        EXPECT_EQ(Globals().midiinport, c.input) << c.file;
+        EXPECT_EQ(Globals().midioutport, c.output) << c.file;
+        const std::string text = test::ReadText(ini());
+        EXPECT_EQ(text.find("port=") == std::string::npos, c.rewritten) << text;
+        // Read back from the file, and never turned again.
+        LoadGlobals();
+        EXPECT_EQ(Globals().midioutport, c.output) << c.file;
+        EXPECT_EQ(Globals().midioutPosition, 0) << c.file;
+    }
+
+    // A file that cannot be written keeps the names for this run and says so once.
+    test::WriteText(ini(), "[midi]\nmidioutport=2\n");
+    LoadGlobals();
+    std::filesystem::permissions(ini(), std::filesystem::perms::owner_read);
+    EXPECT_THROW(AdoptPortPositions(inputs, outputs), Error);
+    EXPECT_EQ(Globals().midioutport, "Other:in");
+    EXPECT_EQ(test::ReadText(ini()), "[midi]\nmidioutport=2\n");
+    std::filesystem::permissions(ini(), std::filesystem::perms::owner_all);
 }
 
 TEST_F(SettingsStore, RecentFilesKeepTheirOrderAndDropKeysBeyondTheList)
@@ -134,9 +177,9 @@ TEST_F(SettingsStore, RecentFilesKeepTheirOrderAndDropKeysBeyondTheList)
     EXPECT_EQ(LoadRecentFiles(), (std::vector<std::string>{"/a.syx", "/c.syx"}));
 
     // A name with a line break would forge a line of its own; it is not stored.
-    StoreRecentFiles({"/ok.syx", "/evil\n[midi]\nmidioutport=9.syx", "/fine.syx"});
+    StoreRecentFiles({"/ok.syx", "/evil\n[midi]\nMidiOut=evil.syx", "/fine.syx"});
     EXPECT_EQ(LoadRecentFiles(), (std::vector<std::string>{"/ok.syx", "/fine.syx"}));
-    EXPECT_EQ(Globals().midioutport, 0);
+    EXPECT_EQ(Globals().midioutport, "");
     EXPECT_THROW(WriteIniString("MRU", "MRU1", "a\rb"), Error);
 }
 
