@@ -1,13 +1,16 @@
 #include "midi/librarian.h"
 
 #include "midi/midi_link.h"
+#include "model/error.h"
 #include "model/fs1r_addresses.h"
+#include "model/parameter_change.h"
 #include "model/sysex_messages.h"
 #include "ui/messages.h"
 
 #include <QTimer>
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 namespace vocalith {
@@ -30,7 +33,37 @@ int FSeqDumpSlot(std::span<const std::uint8_t> dump)
     return -1;
 }
 
-std::string SlotName(int slot) { return slot == 0 ? "Edit Buffer" : "FSeq " + std::to_string(slot); }
+std::string SlotName(int slot)
+{
+    return slot == 0 ? "Edit Buffer" : slot == kPresetSlot ? "Preset" : "FSeq " + std::to_string(slot);
+}
+
+std::vector<std::uint8_t> PerformanceRequest(std::uint8_t low)
+{
+    return {0xF0, 0x43, 0x30, 0x5E, kPerformanceBlock, kPerformanceCommon, low, 0xF7};
+}
+
+std::pair<int, int> PerformanceChange(std::span<const std::uint8_t> m)
+{
+    if (m.size() != 10 || m[0] != 0xF0 || m[1] != 0x43 || (m[2] & 0xF0) != 0x10 || m[3] != 0x5E ||
+        m[4] != kPerformanceBlock || m[5] != kPerformanceCommon || m[9] != 0xF7 || m[6] > 0x7F || m[7] > 0x7F ||
+        m[8] > 0x7F)
+        return {-1, -1};
+    return {m[6], m[7] << 7 | m[8]};
+}
+
+namespace {
+
+std::uint8_t LowOf(PerformanceSetting s) { return SettingInfo(s).low; }
+
+std::vector<std::uint8_t> Change(PerformanceSetting s, int value)
+{
+    const ParameterMessage m = BuildParameterChange(kPerformanceBlock, kPerformanceCommon, LowOf(s),
+                                                    static_cast<std::uint16_t>(value));
+    return {m.begin(), m.end()};
+}
+
+}  // namespace
 
 Librarian::Librarian(MidiLink& link, Timing timing, QObject* parent) : QObject(parent), link_(link), timing_(timing)
 {
@@ -43,6 +76,10 @@ Librarian::Librarian(MidiLink& link, Timing timing, QObject* parent) : QObject(p
                 writeTick();
                 return;
             }
+            if (presetStage_ != PresetStage::Idle) {
+                presetTimeout();
+                return;
+            }
             if (waiting_ >= 0) {
                 const int slot = waiting_;
                 waiting_ = -1;
@@ -53,7 +90,10 @@ Librarian::Librarian(MidiLink& link, Timing timing, QObject* parent) : QObject(p
     });
 }
 
-bool Librarian::busy() const { return waiting_ >= 0 || !queue_.empty() || !writes_.empty(); }
+bool Librarian::busy() const
+{
+    return waiting_ >= 0 || !queue_.empty() || !writes_.empty() || presetStage_ != PresetStage::Idle;
+}
 
 void Librarian::requestAll()
 {
@@ -75,6 +115,17 @@ void Librarian::cancel()
 {
     const bool was = busy();
     timer_->stop();
+    // A preset fetch that has changed the performance puts it back.
+    // Cancel runs from a button and must not throw: an output that fails
+    // now has gone away, and the user hears of it at the next send.
+    if (presetStage_ == PresetStage::Settle || presetStage_ == PresetStage::WaitDump) {
+        presetStage_ = PresetStage::Idle;
+        try {
+            restorePerformance();
+        } catch (const std::exception&) {
+        }
+    }
+    presetStage_ = PresetStage::Idle;
     queue_.clear();
     writes_.clear();
     waiting_ = -1;
@@ -127,10 +178,28 @@ void Librarian::receive(std::span<const std::uint8_t> bytes)
 
 void Librarian::message(std::vector<std::uint8_t> bytes)
 {
+    if (presetStage_ == PresetStage::ReadBank || presetStage_ == PresetStage::ReadNumber) {
+        const auto [low, value] = PerformanceChange(bytes);
+        if (low >= 0) {
+            presetStep(low, value);
+            return;
+        }
+    }
     const std::vector<SysexMessage> messages = ScanSysexMessages(bytes);
     if (messages.size() != 1 || !messages.front().isFSeq())
         return;
     const int slot = FSeqDumpSlot(bytes);
+    if (presetStage_ == PresetStage::WaitDump && slot == 0) {
+        timer_->stop();
+        presetStage_ = PresetStage::Idle;
+        dumps_[kPresetSlot] = std::move(bytes);
+        presetNumber_ = presetWanted_;
+        restorePerformance();
+        emit slotChanged(kPresetSlot);
+        emit presetFetched(presetNumber_);
+        emit finished();
+        return;
+    }
     if (waiting_ >= 0 && slot == waiting_) {
         timer_->stop();
         dumps_[static_cast<std::size_t>(slot)] = std::move(bytes);
@@ -141,6 +210,84 @@ void Librarian::message(std::vector<std::uint8_t> bytes)
     }
     // Told once the input has been drained: the offer may open a box.
     QTimer::singleShot(0, this, [this, dump = std::move(bytes)] { emit unaskedDump(dump); });
+}
+
+void Librarian::fetchPreset(int number)
+{
+    if (number < 1 || number > kPresetCount)
+        throw Error("There is no preset FSeq " + std::to_string(number) + ": the presets are 1 to " +
+                    std::to_string(kPresetCount) + ".");
+    cancel();
+    presetWanted_ = number;
+    presetStage_ = PresetStage::ReadBank;
+    emit started();
+    timer_->start(timing_.replyTimeoutMs);
+    sendPresetStep(PerformanceRequest(LowOf(PerformanceSetting::FSeqBank)));
+}
+
+// A send that fails ends the fetch; the performance is put back where it was
+// changed (which may fail the same way, and is then left as it is).
+void Librarian::sendPresetStep(const std::vector<std::uint8_t>& bytes)
+{
+    try {
+        link_.sendLongAlways(bytes);
+    } catch (...) {
+        timer_->stop();
+        presetStage_ = PresetStage::Idle;
+        emit finished();
+        throw;
+    }
+}
+
+void Librarian::presetStep(int low, int value)
+{
+    if (presetStage_ == PresetStage::ReadBank && low == LowOf(PerformanceSetting::FSeqBank)) {
+        oldBank_ = value;
+        presetStage_ = PresetStage::ReadNumber;
+        timer_->start(timing_.replyTimeoutMs);
+        sendPresetStep(PerformanceRequest(LowOf(PerformanceSetting::FSeqNumber)));
+    } else if (presetStage_ == PresetStage::ReadNumber && low == LowOf(PerformanceSetting::FSeqNumber)) {
+        oldNumber_ = value;
+        // Selecting the preset loads it into the edit buffer; it is given the
+        // time the synthesizer takes after a dump before it is asked for.
+        presetStage_ = PresetStage::Settle;
+        timer_->start(timing_.pauseAfterDumpMs);
+        sendPresetStep(Change(PerformanceSetting::FSeqBank, 1));
+        sendPresetStep(Change(PerformanceSetting::FSeqNumber, presetWanted_ - 1));
+    }
+}
+
+void Librarian::presetTimeout()
+{
+    const int number = presetWanted_;
+    switch (presetStage_) {
+    case PresetStage::ReadBank:
+    case PresetStage::ReadNumber:
+        presetStage_ = PresetStage::Idle;
+        emit presetFailed(number, "The synthesizer did not tell which FSeq its performance plays, so nothing was "
+                                  "changed. Check its device number and that Rcv SysExcl is on.");
+        emit finished();
+        return;
+    case PresetStage::Settle:
+        presetStage_ = PresetStage::WaitDump;
+        timer_->start(timing_.replyTimeoutMs);
+        sendPresetStep(FSeqDumpRequest(0));
+        return;
+    case PresetStage::WaitDump:
+        presetStage_ = PresetStage::Idle;
+        restorePerformance();
+        emit presetFailed(number, "Preset " + std::to_string(number) + " did not come back from the synthesizer.");
+        emit finished();
+        return;
+    case PresetStage::Idle:
+        return;
+    }
+}
+
+void Librarian::restorePerformance()
+{
+    link_.sendLongAlways(Change(PerformanceSetting::FSeqBank, oldBank_));
+    link_.sendLongAlways(Change(PerformanceSetting::FSeqNumber, oldNumber_));
 }
 
 std::vector<std::uint8_t> Librarian::bank() const

@@ -1,7 +1,7 @@
 #pragma once
 
 // The librarian: fetches the FSeqs the synthesizer holds (its edit buffer and
-// internal FSeqs 1..6) one at a time, and writes FSeqs back into its internal
+// internal FSeqs 1..6, and a preset FSeq 1..90 on request) one at a time, and writes FSeqs back into its internal
 // memories. A request waits for its answer (or ~3 s) before the next goes
 // out; dumps written back leave in paced blocks with a pause after each, as
 // the synthesizer's input buffer needs. Received messages are fed in by the
@@ -17,6 +17,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QTimer;
@@ -27,13 +28,21 @@ class MidiLink;
 
 // Slot 0 is the edit buffer, 1..6 the internal FSeqs.
 inline constexpr int kLibrarianSlots = 7;
+// Where the last preset FSeq fetched is kept, after the slots.
+inline constexpr int kPresetSlot = kLibrarianSlots;
+inline constexpr int kPresetCount = 90;
 
 // F0 43 2n 5E ah am al F7 for a slot (n filled by the link).
 std::vector<std::uint8_t> FSeqDumpRequest(int slot);
 // The slot an FSeq dump's address names, or -1.
 int FSeqDumpSlot(std::span<const std::uint8_t> dump);
-// "Edit Buffer", "FSeq 1" .. "FSeq 6".
+// "Edit Buffer", "FSeq 1" .. "FSeq 6", "Preset".
 std::string SlotName(int slot);
+// F0 43 3n 5E 10 00 ll F7: asks for one byte of the performance common.
+std::vector<std::uint8_t> PerformanceRequest(std::uint8_t low);
+// The low address and value of a parameter change to performance common
+// (F0 43 1n 5E 10 00 ll vh vl F7), or -1 when the bytes are not one.
+std::pair<int, int> PerformanceChange(std::span<const std::uint8_t> bytes);
 
 class Librarian : public QObject {
     Q_OBJECT
@@ -49,6 +58,15 @@ public:
     // Requests the slots in order, one at a time.
     void requestAll();
     void request(std::vector<int> slotList);
+    // Fetches preset FSeq number (1..90). Presets have no address of their
+    // own: the performance's FSeq bank and number are asked for, set to the
+    // preset (which loads it into the edit buffer), the edit buffer is
+    // requested, and the bank and number are set back to what they were.
+    // When the synthesizer does not tell its bank and number nothing is
+    // changed and presetFailed says so.
+    void fetchPreset(int number);
+    int presetNumber() const { return presetNumber_; }
+
     // Stops a running fetch or write where it is.
     void cancel();
     bool busy() const;
@@ -70,6 +88,8 @@ signals:
     void started();                 // a fetch begins: answers are on their way
     void slotChanged(int slot);
     void requestFailed(int slot);   // no answer in time
+    void presetFetched(int number);
+    void presetFailed(int number, std::string why);
     void finished();                // the fetch or the write is over (or cancelled)
     void unaskedDump(std::vector<std::uint8_t> dump);
     void progress(int done, int total);
@@ -78,13 +98,25 @@ private:
     void next();
     void writeTick();
     void message(std::vector<std::uint8_t> bytes);
+    void presetStep(int low, int value);
+    void sendPresetStep(const std::vector<std::uint8_t>& bytes);
+    void presetTimeout();
+    void restorePerformance();
 
     MidiLink& link_;
     Timing timing_;
     QTimer* timer_;
     std::deque<int> queue_;
     int waiting_ = -1;   // the slot whose answer is awaited
-    std::array<std::optional<std::vector<std::uint8_t>>, kLibrarianSlots> dumps_;
+    std::array<std::optional<std::vector<std::uint8_t>>, kLibrarianSlots + 1> dumps_;
+
+    // A preset fetch on its way, and what the performance held before it.
+    enum class PresetStage { Idle, ReadBank, ReadNumber, Settle, WaitDump };
+    PresetStage presetStage_ = PresetStage::Idle;
+    int presetWanted_ = 0;
+    int presetNumber_ = 0;   // the preset dumps_[kPresetSlot] holds
+    int oldBank_ = 0;
+    int oldNumber_ = 0;
     std::vector<std::uint8_t> incoming_;   // a system-exclusive message coming in pieces
     static constexpr std::size_t kMaxIncoming = 64 * 1024;
 

@@ -3,10 +3,12 @@
 #include "midi/librarian.h"
 #include "model/error.h"
 #include "model/file_io.h"
+#include "model/fs1r_tables.h"
 #include "model/sysex_messages.h"
 #include "ui/messages.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -35,14 +37,15 @@ TfrmLibrarian::TfrmLibrarian(Librarian& librarian, std::function<void(const std:
     setObjectName("frmLibrarian");
     setWindowTitle("Librarian");
 
-    tblSlots = new QTableWidget(kLibrarianSlots, 3, this);
+    constexpr int kRows = kLibrarianSlots + 1;   // the slots, then the preset
+    tblSlots = new QTableWidget(kRows, 3, this);
     tblSlots->setObjectName("tblSlots");
     tblSlots->setHorizontalHeaderLabels({"Name", "Frames", "State"});
     tblSlots->setSelectionBehavior(QAbstractItemView::SelectRows);
     tblSlots->setSelectionMode(QAbstractItemView::SingleSelection);
     tblSlots->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tblSlots->horizontalHeader()->setStretchLastSection(true);
-    for (int slot = 0; slot < kLibrarianSlots; ++slot) {
+    for (int slot = 0; slot < kRows; ++slot) {
         tblSlots->setVerticalHeaderItem(slot, new QTableWidgetItem(QString::fromStdString(SlotName(slot))));
         for (int c = 0; c < 3; ++c)
             tblSlots->setItem(slot, c, new QTableWidgetItem(c == 2 ? "not fetched" : ""));
@@ -63,6 +66,17 @@ TfrmLibrarian::TfrmLibrarian(Librarian& librarian, std::function<void(const std:
     btnWrite = button("btnWrite", "&Write Current...");
     btnRestore = button("btnRestore", "Res&tore Bank...");
     auto* close = button("btnClose", "C&lose");
+    cmbPreset = new QComboBox(this);
+    cmbPreset->setObjectName("cmbPreset");
+    for (std::size_t i = 0; i < kPresetFSeqNames.size(); ++i)
+        cmbPreset->addItem(QString("%1 %2").arg(i + 1).arg(QString::fromUtf8(kPresetFSeqNames[i].data(),
+                                                                              static_cast<int>(kPresetFSeqNames[i].size()))));
+    btnFetchPreset = button("btnFetchPreset", "Fetch &Preset");
+    btnFetchPreset->setToolTip("Selects the preset in the synthesizer's performance, fetches it from the edit buffer "
+                               "and sets the performance back to the FSeq it played. The edit buffer then holds "
+                               "that FSeq again, not what it held before.");
+    connect(btnFetchPreset, &QPushButton::clicked, this,
+            [this] { Guarded([this] { fetchPreset(cmbPreset->currentIndex() + 1); }); });
 
     connect(btnRequest, &QPushButton::clicked, this, [this] {
         Guarded([this] {
@@ -105,12 +119,20 @@ TfrmLibrarian::TfrmLibrarian(Librarian& librarian, std::function<void(const std:
     connect(&librarian_, &Librarian::slotChanged, this, [this](int slot) { showSlot(slot); });
     connect(&librarian_, &Librarian::requestFailed, this,
             [this](int slot) { tblSlots->item(slot, 2)->setText("no answer"); });
+    connect(&librarian_, &Librarian::presetFailed, this, [this](int, const std::string& why) {
+        tblSlots->item(kPresetSlot, 2)->setText("no answer");
+        lblState->setText(QString::fromStdString(why));
+    });
+    connect(&librarian_, &Librarian::presetFetched, this, [this](int number) {
+        tblSlots->verticalHeaderItem(kPresetSlot)->setText(QString("Preset %1").arg(number));
+        lblState->setText(QString("Fetched preset %1").arg(number));
+    });
     connect(&librarian_, &Librarian::progress, this,
             [this](int done, int total) { lblState->setText(QString("Wrote %1 of %2 dumps").arg(done).arg(total)); });
     connect(&librarian_, &Librarian::finished, this, [this] {
         if (lblState->text() == "Requesting...")
             lblState->setText("Done");
-        for (int slot = 0; slot < kLibrarianSlots; ++slot)
+        for (int slot = 0; slot < kRows; ++slot)
             if (tblSlots->item(slot, 2)->text() == "waiting")
                 tblSlots->item(slot, 2)->setText("not fetched");
         updateButtons();
@@ -121,11 +143,17 @@ TfrmLibrarian::TfrmLibrarian(Librarian& librarian, std::function<void(const std:
         buttons->addWidget(b);
     buttons->addStretch(1);
     buttons->addWidget(close);
+    auto* presets = new QHBoxLayout;
+    presets->addWidget(new QLabel("Preset FSeq", this));
+    presets->addWidget(cmbPreset);
+    presets->addWidget(btnFetchPreset);
+    presets->addStretch(1);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tblSlots, 1);
+    layout->addLayout(presets);
     layout->addWidget(lblState);
     layout->addLayout(buttons);
-    resize(620, 320);
+    resize(660, 360);
     updateButtons();
 }
 
@@ -157,6 +185,7 @@ void TfrmLibrarian::updateButtons()
     btnCancel->setEnabled(busy);
     btnWrite->setEnabled(!busy);
     btnRestore->setEnabled(!busy);
+    btnFetchPreset->setEnabled(!busy);
     bool any = false;
     for (int slot = 1; slot < kLibrarianSlots; ++slot)
         any = any || librarian_.answered(slot);
@@ -170,6 +199,14 @@ void TfrmLibrarian::openSlot(int slot)
     if (!dump)
         throw Error(SlotName(slot) + " has not been fetched from the synthesizer.");
     openDump_(*dump);
+}
+
+void TfrmLibrarian::fetchPreset(int number)
+{
+    tblSlots->item(kPresetSlot, 2)->setText("waiting");
+    lblState->setText(QString("Fetching preset %1...").arg(number));
+    librarian_.fetchPreset(number);
+    updateButtons();
 }
 
 void TfrmLibrarian::saveBank(const std::filesystem::path& file)
@@ -220,7 +257,7 @@ void TfrmLibrarian::restoreBank(const std::filesystem::path& file)
         throw Error(Quoted(file.filename().string()) + " holds no whole dump of an internal FSeq.");
     const std::string text = "Write " + std::to_string(dumps.size()) + " FSeqs of " + Quoted(file.filename().string()) +
                              " back into the synthesizer (" + names +
-                             ")? What these slotList hold now is replaced.\n\nThe synthesizer takes them only when its "
+                             ")? What these slots hold now is replaced.\n\nThe synthesizer takes them only when its "
                              "memory allocation is set to IntVoice64, Rcv SysExcl and RcvBulkDump are on, and its "
                              "device number matches the program's.";
     if (!AppMessages().question(Title(), text))

@@ -1,8 +1,8 @@
 #pragma once
 
 // The librarian window (Midi > Librarian): what the synthesizer's edit buffer
-// and internal FSeqs 1..6 hold, fetched one at a time; one opens in the
-// editor, all are saved as one bank file, the current FSeq is written to a
+// and internal FSeqs 1..6 hold, fetched one at a time, and a preset FSeq
+// fetched on request (its own row, last); one opens in the editor, all are saved as one bank file, the current FSeq is written to a
 // chosen slot, and a bank file is written back to the slots.
 
 #include <QWidget>
@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -34,6 +35,8 @@ public:
     // Asks first, naming the slot and what the synthesizer must be set to.
     void writeCurrent(int slot);
     void openSlot(int slot);
+    // Fetches preset FSeq number (1..90) into the last row.
+    void fetchPreset(int number);
     int selectedSlot() const;
 
 private:
@@ -51,6 +54,8 @@ private:
     QPushButton* btnSaveBank;
     QPushButton* btnWrite;
     QPushButton* btnRestore;
+    QComboBox* cmbPreset;
+    QPushButton* btnFetchPreset;
 };
 
 }  // namespace vocalith

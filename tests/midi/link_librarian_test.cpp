@@ -9,9 +9,18 @@
 #include "midi/librarian.h"
 #include "midi/librarian_window.h"
 #include "midi/rtmidi_port.h"
+#include "model/error.h"
 #include "model/file_io.h"
 #include "model/sysex.h"
+#include "settings/settings_store.h"
 
+#include <algorithm>
+#include <cstdio>
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
 #include <QTableWidget>
 
 namespace vocalith {
@@ -21,9 +30,9 @@ using Bytes = std::vector<std::uint8_t>;
 
 class LinkLibrarian : public ::testing::Test {
 protected:
-    void Start()
+    void Start(int blockSize = 256, int dumpInterval = 10)
     {
-        const test::LinkSettings s{rig.probeOut(), rig.probeIn(), 256, 10};
+        const test::LinkSettings s{rig.probeOut(), rig.probeIn(), blockSize, dumpInterval};
         app.start(s, [] {
             return MidiPorts{std::make_unique<RtMidiInPort>(MidiSystem::Jack),
                              std::make_unique<RtMidiOutPort>(MidiSystem::Jack)};
@@ -108,6 +117,100 @@ TEST_F(LinkLibrarian, FetchSaveAndRestoreAreByteExact)
     // One opens in the editor.
     window->openSlot(3);
     EXPECT_EQ(FSeqDisplayName(app.main->state().doc), "Third");
+}
+
+// A preset has no address: it is chosen in the performance and fetched from
+// the edit buffer, and the performance is set back to the FSeq it played.
+TEST_F(LinkLibrarian, PresetsComeThroughTheEditBufferAndThePerformanceIsPutBack)
+{
+    using Sim = test::SimulatedSynth;
+    synth.setSlot(3, Sim::MakeDump(3, "Third", 0, 7));
+    synth.setPerformanceFSeq(0, 2);   // internal FSeq 3
+    Start();
+    auto* table = window->findChild<QTableWidget*>("tblSlots");
+    auto* state = window->findChild<QLabel*>("lblState");
+    for (const int number : {5, 90}) {
+        SCOPED_TRACE(number);
+        window->fetchPreset(number);
+        ASSERT_TRUE(Idle());
+        ASSERT_TRUE(librarian->answered(kPresetSlot));
+        EXPECT_TRUE(*librarian->dump(kPresetSlot) == Sim::PresetDump(number));
+        EXPECT_EQ(librarian->presetNumber(), number);
+        EXPECT_EQ(table->verticalHeaderItem(kPresetSlot)->text(), QString("Preset %1").arg(number));
+        EXPECT_EQ(table->item(kPresetSlot, 0)->text(), QString("Pre %1").arg(number));
+        EXPECT_EQ(table->item(kPresetSlot, 1)->text(), number <= 10 ? "512" : "128");
+        // Bank and number went back; the edit buffer holds that FSeq again.
+        ASSERT_TRUE(test::Until([&] { return synth.performanceFSeq() == std::pair{0, 2}; }));
+        const Bytes editBuffer = synth.slot(0);
+        const Bytes third = synth.slot(3);
+        EXPECT_EQ(FSeqDumpSlot(editBuffer), 0);
+        EXPECT_EQ(Bytes(editBuffer.begin() + 9, editBuffer.end() - 2), Bytes(third.begin() + 9, third.end() - 2));
+    }
+    EXPECT_TRUE(app.messages.shown.empty()) << app.messages.lastText();
+    window->openSlot(kPresetSlot);
+    EXPECT_EQ(FSeqDisplayName(app.main->state().doc), "Pre 90");
+
+    // A unit that does not tell its bank and number is left as it is.
+    synth.answerParameterRequests(false);
+    const std::size_t changes = synth.parameterChanges();
+    window->fetchPreset(7);
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(synth.parameterChanges(), changes);
+    EXPECT_EQ(librarian->presetNumber(), 90);
+    EXPECT_NE(state->text().toStdString().find("nothing was changed"), std::string::npos) << state->text().toStdString();
+    EXPECT_EQ(table->item(kPresetSlot, 2)->text(), "no answer");
+    EXPECT_THROW(librarian->fetchPreset(91), Error);
+}
+
+// Send into the simulated synthesizer, twenty times on a machine busy with
+// other work, at the default pace and at the fastest the configuration
+// dialog allows: every dump arrives whole and is taken. The times from the
+// press to the dump stored are printed for the record.
+class LinkSend : public LinkLibrarian, public ::testing::WithParamInterface<std::pair<int, int>> {};
+
+INSTANTIATE_TEST_SUITE_P(Pace, LinkSend,
+                         ::testing::Values(std::pair{TGlobals{}.BlockSize, TGlobals{}.DumpInterval},
+                                           std::pair{kBlockSize.minValue, kDumpInterval.minValue}));
+
+TEST_P(LinkSend, ArrivesWholeTwentyTimes)
+{
+    const auto [blockSize, interval] = GetParam();
+    Start(blockSize, interval);
+    Bytes dump(static_cast<std::size_t>(SysexLength(app.main->state().doc)));
+    FSeqToSysex(app.main->state().doc, dump.data());
+    ASSERT_EQ(dump.size(), 25643u);
+    auto* send = app.find<QPushButton>("BtnSend");
+    auto* dialog = app.find<QWidget>("frmSend");
+    ASSERT_TRUE(send && dialog);
+    // Start-up's own messages (the panels' refresh) are in before the first Send.
+    for (std::size_t seen = ~std::size_t{0}; seen != synth.bytesReceived();) {
+        seen = synth.bytesReceived();
+        test::Spin(200);
+    }
+    std::vector<double> seconds;
+    int whole = 0;
+    for (int run = 0; run < 20; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run + 1));
+        const std::size_t stored = synth.dumpsStored();
+        const std::size_t bytes = synth.bytesReceived();
+        synth.setSlot(0, test::SimulatedSynth::MakeDump(0, "Before", 0, 1));
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(send, Qt::LeftButton);
+        ASSERT_TRUE(test::Until([&] { return !dialog->isVisible(); }, 30000));
+        const bool taken = test::Until([&] { return synth.dumpsStored() > stored; }, 10000);
+        seconds.push_back(clock.elapsed() / 1000.0);
+        test::Spin(20);
+        EXPECT_TRUE(taken);
+        EXPECT_EQ(synth.bytesReceived() - bytes, dump.size());
+        const bool same = synth.slot(0) == dump;
+        EXPECT_TRUE(same);
+        whole += taken && same;
+    }
+    std::sort(seconds.begin(), seconds.end());
+    std::printf("Send at %d bytes / %d ms: %d of 20 whole; %.2f s fastest, %.2f s median, %.2f s slowest\n",
+                blockSize, interval, whole, seconds.front(), seconds[10], seconds.back());
+    EXPECT_TRUE(app.messages.shown.empty()) << app.messages.lastText();
 }
 
 TEST_F(LinkLibrarian, AnUnaskedDumpIsOfferedForOpening)

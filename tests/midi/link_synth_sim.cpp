@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace vocalith::test {
 
@@ -80,6 +81,41 @@ SimulatedSynth::Bytes SimulatedSynth::slot(int slot) const
 
 void SimulatedSynth::pressDump(int slot) { reply(slot); }
 
+SimulatedSynth::Bytes SimulatedSynth::PresetDump(int number)
+{
+    // Presets 1-10 hold 512 frames, the others 128.
+    const std::string name = "Pre " + std::to_string(number);
+    return MakeDump(0, name.c_str(), number <= 10 ? 3 : 0, static_cast<std::uint8_t>(number + 7));
+}
+
+std::pair<int, int> SimulatedSynth::performanceFSeq() const
+{
+    std::lock_guard lock(mutex_);
+    return {fseqBank_, fseqNumber_};
+}
+
+void SimulatedSynth::setPerformanceFSeq(int bank, int number)
+{
+    std::lock_guard lock(mutex_);
+    fseqBank_ = bank;
+    fseqNumber_ = number;
+}
+
+// Choosing an FSeq in the performance puts it into the edit buffer.
+void SimulatedSynth::selectFSeq()
+{
+    std::lock_guard lock(mutex_);
+    if (fseqBank_ == 1 && fseqNumber_ >= 0 && fseqNumber_ < 90)
+        slots_[0] = PresetDump(fseqNumber_ + 1);
+    else if (fseqBank_ == 0 && fseqNumber_ >= 0 && fseqNumber_ < 6)
+        slots_[0] = slots_[static_cast<std::size_t>(fseqNumber_ + 1)];
+    else
+        return;
+    slots_[0][6] = 0x60;
+    slots_[0][8] = 0x00;
+    Checksum(slots_[0]);
+}
+
 void SimulatedSynth::run()
 {
     while (!stop_) {
@@ -108,6 +144,24 @@ void SimulatedSynth::handle(const Bytes& m)
     if (m.size() < 8 || m[1] != 0x43 || m[3] != 0x5E || (m[2] & 0x0F) != device_)
         return;
     const std::uint8_t type = m[2] & 0xF0;
+    // The performance's FSeq bank (10 00 16) and number (10 00 17).
+    if (m[4] == 0x10 && m[5] == 0x00 && (m[6] == 0x16 || m[6] == 0x17)) {
+        if (type == 0x30 && m.size() == 8 && answerParameters_) {
+            const auto [bank, number] = performanceFSeq();
+            const int value = m[6] == 0x16 ? bank : number;
+            std::this_thread::sleep_for(delay_);
+            rig_.send({0xF0, 0x43, static_cast<std::uint8_t>(0x10 | device_), 0x5E, 0x10, 0x00, m[6],
+                       static_cast<std::uint8_t>(value >> 7), static_cast<std::uint8_t>(value & 0x7F), 0xF7});
+        } else if (type == 0x10 && m.size() == 10) {
+            {
+                std::lock_guard lock(mutex_);
+                (m[6] == 0x16 ? fseqBank_ : fseqNumber_) = m[7] << 7 | m[8];
+            }
+            ++parameterChanges_;
+            selectFSeq();
+        }
+        return;
+    }
     const int slot = m[4] == 0x60 ? 0 : m[4] == 0x61 && m[6] < 6 ? m[6] + 1 : -1;
     if (type == 0x20 && m.size() == 8 && slot >= 0) {
         std::this_thread::sleep_for(delay_);

@@ -3,8 +3,11 @@
 // A simulated synthesizer on the rig's probe client: it holds an edit buffer
 // and six internal FSeqs, answers dump requests for them (after the delay the
 // real unit takes) in the pieces a MIDI interface delivers, stores the FSeq
-// dumps sent to it, and counts the bytes it received. Only messages with its
-// device number are taken, as the real unit does.
+// dumps sent to it, and counts the bytes it received. Its performance plays
+// one FSeq, chosen by bank and number through parameter changes (which it
+// tells on a parameter request); choosing one loads it into the edit buffer,
+// as the unit does, and the 90 presets are reachable only that way. Only
+// messages with its device number are taken, as the real unit does.
 
 #include "jack_rig.h"
 
@@ -14,6 +17,7 @@
 #include <cstdint>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace vocalith::test {
@@ -35,6 +39,15 @@ public:
     // Sends a dump of a slot as if dump were pressed on the unit.
     void pressDump(int slot);
 
+    // The performance's FSeq bank (0 internal, 1 preset) and number (0-based).
+    std::pair<int, int> performanceFSeq() const;
+    void setPerformanceFSeq(int bank, int number);
+    // Preset n (1..90) as the unit sends it from its edit buffer.
+    static Bytes PresetDump(int number);
+    // Whether parameter requests are answered (a unit with Rcv SysExcl off is silent).
+    void answerParameterRequests(bool answer) { answerParameters_ = answer; }
+    std::size_t parameterChanges() const { return parameterChanges_.load(); }
+
     std::size_t bytesReceived() const { return received_.load(); }
     std::size_t requestsAnswered() const { return answered_.load(); }
     std::size_t dumpsStored() const { return stored_.load(); }
@@ -46,6 +59,7 @@ private:
     void run();
     void handle(const Bytes& message);
     void reply(int slot);
+    void selectFSeq();
 
     JackRig& rig_;
     int device_;
@@ -57,6 +71,10 @@ private:
     std::atomic<std::size_t> received_{0};
     std::atomic<std::size_t> answered_{0};
     std::atomic<std::size_t> stored_{0};
+    std::atomic<std::size_t> parameterChanges_{0};
+    std::atomic<bool> answerParameters_{true};
+    int fseqBank_ = 0;
+    int fseqNumber_ = 0;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
