@@ -118,12 +118,14 @@ void MidiController::openConfiguredPorts()
     if (input_)
         Guarded([&] {
             const std::string name = Globals().midiinport;
-            notReceived = tell("input", name, OpenConfiguredInput(*input_, name), input_->lastError());
+            const PortOpening opening = OpenConfiguredInput(*input_, name);
+            notReceived = tell("input", name, opening, input_->lastError());
         });
     if (output_)
         Guarded([&] {
             const std::string name = Globals().midioutport;
-            notSent = tell("output", name, OpenConfiguredOutput(*output_, name), output_->lastError());
+            const PortOpening opening = OpenConfiguredOutput(*output_, name);
+            notSent = tell("output", name, opening, output_->lastError());
         });
     if (!text.empty()) {
         text += notSent && notReceived ? "Nothing is sent or received until ports are chosen in Midi > Configuration."
