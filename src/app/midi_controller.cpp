@@ -18,10 +18,14 @@
 #include "model/sysex_messages.h"
 
 #include <QPointer>
+#include <QTimer>
 
 namespace vocalith {
 
 namespace {
+
+// How often a stored port that is missing is looked for.
+constexpr int kPortWatchMs = 1000;
 
 // The status-bar panel that tells a configured output that is not there.
 constexpr int kMidiStatusPanel = 6;
@@ -66,6 +70,9 @@ MidiController::MidiController(MidiLink& link, MidiIn* input, MidiOut* output, S
     // The synthesizer's answers must not be echoed back to it.
     connect(librarian_, &Librarian::started, this, [this] { thru_->setEchoing(false); });
     connect(librarian_, &Librarian::finished, this, [this] { thru_->setEchoing(true); });
+    portWatch_ = new QTimer(this);
+    portWatch_->setInterval(kPortWatchMs);
+    connect(portWatch_, &QTimer::timeout, this, &MidiController::reopenMissingPorts);
     // A dump nobody asked for (dump pressed on the synthesizer) is offered for opening.
     connect(librarian_, &Librarian::unaskedDump, this, [this](const std::vector<std::uint8_t>& dump) {
         Guarded([this, &dump] {
@@ -119,21 +126,55 @@ void MidiController::openConfiguredPorts()
         Guarded([&] {
             const std::string name = Globals().midiinport;
             const PortOpening opening = OpenConfiguredInput(*input_, name);
+            inputMissing_ = opening == PortOpening::Missing;
             notReceived = tell("input", name, opening, input_->lastError());
         });
     if (output_)
         Guarded([&] {
             const std::string name = Globals().midioutport;
             const PortOpening opening = OpenConfiguredOutput(*output_, name);
+            outputMissing_ = opening == PortOpening::Missing;
             notSent = tell("output", name, opening, output_->lastError());
         });
     if (!text.empty()) {
         text += notSent && notReceived ? "Nothing is sent or received until ports are chosen in Midi > Configuration."
                 : notSent              ? "Nothing is sent until a port is chosen in Midi > Configuration."
                                        : "Nothing is received until a port is chosen in Midi > Configuration.";
+        if (inputMissing_ || outputMissing_)
+            text += "\r\nA missing port opens by itself once it appears.";
         AppMessages().error(QApplication::applicationName().toStdString(), text);
     }
+    if (inputMissing_ || outputMissing_)
+        portWatch_->start();
     showMidiOutputState();
+}
+
+void MidiController::reopenMissingPorts()
+{
+    // A dump's later blocks must not reach a port that missed its start.
+    if (link_.transferRunning() || librarian_->busy())
+        return;
+    const auto reopen = [](auto* port, bool& missing, const std::string& name, auto open) {
+        if (!missing || !port || port->isOpen() || name.empty()) {
+            missing = false;
+            return;
+        }
+        // Listing and opening are the MIDI system's; a failure now is tried again later.
+        try {
+            if (FindPortName(DeviceNames(*port), name) >= 0)
+                missing = open(*port, name) == PortOpening::Missing;
+        } catch (const std::exception&) {
+        }
+    };
+    const bool before = inputMissing_ || outputMissing_;
+    reopen(input_, inputMissing_, Globals().midiinport,
+           [](MidiIn& in, const std::string& name) { return OpenConfiguredInput(in, name); });
+    reopen(output_, outputMissing_, Globals().midioutport,
+           [](MidiOut& out, const std::string& name) { return OpenConfiguredOutput(out, name); });
+    if (!inputMissing_ && !outputMissing_)
+        portWatch_->stop();
+    if (before)
+        showMidiOutputState();
 }
 
 void MidiController::showMidiOutputState()

@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+class QTimer;
 class QWidget;
 
 namespace vocalith {
@@ -55,8 +56,12 @@ public:
     // Opens the ports the settings name. A port that is gone or busy stays
     // closed and start-up goes on; a busy output is told once.
     void openConfiguredPorts();
-    // Marks a configured MIDI output that is not open in the status bar.
+    // Marks a configured MIDI port that is not open in the status bar.
     void showMidiOutputState();
+    // Opens a stored port that was missing at start once the MIDI system
+    // lists it (the synthesizer switched on later); runs every second, never
+    // while a dump is on its way. A port that refused to open is left alone.
+    void reopenMissingPorts();
 
 private:
     MidiLink& link_;
@@ -69,6 +74,9 @@ private:
     TfrmMidiMon* monitor_;
     MidiThru* thru_;
     Librarian* librarian_;
+    QTimer* portWatch_;
+    bool inputMissing_ = false;
+    bool outputMissing_ = false;
     TfrmLibrarian* librarianWindow_;
     std::function<void(const std::vector<std::uint8_t>&)> openDump_;
     std::function<std::vector<std::uint8_t>()> currentDump_;

@@ -301,6 +301,19 @@ TEST_F(LinkJack, MissingStoredPortsAreToldOnce)
     test::Spin(100);
     EXPECT_EQ(app.messages.shown.size(), 1u) << app.messages.lastText();
     EXPECT_TRUE(rig().received().empty());
+
+    // The synthesizer shows up later: its port opens by itself, without a word.
+    jack_client_t* late = jack_client_open("gone", JackNoStartServer, nullptr);
+    ASSERT_TRUE(late);
+    jack_port_t* lateIn = jack_port_register(late, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+    ASSERT_TRUE(lateIn);
+    ASSERT_EQ(jack_activate(late), 0);
+    EXPECT_TRUE(test::Until([&] { return app.main->midiOutput()->isOpen() && jack_port_connected(lateIn) > 0; }));
+    EXPECT_EQ(app.main->midiOutput()->productName(), "gone:in");
+    EXPECT_EQ(app.main->statusPanel(6)->text().toStdString(), "Midi In unavailable");
+    EXPECT_EQ(app.messages.shown.size(), 1u) << app.messages.lastText();
+    app.app.reset();
+    jack_client_close(late);
 }
 
 // The configured output closed under the program: Send says so once and
