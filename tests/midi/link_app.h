@@ -49,6 +49,28 @@ inline void Spin(int ms)
     }
 }
 
+// Waits until size() has stayed the same for quietMs (a stream that has
+// ended), at most ms in all; false when it never settled.
+template <class Size>
+bool Settled(Size size, int quietMs = 200, int ms = 10000)
+{
+    QElapsedTimer clock, quiet;
+    clock.start();
+    quiet.start();
+    auto last = size();
+    while (quiet.elapsed() < quietMs) {
+        if (clock.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+        if (const auto now = size(); now != last) {
+            last = now;
+            quiet.restart();
+        }
+    }
+    return true;
+}
+
 // The ports by name; empty: none.
 struct LinkSettings {
     std::string midiinport;

@@ -446,6 +446,8 @@ TEST_F(LinkJack, ThruOverflowIsToldOncePerOverflow)
     ASSERT_TRUE(rig().waitSent());
     QThread::msleep(100);
     test::Spin(300);
+    // On a busy machine the echo is still on its way: wait for its end.
+    ASSERT_TRUE(test::Settled([&] { return rig().received().size(); }));
     ASSERT_EQ(app.messages.shown.size(), 1u);
     EXPECT_EQ(app.messages.lastText(), kOverflowText);
     const std::size_t echoed = rig().received().size() / 3;
