@@ -14,6 +14,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev libsndfile1-dev librtaudio-dev
   praat jackd2 espeak-ng midicsv python3-mido xvfb xauth fonts-dejavu-core
   dpkg-dev file util-linux
+  lintian appstream help2man shared-mime-info libglib2.0-bin
 )
 # The test run builds once more with clang and its sanitizers and fuzzer;
 # ccache keeps the rebuilds short.

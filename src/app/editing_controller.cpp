@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QKeySequence>
 
 namespace vocalith {
 
@@ -24,14 +25,16 @@ struct ToolButton {
     const char* name;
     const char* caption;
     const char* hint;
+    const char* shortcut;
 };
 
 constexpr ToolButton kToolButtons[] = {
-    {Tool::Select, "TbSelect", "Select", "Select Mode"},
-    {Tool::LineDraw, "tbLine", "LineDraw", "Linedraw Mode"},
-    {Tool::FreeHand, "tbFreehand", "Freehand", "Freehand Draw"},
-    {Tool::Scratch, "tbScratch", "Scratch",
-     "Scratch Mode|Click in the area where the curves are displayed, and drag the mouse to choose the part you want to hear"},
+    {Tool::Select, "TbSelect", "&Select", "Select Mode", "Ctrl+1"},
+    {Tool::LineDraw, "tbLine", "&LineDraw", "Linedraw Mode", "Ctrl+2"},
+    {Tool::FreeHand, "tbFreehand", "&Freehand", "Freehand Draw", "Ctrl+3"},
+    {Tool::Scratch, "tbScratch", "S&cratch",
+     "Scratch Mode|Click in the area where the curves are displayed, and drag the mouse to choose the part you want to hear",
+     "Ctrl+4"},
 };
 
 template <typename F>
@@ -107,6 +110,7 @@ void EditingController::buildToolActions()
         auto* action = new QAction(b.caption, this);
         action->setObjectName(b.name);
         action->setCheckable(true);
+        action->setShortcut(QKeySequence(b.shortcut));
         SetHint(action, b.hint);
         group->addAction(action);
         connect(action, &QAction::triggered, this, GuardedSlot([this, tool = b.tool] { chooseTool(tool); }));

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+class QLineEdit;
 class QTextBrowser;
 
 namespace vocalith {
@@ -19,11 +20,15 @@ public:
     // Shows the manual page; false when the file is missing.
     bool showManual(const std::filesystem::path& page);
     QTextBrowser* browser() const { return browser_; }
+    // Selects the next (or the previous) place of the search field's text,
+    // going round the page's end; false when the page does not hold it.
+    bool findText(bool backward = false, bool fromStart = false);
 
 private:
     void openInBrowser();
 
     QTextBrowser* browser_ = nullptr;
+    QLineEdit* find_ = nullptr;
     std::filesystem::path page_;
 };
 

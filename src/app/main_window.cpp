@@ -143,8 +143,9 @@ void TfrmMain::buildActions()
     a.FileOpen = addAction("FileOpen", "&Open...", "Import|Imports and converts a .wav or .mod file to FS1R FSEQ Data",
                            QKeySequence("Ctrl+O"), [this] { documents_->FileOpen(); });
     a.FileSave = addAction("FileSave", "&Save", "Save|Saves the FSeq as a sysex file", QKeySequence("Ctrl+S"), [this] { documents_->FileSave(); });
-    a.FileSaveAs = addAction("FileSaveAs", "Save &As...", "Save As|Saves the FSeq under a new name", {}, [this] { documents_->FileSaveAs(); });
-    a.FileExit = addAction("FileExit", "E&xit", "Exit|Quits the application", QKeySequence("Alt+F4"), [this] { close(); });
+    a.FileSaveAs = addAction("FileSaveAs", "Save &As...", "Save As|Saves the FSeq under a new name", QKeySequence("Ctrl+Shift+S"),
+                             [this] { documents_->FileSaveAs(); });
+    a.FileExit = addAction("FileExit", "E&xit", "Exit|Quits the application", QKeySequence("Ctrl+Q"), [this] { close(); });
 
     // The edit commands behind these are wired in buildEditing.
     a.EditUndo = addAction("EditUndo", "&Undo", "Undo|Reverts the last action", QKeySequence("Ctrl+Z"), [this] { editing_->EditUndoExecute(); });
@@ -162,19 +163,21 @@ void TfrmMain::buildActions()
     a.EditPaste = addAction("EditPaste", "&Paste", "Paste|Inserts Clipboard contents", QKeySequence("Ctrl+V"));
     a.EditDelete = addAction("EditDelete", "&Delete", "Delete|Erases the selection", QKeySequence(Qt::Key_Delete));
     a.EditSmooth = addAction("EditSmooth", "&Smooth", kSmoothHint, {});
-    a.EditReverse = addAction("EditReverse", "&Reverse", kReverseHint, {});
+    a.EditReverse = addAction("EditReverse", "Re&verse", kReverseHint, {});
     a.EditNormalise = addAction("EditNormalise", "&Normalise", kNormaliseHint, {});
     a.EditSelectAll = addAction("EditSelectAll", "Select &All", "Select All|Selects the entire document", QKeySequence("Ctrl+A"));
 
     a.MidiConfiguration = addAction("MidiConfiguration", "&Configuration...", "Configuration|Midi ports and transfer settings",
                                     QKeySequence(Qt::Key_F4), [this] { emit configurationRequested(); });
     // Send and the two MIDI windows are wired in buildMidi.
-    a.MidiSend = addAction("MidiSend", "&Send", "Send|Sends the FSeq to the FS1R", QKeySequence(Qt::Key_F10));
+    // A transfer takes most of a minute: a chord, not a single key that a
+    // desktop may use for its own (F10 opens the menu bar on many).
+    a.MidiSend = addAction("MidiSend", "&Send", "Send|Sends the FSeq to the FS1R", QKeySequence("Ctrl+Shift+Return"));
     // Wired in buildPlayback.
     a.MidiPlay = addAction("MidiPlay", "&Play",
                            "Play|Plays the FSeq on the audio output, only the selected frames when frames are selected",
                            QKeySequence(Qt::Key_Space));
-    a.ToolsTracker = addAction("ToolTracker", "Trac&ker", "Show/Hide the Amazing FSeq Tracker ", QKeySequence(Qt::Key_F2));
+    a.ToolsTracker = addAction("ToolTracker", "&Tracker", "Show/Hide the Amazing FSeq Tracker ", QKeySequence(Qt::Key_F2));
     a.ToolsMidiKeyboard = addAction("ToolsMidiKeyboard", "Midi &Keyboard", "Show/Hide the onscreen midi keyboard", QKeySequence(Qt::Key_F3));
     a.ToolsMidiMonitor = addAction("ToolsMidiMonitor", "Midi &Monitor...", "Midi Monitor|Shows incoming MIDI", QKeySequence(Qt::Key_F7));
 
@@ -193,7 +196,7 @@ void TfrmMain::buildActions()
     a.ViewZoomAll = addAction("ViewZoomAll", "&Whole Sequence", "Whole Sequence|Shows every frame again after zooming (Ctrl+wheel zooms)",
                               QKeySequence("Ctrl+0"), [this] { curveView_->setZoom(1, 0); });
 
-    a.HelpManual = addAction("HelpManual", "Manual", "Manual|Opens the manual", QKeySequence(Qt::Key_F1), [this] { manual(); });
+    a.HelpManual = addAction("HelpManual", "&Manual", "Manual|Opens the manual", QKeySequence(Qt::Key_F1), [this] { manual(); });
     a.HelpAbout = addAction("HelpAbout", "&About...", "About|Shows the version and the credits", QKeySequence(Qt::Key_F11),
                             [this] { emit aboutRequested(); });
 }
@@ -227,6 +230,7 @@ void TfrmMain::buildMenus()
     midi->addAction(librarian);
 
     QMenu* tools = bar->addMenu("&Tools");
+    tools->setObjectName("ToolsMenu");   // the pointer tools join it in buildEditing
     tools->addActions({a.ToolsTracker, a.ToolsMidiKeyboard, a.ToolsMidiMonitor});
 
     viewMenu_ = bar->addMenu("&View");
@@ -301,7 +305,7 @@ void TfrmMain::buildDocks()
         docks_[p.key] = dock;
         QAction* toggle = dock->toggleViewAction();
         toggle->setObjectName(p.menuName);
-        toggle->setText(QString("Show ") + p.title);
+        toggle->setText(QString("Show &") + p.title);
     }
     for (const char* key : menuOrder)
         viewMenu_->insertAction(before, docks_[key]->toggleViewAction());
@@ -353,6 +357,12 @@ void TfrmMain::buildDisplay()
     layout->setSpacing(0);
     curveView_ = new CurveView(pnlDisplay);
     curveView_->setEditorState(&state_);
+    // A click gives the curve area the keyboard, and Space plays only while
+    // it (or a button bar) has it, so Space still toggles a focused check box.
+    curveView_->setFocusPolicy(Qt::StrongFocus);
+    removeAction(actions_.MidiPlay);
+    actions_.MidiPlay->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    curveView_->addAction(actions_.MidiPlay);
     ruler_ = new RulerView(pnlDisplay);
     ruler_->setCurveView(curveView_);
     layout->addWidget(curveView_, 1);
@@ -431,7 +441,10 @@ void TfrmMain::buildEditing()
     // The tools get a toolbar row of their own: the edit toolbar fills the first.
     insertToolBarBreak(toolsBar_);
     toolsBar_->addSeparator();
+    auto* toolsMenu = findChild<QMenu*>("ToolsMenu");
+    toolsMenu->addSeparator();
     for (QAction* tool : editing_->toolActions()) {
+        toolsMenu->addAction(tool);
         tool->setParent(this);   // found by name among the window's actions
         toolsBar_->addAction(tool);
         toolsBar_->widgetForAction(tool)->setObjectName(tool->objectName());
@@ -628,13 +641,20 @@ void TfrmMain::manual()
         AppMessages().error("Ooops", "Unable to open helpfile " + ManualPath().string());
 }
 
-// Hints go to the hint field; the status bar keeps its seven panels.
+// Hints go to the hint field, and to the status bar while that is hidden.
 bool TfrmMain::event(QEvent* event)
 {
     if (event->type() == QEvent::StatusTip) {
         const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
         if (!tip.isEmpty() && hintField_)
             hintField_->setText(tip);
+        // With the Help panel hidden the tip shows in the status bar, over
+        // the panels while the pointer rests on its control.
+        const auto help = docks_.find("Help");
+        if (tip.isEmpty())
+            statusBar()->clearMessage();
+        else if (help == docks_.end() || !help->second->isVisible())
+            statusBar()->showMessage(tip);
         return true;
     }
     return QMainWindow::event(event);

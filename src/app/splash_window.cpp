@@ -1,14 +1,18 @@
 #include "app/splash_window.h"
 
+#include "import/analysis_run.h"
 #include "ui/messages.h"
 
 #include <QDesktopServices>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <cmath>
 #include <QPushButton>
@@ -83,7 +87,7 @@ TfrmSplash::TfrmSplash(QWidget* parent)
     struct Credit { const char* heading; const char* name; } credits[] = {
         {"Programming:", "The Vocalith developers"},
         {"Installer:", "Debian packages and CMake"},
-        {"PraatCon.exe:", "Praat by Paul Boersma and David Weenink"},
+        {"Analysis:", "Praat by Paul Boersma and David Weenink"},
     };
     int y = 170;
     for (const auto& c : credits) {
@@ -91,6 +95,11 @@ TfrmSplash::TfrmSplash(QWidget* parent)
         WhiteLabel(c.name, this)->setGeometry(150, y, 400, 20);
         y += 24;
     }
+
+    analyzer_ = WhiteLabel(QString(), this);
+    analyzer_->setObjectName("lblAnalyzer");
+    analyzer_->setGeometry(150, y, 460, 20);
+    y += 24;
 
     mail_ = WhiteLabel(kContact, this);
     mail_->setObjectName("lblMail");
@@ -113,10 +122,29 @@ TfrmSplash::TfrmSplash(QWidget* parent)
 
 void TfrmSplash::showEvent(QShowEvent* event)
 {
-    version_->setText(kVersion);
+    version_->setText(Version());
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     QDialog::showEvent(event);
+}
+
+QString TfrmSplash::Version() { return QStringLiteral("version " VOCALITH_VERSION); }
+
+QString TfrmSplash::AnalyzerText()
+{
+    const QString program = AnalysisRun::AnalyzerProgram();
+    const QString found = program.contains('/') ? program : QStandardPaths::findExecutable(program);
+    if (found.isEmpty() || !QFileInfo(found).isExecutable())
+        return program + " (not found)";
+    // Praat answers --version with one line ("Praat 6.3.09 (March 2 2023)").
+    QProcess run;
+    run.start(found, {"--version"});
+    QString version;
+    if (run.waitForFinished(3000) && run.exitStatus() == QProcess::NormalExit)
+        version = QString::fromLocal8Bit(run.readAllStandardOutput()).section('\n', 0, 0).trimmed();
+    else
+        run.kill();
+    return version.isEmpty() ? found : found + " (" + version + ")";
 }
 
 void TfrmSplash::showSplash()
@@ -132,6 +160,7 @@ void TfrmSplash::showAbout()
 {
     timer_->stop();
     timer_->setInterval(0);
+    analyzer_->setText(AnalyzerText());
     exec();
 }
 
@@ -149,7 +178,7 @@ void TfrmSplash::openMail()
     const QString address = mail_->text();
     const QUrl url(QStringLiteral("mailto:") + address + QStringLiteral("?subject=\"vocalith\""));
     if (!QDesktopServices::openUrl(url))
-        AppMessages().error("Ooops", "Unable to execute e-mail client for recipient " + address.toStdString() + ".");
+        AppMessages().error("Vocalith", "Unable to start an e-mail program for " + address.toStdString() + ".");
 }
 
 }  // namespace vocalith

@@ -14,7 +14,11 @@ class TfrmSplash : public QDialog {
 public:
     explicit TfrmSplash(QWidget* parent = nullptr);
 
-    static constexpr const char* kVersion = "version 2.10";
+    // "version 1.0.0": the version the program was built as.
+    static QString Version();
+    // The analysis program the imports run, where it was found and what it
+    // says its version is; or that it is missing.
+    static QString AnalyzerText();
     static constexpr const char* kContact = "vocalith@users.invalid";
 
     // Shown without being modal; the timer closes it after four seconds.
@@ -32,6 +36,7 @@ private:
     void openMail();
 
     QLabel* version_;
+    QLabel* analyzer_;
     QLabel* mail_;
     QTimer* timer_;
 };

@@ -72,9 +72,11 @@ std::unique_ptr<Vocalith> StartVocalith(const PortFactory& ports)
 
 void OpenHandedFile(Vocalith& app, const QStringList& arguments)
 {
-    if (arguments.size() < 2 || arguments[1].isEmpty())
+    // "--" may stand before a name that starts with "-".
+    const int at = arguments.size() > 1 && arguments[1] == "--" ? 2 : 1;
+    if (arguments.size() <= at || arguments[at].isEmpty())
         return;
-    const std::string file = arguments[1].toStdString();
+    const std::string file = arguments[at].toStdString();
     Guarded([&] { app.main->documents().doImport(file); });
 }
 

@@ -31,11 +31,19 @@ std::optional<int> TrackerController::shownPattern() const
 
 void TrackerController::toggle()
 {
-    tracker_->setVisible(!tracker_->isVisible());
-    if (tracker_->isVisible())
+    if (tracker_->isVisible()) {
+        // Closing asks about unstored changes first, and Cancel keeps it open.
+        tracker_->close();
+    } else {
+        tracker_->show();
         tracker_->raise();
-    tracker_->btnOpenClick();
+        // Reopened without changes kept: the grid shows what the FSeq holds now.
+        if (!tracker_->hasUnstoredEdits())
+            tracker_->btnOpenClick();
+    }
     document_.DrawFSeq();
 }
+
+bool TrackerController::settle() { return tracker_->settle(); }
 
 }  // namespace vocalith

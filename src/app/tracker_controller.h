@@ -30,6 +30,10 @@ public:
     std::optional<int> shownPattern() const;
     // Shows the tracker if hidden, hides it if shown; reloads its grid and redraws.
     void toggle();
+    // Before the document is replaced or the program ends: the tracker's
+    // unstored changes are stored or dropped as the user answers. False
+    // when the user cancels.
+    bool settle();
 
 private:
     DocumentView& document_;

@@ -32,25 +32,36 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
-    "usage: vocalith-convert INPUT OUTPUT [--frames 128|256|384|512] [--name NAME] [--rate 44100|48000]\n"
-    "                        [--preset NAME] [--set KEY=VALUE]... [--no-normalise] [--timeout SECONDS]\n"
-    "                        [--keep-length|--no-keep-length] [--start SECONDS] [--length SECONDS]\n"
-    "                        [--vocoder NOTE,NOTE,... [--no-pitch] [--shift-oct N]]\n"
-    "                        [--bandwidth N] [--skirt N] [--normalise-peak DB | --no-normalise-peak]\n"
+    "Usage: vocalith-convert [OPTION]... INPUT OUTPUT\n"
     "       vocalith-convert --info FILE.syx [--index N]\n"
+    "Convert a recording, an analysis, a text dump or a tracker module into a Yamaha\n"
+    "FS1R formant sequence (FSeq), or an FSeq into a MIDI file or a sound.\n"
     "\n"
-    "INPUT is read by its extension: .syx (FSeq bulk dump), .txt and .sy (text dump),\n"
-    ".mod (tracker module), .pra (formant analysis), or a sound (.wav .aif .au .snd\n"
-    ".flac .mp3 .pcm .iff .voc .ils .htk .clx), analysed by Praat. OUTPUT ends in .syx\n"
-    "or .fsq (bulk dump), .mid (Standard MIDI File) or .wav (the FSeq rendered as sound, 16-bit\n"
-    "mono at --rate samples per second, 48000 unless given). -- ends the options, for\n"
-    "a name that starts with -.\n"
+    "INPUT is read by its extension: .syx (FSeq bulk dump), .txt and .sy (text\n"
+    "dump), .mod (tracker module), .pra (formant analysis), or a sound (.wav .aif\n"
+    ".au .snd .flac .mp3 .pcm .iff .voc .ils .htk .clx), analysed by Praat.\n"
+    "OUTPUT is written by its extension: .syx or .fsq (bulk dump), .mid (Standard\n"
+    "MIDI File) or .wav (the FSeq rendered as sound, 16-bit mono).\n"
+    "\n"
+    "Options:\n"
+    "  --frames N         frames of the FSeq: 128, 256, 384 or 512\n"
+    "  --name NAME        the FSeq's name (eight characters on the synthesizer)\n"
+    "  --rate N           samples per second of a .wav OUTPUT: 44100 or 48000\n"
+    "                     (48000 unless given)\n"
+    "  --index N          a .syx of several FSeqs: read the N-th (1 = the first);\n"
+    "                     --info lists every message of the file\n"
+    "  --force            read an FSeq whose checksum or length is wrong\n"
+    "  --info FILE.syx    print the header of an FSeq dump as JSON and its\n"
+    "                     checksum state\n"
+    "  --help, -h         print this help and exit\n"
+    "  --version          print the version and exit\n"
+    "  --                 end of the options, for a name that starts with -\n"
     "\n"
     "Sound options (defaults as in the editor's import dialog):\n"
     "  --preset NAME      the settings of a preset of PRESET.ini\n"
-    "  --set KEY=VALUE    one setting, after the preset: MinFP, MaxFP, MaxFF, PreAmp,\n"
-    "                     LPA, LPF, SplitFreq, VV, VU, FrameCount, HighPass (integers)\n"
-    "                     or VUVMethod=Yamaha|Oderic\n"
+    "  --set KEY=VALUE    one setting, after the preset: MinFP, MaxFP, MaxFF,\n"
+    "                     PreAmp, LPA, LPF, SplitFreq, VV, VU, FrameCount,\n"
+    "                     HighPass (integers) or VUVMethod=Yamaha|Oderic\n"
     "  --vocoder NOTES    the vocoder with up to eight keys, MIDI note numbers\n"
     "                     (69 = A4 = 440 Hz), e.g. --vocoder 69,76,81\n"
     "  --no-pitch         vocoder: pitch from the lowest key instead of the sound\n"
@@ -65,9 +76,6 @@ constexpr const char* kUsage =
     "                     and --length, or --no-keep-length\n"
     "  --timeout SECONDS  stop the analysis after this long (default: one minute plus\n"
     "                     a minute per second of the stretch imported)\n"
-    "  --index N          a .syx of several FSeqs: read the N-th (1 = the first);\n"
-    "                     --info lists every message of the file\n"
-    "  --force            read an FSeq whose checksum or length is wrong\n"
     "\n"
     "Rendering options (.wav output; the synthesizer's voice settings are not in an FSeq):\n"
     "  --bandwidth N      voiced operators' bandwidth, 0..127 (default 40)\n"
@@ -77,7 +85,16 @@ constexpr const char* kUsage =
     "                     peaks at -12 dBFS; nothing goes beyond -1 dBFS)\n"
     "\n"
     "SIGINT, SIGTERM and SIGHUP during an analysis end Praat and its working folder;\n"
-    "the converter then exits with 128 plus the signal's number.\n";
+    "the converter then exits with 128 plus the signal's number.\n"
+    "\n"
+    "Exit status: 0 on success, 1 when a file cannot be read or written, 2 when\n"
+    "the command line is wrong.\n";
+
+// A wrong command line, told apart from a file that fails: it ends with
+// status 2 and a pointer to --help.
+struct UsageError : Error {
+    using Error::Error;
+};
 
 struct Options {
     fs::path input, output;
@@ -120,7 +137,7 @@ std::vector<int> ParseNotes(const std::string& text)
         const std::string item = text.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
         const auto n = ParseInt(item);
         if (!n || *n < 0 || *n > 127)
-            throw Error("--vocoder takes MIDI note numbers 0 to 127, not " + Quoted(item));
+            throw UsageError("--vocoder takes MIDI note numbers 0 to 127, not " + Quoted(item));
         notes.push_back(*n);
         if (comma == std::string::npos)
             break;
@@ -129,7 +146,7 @@ std::vector<int> ParseNotes(const std::string& text)
     std::sort(notes.begin(), notes.end());
     notes.erase(std::unique(notes.begin(), notes.end()), notes.end());
     if (notes.size() > kVocoderOperators)
-        throw Error("--vocoder takes up to eight notes, not " + std::to_string(notes.size()));
+        throw UsageError("--vocoder takes up to eight notes, not " + std::to_string(notes.size()));
     return notes;
 }
 
@@ -156,14 +173,14 @@ Options ParseOptions(const std::vector<std::string>& args)
         }
         auto value = [&]() -> const std::string& {
             if (i + 1 >= args.size())
-                throw Error(Quoted(a) + " needs a value");
+                throw UsageError(Quoted(a) + " needs a value");
             return args[++i];
         };
         if (a == "--frames") {
             const std::string& v = value();
             const auto frames = ParseInt(v);
             if (!frames || *frames % 128 != 0 || *frames < 128 || *frames > 512)
-                throw Error("--frames takes 128, 256, 384 or 512, not " + Quoted(v));
+                throw UsageError("--frames takes 128, 256, 384 or 512, not " + Quoted(v));
             o.frameFormat = *frames / 128 - 1;
         } else if (a == "--name") {
             o.name = value();
@@ -171,7 +188,7 @@ Options ParseOptions(const std::vector<std::string>& args)
             const std::string& v = value();
             const auto rate = ParseInt(v);
             if (!rate || (*rate != 44100 && *rate != 48000))
-                throw Error("--rate takes 44100 or 48000, not " + Quoted(v));
+                throw UsageError("--rate takes 44100 or 48000, not " + Quoted(v));
             o.sampleRate = *rate;
         } else if (a == "--preset") {
             o.preset = value();
@@ -179,7 +196,7 @@ Options ParseOptions(const std::vector<std::string>& args)
             const std::string& v = value();
             const auto eq = v.find('=');
             if (eq == std::string::npos || eq == 0)
-                throw Error("--set takes KEY=VALUE, not " + Quoted(v));
+                throw UsageError("--set takes KEY=VALUE, not " + Quoted(v));
             o.sets.emplace_back(v.substr(0, eq), v.substr(eq + 1));
         } else if (a == "--vocoder") {
             o.vocoderNotes = ParseNotes(value());
@@ -189,13 +206,13 @@ Options ParseOptions(const std::vector<std::string>& args)
             const std::string& v = value();
             const auto n = ParseInt(v);
             if (!n || *n < -8 || *n > 8)
-                throw Error("--shift-oct takes an integer from -8 to 8, not " + Quoted(v));
+                throw UsageError("--shift-oct takes an integer from -8 to 8, not " + Quoted(v));
             o.shiftOct = *n;
         } else if (a == "--timeout") {
             const std::string& v = value();
             const auto n = ParseInt(v);
             if (!n || *n < 1 || *n > 86400)
-                throw Error("--timeout takes seconds from 1 to 86400, not " + Quoted(v));
+                throw UsageError("--timeout takes seconds from 1 to 86400, not " + Quoted(v));
             o.timeout = *n;
         } else if (a == "--no-normalise") {
             o.noNormalise = true;
@@ -205,14 +222,14 @@ Options ParseOptions(const std::vector<std::string>& args)
             const std::string& v = value();
             const auto seconds = ParseDecimal(v);
             if (!seconds || !std::isfinite(*seconds) || *seconds < 0 || (a == "--length" && *seconds == 0))
-                throw Error(a + " takes " + (a == "--start" ? "seconds from 0" : "seconds above 0") + ", not " +
+                throw UsageError(a + " takes " + (a == "--start" ? "seconds from 0" : "seconds above 0") + ", not " +
                             Quoted(v));
             (a == "--start" ? o.start : o.length) = *seconds;
         } else if (a == "--index") {
             const std::string& v = value();
             const auto n = ParseInt(v);
             if (!n || *n < 1)
-                throw Error("--index takes a number from 1, not " + Quoted(v));
+                throw UsageError("--index takes a number from 1, not " + Quoted(v));
             o.index = *n;
         } else if (a == "--force") {
             o.force = true;
@@ -220,37 +237,37 @@ Options ParseOptions(const std::vector<std::string>& args)
             const std::string& v = value();
             const auto n = ParseInt(v);
             if (!n || *n < kMinBandwidth || *n > kMaxBandwidth)
-                throw Error("--bandwidth takes an integer from 0 to 127, not " + Quoted(v));
+                throw UsageError("--bandwidth takes an integer from 0 to 127, not " + Quoted(v));
             o.bandwidth = *n;
         } else if (a == "--skirt") {
             const std::string& v = value();
             const auto n = ParseInt(v);
             if (!n || *n < kMinSkirt || *n > kMaxSkirt)
-                throw Error("--skirt takes an integer from 0 to 7, not " + Quoted(v));
+                throw UsageError("--skirt takes an integer from 0 to 7, not " + Quoted(v));
             o.skirt = *n;
         } else if (a == "--normalise-peak") {
             const std::string& v = value();
             double db = 0.0;
             const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), db);
             if (v.empty() || ec != std::errc() || end != v.data() + v.size() || !(db >= kMinNormalisePeakDb && db <= 0.0))
-                throw Error("--normalise-peak takes decibels from -60 to 0, not " + Quoted(v));
+                throw UsageError("--normalise-peak takes decibels from -60 to 0, not " + Quoted(v));
             o.normalisePeakDb = db;
         } else if (a == "--no-normalise-peak") {
             o.normalisePeakDb.reset();
         } else if (a == "--") {
             optionsEnded = true;
         } else if (a.size() > 1 && a[0] == '-') {
-            throw Error("unknown option " + Quoted(a) + " (put -- before a file name that starts with -)");
+            throw UsageError("unknown option " + Quoted(a) + " (put -- before a file name that starts with -)");
         } else {
             positional.push_back(a);
         }
     }
     if (positional.size() != 2)
-        throw Error("expected INPUT and OUTPUT");
+        throw UsageError("expected INPUT and OUTPUT");
     o.input = positional[0];
     o.output = positional[1];
     if ((o.noPitch || o.shiftOct) && !o.vocoderNotes)
-        throw Error("--no-pitch and --shift-oct go with --vocoder");
+        throw UsageError("--no-pitch and --shift-oct go with --vocoder");
     return o;
 }
 
@@ -271,7 +288,7 @@ ImportSettings SoundSettings(const Options& o)
         try {
             ApplySetting(s, key, value);
         } catch (const Error& e) {
-            throw Error(std::string("--set ") + e.what());
+            throw UsageError(std::string("--set ") + e.what());
         }
     if (o.frameFormat)
         s.FrameCount = *o.frameFormat;
@@ -465,7 +482,7 @@ int Info(const std::vector<std::string>& args, std::string& out, std::string& er
         } else if (!optionsEnded && args[i] == "--index") {
             const auto n = i + 1 < args.size() ? ParseInt(args[i + 1]) : std::nullopt;
             if (!n || *n < 1)
-                throw Error("--index takes a number from 1");
+                throw UsageError("--index takes a number from 1");
             index = *n;
             ++i;
         } else {
@@ -473,7 +490,7 @@ int Info(const std::vector<std::string>& args, std::string& out, std::string& er
         }
     }
     if (files.size() != 1)
-        throw Error("--info takes one .syx file");
+        throw UsageError("--info takes one .syx file");
     const fs::path file = files.front();
     if (OpenKindFor(file) != OpenKind::Sysex)
         throw Error(QuotedName(file) + ": --info reads .syx files only");
@@ -506,8 +523,8 @@ int Convert(const std::vector<std::string>& args, const fs::path& programDir, st
     LoadGlobals();
     const SaveKind outKind = SaveKindFor(o.output);
     if (outKind == SaveKind::Unknown)
-        throw Error(QuotedName(o.output) + ": unknown output type " + Quoted(LowerExtension(o.output)) +
-                    " (use .syx, .fsq, .mid or .wav)");
+        throw UsageError(QuotedName(o.output) + ": unknown output type " + Quoted(LowerExtension(o.output)) +
+                         " (use .syx, .fsq, .mid or .wav)");
 
     TFSeq doc = LoadTemplate(DataDir());
     if (o.frameFormat)
@@ -549,9 +566,15 @@ int RunConvert(const std::vector<std::string>& args, const std::string& programD
                std::string& out, std::string& err)
 {
     try {
-        if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+        if (args.empty())
+            throw UsageError("expected INPUT and OUTPUT");
+        if (args[0] == "--help" || args[0] == "-h") {
             out = kUsage;
-            return args.empty() ? 1 : 0;
+            return 0;
+        }
+        if (args[0] == "--version") {
+            out = std::string("vocalith-convert ") + VOCALITH_VERSION + "\n";
+            return 0;
         }
         if (args[0] == "--info")
             return Info(args, out, err);
@@ -559,6 +582,9 @@ int RunConvert(const std::vector<std::string>& args, const std::string& programD
     } catch (const AnalysisRun::Interrupted& stop) {
         err += std::string("vocalith-convert: stopped by ") + ::strsignal(stop.signal) + "; nothing written\n";
         return 128 + stop.signal;
+    } catch (const UsageError& e) {
+        err += std::string("vocalith-convert: ") + OneLine(e.what()) + " (see vocalith-convert --help)\n";
+        return 2;
     } catch (const Error& e) {
         err += std::string("vocalith-convert: ") + OneLine(e.what()) + "\n";
     } catch (const std::exception& e) {

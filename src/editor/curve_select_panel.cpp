@@ -40,14 +40,22 @@ CurveSelectPanel::CurveSelectPanel(CurveSelection* curves, QWidget* parent)
     // column is one kind of curve and each row one operator.
     auto* list = new QWidget(this);
     list->setObjectName("cbOsc");
-    SetHint(list, "Select Curves. Selects wich curves will be shown, and wich curves will be affected by using edit functions.");
+    SetHint(list, "Select Curves. Selects which curves will be shown, and which curves will be affected by using edit functions.");
     auto* grid = new QGridLayout(list);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(0);
     grid->setVerticalSpacing(0);
     for (int i = 0; i < kCurveCount; ++i) {
-        auto* box = new QCheckBox(list);
+        // Each box names its curve, so it reads the same by eye, by Tab and
+        // to a screen reader: V1..V8 and U1..U8 under their kind, then pitch.
+        static constexpr const char* kKindNames[] = {"Voiced frequency", "Voiced level", "Unvoiced frequency",
+                                                     "Unvoiced level", "Pitch"};
+        const int column = i / kRows;
+        const QString label = column == 4 ? QString("Pitch") : QString("%1%2").arg(column < 2 ? 'V' : 'U').arg(i % kRows + 1);
+        auto* box = new QCheckBox(label, list);
         box->setObjectName(QString("cbOsc%1").arg(i));
+        box->setAccessibleName(column == 4 ? QString("Pitch") : QString("%1 %2").arg(kKindNames[column]).arg(i % kRows + 1));
+        box->setFocusPolicy(Qt::StrongFocus);
         SetHint(box, list->toolTip());
         box->setMinimumHeight(kItemHeight);
         boxes_[i] = box;
@@ -114,7 +122,8 @@ QPushButton* CurveSelectPanel::makeButton(const QString& name, const QString& ca
     SetHint(b, hint);
     if (tag >= 0)
         b->setProperty("tag", tag);
-    b->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches every button, so curves are chosen without the mouse.
+    b->setFocusPolicy(Qt::TabFocus);
     return b;
 }
 

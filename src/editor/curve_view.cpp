@@ -83,6 +83,19 @@ void CurveView::paintEvent(QPaintEvent* event)
         p.setPen(QColor(255, 220, 0));
         p.drawLine(x, 0, x, height() - 1);
     }
+    if (!emptyHint_.isEmpty()) {
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.setPen(QColor(230, 230, 230));
+        p.drawText(rect().adjusted(16, 16, -16, -16), Qt::AlignCenter | Qt::TextWordWrap, emptyHint_);
+    }
+}
+
+void CurveView::setEmptyHint(const QString& text)
+{
+    if (text == emptyHint_)
+        return;
+    emptyHint_ = text;
+    update();
 }
 
 int CurveView::playCursorX() const

@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QLine>
+#include <QString>
 #include <QWidget>
 
 #include <optional>
@@ -28,6 +29,9 @@ public:
     // The tracker's current pattern (1-based) while it is visible, else none.
     void setTrackerPattern(std::optional<int> pattern) { trackerPattern_ = pattern; }
     std::optional<int> trackerPattern() const { return trackerPattern_; }
+    // A line over the curves that says what to do first; empty for none.
+    void setEmptyHint(const QString& text);
+    QString emptyHint() const { return emptyHint_; }
 
     // Rebuilds the whole bitmap from the state (clamping the selection first)
     // and schedules one repaint.
@@ -89,6 +93,7 @@ private:
     EditorState* state_ = nullptr;
     bool highQuality_ = true;
     std::optional<int> trackerPattern_;
+    QString emptyHint_;
     QImage image_;
     std::vector<QLine> trail_;
     int playCursor_ = -1;

@@ -62,6 +62,7 @@ struct EditorState {
         if (!undo.Valid)
             return false;
         redo.push_back({doc, undo.ActionName, true});
+        KeepFileName(undo.Snapshot);
         doc = std::move(undo.Snapshot);
         undo = {};
         if (!olderUndo.empty()) {
@@ -81,10 +82,16 @@ struct EditorState {
         if (undo.Valid)
             olderUndo.push_back(std::move(undo));
         undo = {doc, step.ActionName, true};
+        KeepFileName(step.Snapshot);
         doc = std::move(step.Snapshot);
         return true;
     }
 
+    // The file name is where the document is saved, not part of what an
+    // edit changed: a step brought back keeps the name the document has now.
+    void KeepFileName(TFSeq& snapshot) const { snapshot.FileName = doc.FileName; }
+
+    std::size_t undoDepth() const { return undo.Valid ? olderUndo.size() + 1 : 0; }
     std::string redoName() const { return redo.empty() ? std::string() : redo.back().ActionName; }
 
     // Keeps the selection ends inside the FSeq after its length changed.

@@ -101,7 +101,7 @@ EffectsPanel::EffectsPanel(QWidget* parent) : QWidget(parent)
     connect(reverse, &QPushButton::clicked, this, &EffectsPanel::reverseClicked);
     auto* normalise = makeButton("btnNormalise", "&Normalise", kNormaliseHint);
     connect(normalise, &QPushButton::clicked, this, &EffectsPanel::normaliseClicked);
-    auto* makeFixed = makeButton("btnMakeFixed", "Make &Fixed", kNormaliseHint);
+    auto* makeFixed = makeButton("btnMakeFixed", "Make Fi&xed", kMakeFixedHint);
     connect(makeFixed, &QPushButton::clicked, this, &EffectsPanel::makeFixedClicked);
     effects->addWidget(smooth, 0, 0);
     effects->addWidget(reverse, 0, 1);

@@ -20,6 +20,9 @@ namespace vocalith {
 inline constexpr const char* kSmoothHint = "Smooth out selected curves|Affects all selected curves";
 inline constexpr const char* kReverseHint = "Reverse the selection in time|Affects all selected curves";
 inline constexpr const char* kNormaliseHint = "Maximise Volume|Affects all selected level curves";
+inline constexpr const char* kMakeFixedHint =
+    "Make Fixed|Turns the voiced frequencies into fixed ones: each is taken relative to the pitch, so it no longer "
+    "follows the pitch (affects all voiced frequency curves of the selected frames)";
 
 class EffectsPanel : public QWidget {
     Q_OBJECT

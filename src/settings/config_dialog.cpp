@@ -99,7 +99,7 @@ TfrmConfig::TfrmConfig(MidiIn* midiInput, MidiOut* midiOutput, std::function<voi
     auto* ports = new QGroupBox("Ports", this);
     ListBox1 = new QListWidget(ports);
     ListBox1->setObjectName("ListBox1");
-    SetHint(ListBox1, "Midi Inport. All incoming midi data will be automaticly echoed to the selected midi outport.");
+    SetHint(ListBox1, "Midi Inport. All incoming midi data will be automatically echoed to the selected midi outport.");
     ListBox2 = new QListWidget(ports);
     ListBox2->setObjectName("ListBox2");
     SetHint(ListBox2, "Midi Outport");
@@ -123,7 +123,7 @@ TfrmConfig::TfrmConfig(MidiIn* midiInput, MidiOut* midiOutput, std::function<voi
     DumpInterval = new IntSpinEdit(buffer);
     DumpInterval->setObjectName("DumpInterval");
     DumpInterval->setRange(kDumpInterval.minValue, kDumpInterval.maxValue);
-    SetHint(DumpInterval, "Interval at wich each block gets sent. Lower values makes sending faster. If you "
+    SetHint(DumpInterval, "Interval at which each block gets sent. Lower values makes sending faster. If you "
                           "experience buffer overflows somewhere in your setup, increase this value.");
     DeviceNumber = new IntSpinEdit(buffer);
     DeviceNumber->setObjectName("DeviceNumber");
@@ -136,7 +136,7 @@ TfrmConfig::TfrmConfig(MidiIn* midiInput, MidiOut* midiOutput, std::function<voi
     bufferLayout->addWidget(new QLabel("Byte", buffer), 0, 2);
     bufferLayout->addWidget(new QLabel("Dump Interval", buffer), 1, 0);
     bufferLayout->addWidget(DumpInterval, 1, 1);
-    bufferLayout->addWidget(new QLabel("Ms", buffer), 1, 2);
+    bufferLayout->addWidget(new QLabel("ms", buffer), 1, 2);
     bufferLayout->addWidget(new QLabel("Device Number", buffer), 2, 0);
     bufferLayout->addWidget(DeviceNumber, 2, 1);
 

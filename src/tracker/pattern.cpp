@@ -191,8 +191,11 @@ int ReadLevel(const TrackerPattern& grid, int col, int row)
     const auto shown = ParseInteger(text);
     if (!shown)
         throw BadCellError(col, row, NotAnIntegerMessage(text));
-    // Any integer is taken; the stored byte is clamped as the setters clamp.
-    return static_cast<int>(std::clamp<long long>(kMaxLevel - static_cast<long long>(*shown), 0, kMaxLevel));
+    // A level out of range is refused rather than stored as a different one.
+    if (*shown < 0 || *shown > kMaxLevel)
+        throw BadCellError(col, row, "Level " + text + " is out of range: levels run from 0 (silent) to " +
+                                         std::to_string(kMaxLevel) + " (loudest)");
+    return kMaxLevel - static_cast<int>(*shown);
 }
 
 }  // namespace
@@ -214,17 +217,61 @@ PatternValues ReadPattern(const TrackerPattern& grid)
     return values;
 }
 
-void StorePattern(TFSeq& fseq, int pattern, const PatternValues& values)
+PatternMask EveryValue()
+{
+    PatternFrameMask all;
+    all.pitch = true;
+    all.vfreq.fill(true);
+    all.vlevel.fill(true);
+    all.ufreq.fill(true);
+    all.ulevel.fill(true);
+    PatternMask mask;
+    mask.fill(all);
+    return mask;
+}
+
+PatternMask ChangedValues(const TrackerPattern& grid, const TrackerPattern& opened)
+{
+    PatternMask mask{};
+    for (int col = 1; col < kTrackerColumns; ++col) {
+        const TrackerColumnInfo info = TrackerColumn(col);
+        for (int row = 1; row < kTrackerRows; ++row) {
+            if (grid.cell(col, row) == opened.cell(col, row))
+                continue;
+            // The changed cell and the empty cells below it, which repeat it.
+            for (int r = row; r < kTrackerRows && (r == row || grid.cell(col, r).empty()); ++r) {
+                PatternFrameMask& m = mask[static_cast<std::size_t>(r - 1)];
+                const auto op = static_cast<std::size_t>(info.op);
+                const bool level = info.kind == CellKind::Level;
+                switch (info.curve) {
+                case ColumnCurve::Pitch: m.pitch = true; break;
+                case ColumnCurve::Voiced: (level ? m.vlevel : m.vfreq)[op] = true; break;
+                case ColumnCurve::Unvoiced: (level ? m.ulevel : m.ufreq)[op] = true; break;
+                }
+            }
+        }
+    }
+    return mask;
+}
+
+void StorePattern(TFSeq& fseq, int pattern, const PatternValues& values, const PatternMask& mask)
 {
     for (int row = 1; row < kTrackerRows; ++row) {
         const int f = PatternFrame(pattern, row);
-        const PatternFrameValues& v = values[static_cast<std::size_t>(row - 1)];
-        SetCurveValue(fseq, PitchCurve(), f, v.pitch);
+        const auto i = static_cast<std::size_t>(row - 1);
+        const PatternFrameValues& v = values[i];
+        const PatternFrameMask& m = mask[i];
+        if (m.pitch)
+            SetCurveValue(fseq, PitchCurve(), f, v.pitch);
         for (int k = 0; k < kOperators; ++k) {
-            SetCurveValue(fseq, OpCurve(CurveKind::VFreq, k), f, v.vfreq[k]);
-            SetCurveValue(fseq, OpCurve(CurveKind::VLevel, k), f, v.vlevel[k]);
-            SetCurveValue(fseq, OpCurve(CurveKind::UFreq, k), f, v.ufreq[k]);
-            SetCurveValue(fseq, OpCurve(CurveKind::ULevel, k), f, v.ulevel[k]);
+            if (m.vfreq[k])
+                SetCurveValue(fseq, OpCurve(CurveKind::VFreq, k), f, v.vfreq[k]);
+            if (m.vlevel[k])
+                SetCurveValue(fseq, OpCurve(CurveKind::VLevel, k), f, v.vlevel[k]);
+            if (m.ufreq[k])
+                SetCurveValue(fseq, OpCurve(CurveKind::UFreq, k), f, v.ufreq[k]);
+            if (m.ulevel[k])
+                SetCurveValue(fseq, OpCurve(CurveKind::ULevel, k), f, v.ulevel[k]);
         }
     }
 }

@@ -117,13 +117,28 @@ using PatternValues = std::array<PatternFrameValues, kPatternRows>;
 
 // Fills each column down (an empty cell takes the text above it) and turns
 // every cell into its value. Throws BadCellError for the first cell, in
-// storing order, that is not a note text with an integer octave or an
-// integer level.
+// storing order, that is not a note text with an integer octave or a
+// level from 0 to 127.
 PatternValues ReadPattern(const TrackerPattern& grid);
-// Writes the values into the pattern's frames: pitch first, then per
+// Which values of each frame a store writes.
+struct PatternFrameMask {
+    bool pitch = false;
+    std::array<bool, kOperators> vfreq{}, vlevel{}, ufreq{}, ulevel{};
+};
+using PatternMask = std::array<PatternFrameMask, kPatternRows>;
+
+// The values the user changed: every cell whose text differs from the
+// pattern as it was opened, and below each the rows that repeat it (down to
+// the next cell with a text in that column). A note or octave cell stands
+// for its frequency, a level cell for its level.
+PatternMask ChangedValues(const TrackerPattern& grid, const TrackerPattern& opened);
+PatternMask EveryValue();
+
+// Writes the masked values into the pattern's frames: pitch first, then per
 // operator voiced frequency, voiced level, unvoiced frequency, unvoiced
-// level. The setters clamp and drop frames beyond the frame count.
-void StorePattern(TFSeq& fseq, int pattern, const PatternValues& values);
+// level; every other byte stays as it was. The setters drop frames beyond
+// the frame count.
+void StorePattern(TFSeq& fseq, int pattern, const PatternValues& values, const PatternMask& mask = EveryValue());
 // ReadPattern then StorePattern: a bad cell stores nothing.
 void SaveToFSeq(const TrackerPattern& grid, TFSeq& fseq, int pattern);
 

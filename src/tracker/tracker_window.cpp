@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -79,8 +80,16 @@ TfrmTracker::TfrmTracker(TrackerHost host, QWidget* owner) : QWidget(owner, Qt::
     lblBeyond_->setObjectName("lblBeyond");
     lblBeyond_->setStyleSheet("color: #808080");
 
-    connect(spPattern_, &QSpinBox::valueChanged, this, [this] {
-        Guarded([this] {
+    connect(spPattern_, &QSpinBox::valueChanged, this, [this](int chosen) {
+        Guarded([this, chosen] {
+            if (chosen == pattern_)
+                return;
+            if (!settle()) {
+                const QSignalBlocker quiet(spPattern_);
+                spPattern_->setValue(pattern_);
+                return;
+            }
+            pattern_ = chosen;
             btnOpenClick();
             host_.DrawFSeq();
         });
@@ -121,7 +130,29 @@ QAction* TfrmTracker::addEditAction(const char* name, const QString& caption, co
     return action;
 }
 
-int TfrmTracker::pattern() const { return spPattern_->value(); }
+int TfrmTracker::pattern() const { return pattern_; }
+
+bool TfrmTracker::hasUnstoredEdits() const { return cells_ != opened_; }
+
+bool TfrmTracker::settle()
+{
+    grid_->closeEditor();
+    if (!hasUnstoredEdits())
+        return true;
+    const std::string text = "Pattern " + std::to_string(pattern_) +
+                             " has changes that are not in the FSeq yet. Store them in the FSeq (Save To FSeq)?";
+    switch (AppMessages().askSave(windowTitle().toStdString(), text, "&Store")) {
+    case SaveAnswer::Save:
+        store(StoreWhat::Changed);
+        return true;
+    case SaveAnswer::Discard:
+        btnOpenClick();
+        return true;
+    case SaveAnswer::Cancel:
+        break;
+    }
+    return false;
+}
 
 void TfrmTracker::showBeyond()
 {
@@ -134,11 +165,12 @@ void TfrmTracker::showBeyond()
 void TfrmTracker::btnOpenClick()
 {
     OpenFromFSeq(cells_, host_.document(), pattern());
+    opened_ = cells_;
     grid_->reload();
     showBeyond();
 }
 
-void TfrmTracker::store()
+void TfrmTracker::store(StoreWhat what)
 {
     grid_->closeEditor();
     grid_->viewport()->update();
@@ -149,17 +181,21 @@ void TfrmTracker::store()
         grid_->selectCell(e.col, e.row);
         throw;
     }
+    const PatternMask mask = what == StoreWhat::Everything ? EveryValue() : ChangedValues(cells_, opened_);
     host_.StoreUndo("Tracker");
-    StorePattern(host_.document(), pattern(), values);
+    StorePattern(host_.document(), pattern(), values, mask);
+    // What is stored reads back as the FSeq now holds it.
+    btnOpenClick();
     host_.DrawFSeq();
 }
 
-void TfrmTracker::btnSaveClick() { store(); }
+void TfrmTracker::btnSaveClick() { store(StoreWhat::Changed); }
 
 void TfrmTracker::btnClearClick()
 {
     ClearPattern(cells_);
-    store();
+    // Clear gives every frame of the pattern row 1's notes, whatever the grid showed.
+    store(StoreWhat::Everything);
 }
 
 void TfrmTracker::EditCopyExecute()
@@ -174,13 +210,13 @@ void TfrmTracker::EditPasteExecute()
         return;   // nothing copied yet
     const CellRect sel = grid_->selection();
     PasteCells(cells_, clip_, sel.left, sel.top);
-    store();
+    store(StoreWhat::Changed);
 }
 
 void TfrmTracker::EditDeleteExecute()
 {
     DeleteCells(cells_, grid_->selection());
-    store();
+    store(StoreWhat::Changed);
 }
 
 void TfrmTracker::EditCutExecute()
@@ -196,7 +232,9 @@ void TfrmTracker::changeEvent(QEvent* event)
         // window: coming back from it keeps the grid as the user left it.
         if (!isActiveWindow())
             leftForModal_ = QApplication::activeModalWidget() != nullptr;
-        else if (std::exchange(leftForModal_, false) == false)
+        else if (std::exchange(leftForModal_, false) == false && !hasUnstoredEdits())
+            // Back from the main window: the grid shows what the curves
+            // hold now, unless it holds typing not stored yet.
             Guarded([this] { btnOpenClick(); });
     }
     QWidget::changeEvent(event);
@@ -204,6 +242,12 @@ void TfrmTracker::changeEvent(QEvent* event)
 
 void TfrmTracker::closeEvent(QCloseEvent* event)
 {
+    bool settled = false;
+    Guarded([&] { settled = settle(); });
+    if (!settled) {
+        event->ignore();
+        return;
+    }
     QWidget::closeEvent(event);
     hide();
     // The curve display drops the pattern band.

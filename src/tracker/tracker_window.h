@@ -40,10 +40,17 @@ public:
     const TrackerPattern& cells() const { return cells_; }
     const TSGClipBoard& clipBoard() const { return clip_; }
 
-    // Reads the current pattern from the FSeq into the grid.
+    // Reads the current pattern from the FSeq into the grid; unstored
+    // changes are dropped.
     void btnOpenClick();
-    // Writes the grid into the FSeq (a bad cell stores nothing).
+    // Writes the cells changed since the pattern was opened (with the rows
+    // that repeat them) into the FSeq; a bad cell stores nothing.
     void btnSaveClick();
+    // True while the grid holds changes that are not in the FSeq.
+    bool hasUnstoredEdits() const;
+    // Before the grid's changes could be lost: asks Store / Discard /
+    // Cancel when there are any. False for Cancel (or a store that failed).
+    bool settle();
     void btnClearClick();
     void EditCopyExecute();
     void EditPasteExecute();
@@ -57,12 +64,15 @@ protected:
 private:
     QAction* addEditAction(const char* name, const QString& caption, const QString& hint, const QKeySequence& shortcut,
                            void (TfrmTracker::*handler)());
+    enum class StoreWhat { Changed, Everything };
     // Checks the whole grid, then takes the undo snapshot and stores it.
-    void store();
+    void store(StoreWhat what);
     void showBeyond();
 
     TrackerHost host_;
     TrackerPattern cells_;
+    TrackerPattern opened_;   // the pattern as the FSeq held it when opened
+    int pattern_ = 1;
     TSGClipBoard clip_;
     TrackerGrid* grid_;
     QSpinBox* spPattern_;

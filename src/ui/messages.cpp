@@ -28,11 +28,14 @@ bool BoxMessages::question(const std::string& title, const std::string& text)
     return QMessageBox::question(parent_, Q(title), Q(text)) == QMessageBox::Yes;
 }
 
-SaveAnswer BoxMessages::askSave(const std::string& title, const std::string& text)
+SaveAnswer BoxMessages::askSave(const std::string& title, const std::string& text, const std::string& saveCaption)
 {
-    const auto button = QMessageBox::warning(parent_, Q(title), Q(text),
-                                             QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
-                                             QMessageBox::Save);
+    QMessageBox box(QMessageBox::Warning, Q(title), Q(text),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent_);
+    box.setDefaultButton(QMessageBox::Save);
+    if (!saveCaption.empty())
+        box.button(QMessageBox::Save)->setText(Q(saveCaption));
+    const auto button = static_cast<QMessageBox::StandardButton>(box.exec());
     if (button == QMessageBox::Save)
         return SaveAnswer::Save;
     if (button == QMessageBox::Discard)

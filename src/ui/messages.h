@@ -24,8 +24,10 @@ public:
     virtual void error(const std::string& title, const std::string& text) = 0;
     // True for Yes.
     virtual bool question(const std::string& title, const std::string& text) = 0;
-    // Save / Discard / Cancel; Escape and closing the box cancel.
-    virtual SaveAnswer askSave(const std::string& title, const std::string& text) = 0;
+    // Save / Discard / Cancel; Escape and closing the box cancel. saveCaption,
+    // when given, names the Save button after what it does ("&Store").
+    virtual SaveAnswer askSave(const std::string& title, const std::string& text,
+                               const std::string& saveCaption = {}) = 0;
 };
 
 // Real message boxes, parented to a window.
@@ -36,7 +38,7 @@ public:
     void information(const std::string& title, const std::string& text) override;
     void error(const std::string& title, const std::string& text) override;
     bool question(const std::string& title, const std::string& text) override;
-    SaveAnswer askSave(const std::string& title, const std::string& text) override;
+    SaveAnswer askSave(const std::string& title, const std::string& text, const std::string& saveCaption = {}) override;
 
 private:
     QWidget* parent_;
@@ -55,7 +57,7 @@ public:
         shown.push_back({"question", title, text});
         return answer;
     }
-    SaveAnswer askSave(const std::string& title, const std::string& text) override
+    SaveAnswer askSave(const std::string& title, const std::string& text, const std::string& = {}) override
     {
         shown.push_back({"askSave", title, text});
         return saveAnswer;

@@ -16,6 +16,8 @@
 #include <QSpinBox>
 #include <QTimer>
 
+#include <functional>
+
 namespace vocalith::test {
 namespace {
 
@@ -54,7 +56,7 @@ TEST_F(TrackerWindowTest, ToolsTrackerShowsHidesAndMarksThePattern)
 {
     StartTracker();
     QAction* item = Action("ToolTracker");
-    EXPECT_EQ(item->text(), "Trac&ker");
+    EXPECT_EQ(item->text(), "&Tracker");
     EXPECT_EQ(item->shortcut(), QKeySequence(Qt::Key_F2));
     EXPECT_EQ(item->statusTip(), "Show/Hide the Amazing FSeq Tracker ");
     EXPECT_EQ(tracker->windowTitle(), "The Amazing FSEQ Tracker");
@@ -327,19 +329,108 @@ TEST_F(TrackerWindowTest, PatternsBeyondTheFrameCountAreMarked)
     EXPECT_EQ(Doc(), before);
 }
 
-TEST_F(TrackerWindowTest, BecomingActiveReloadsTheGrid)
+TEST_F(TrackerWindowTest, BecomingActiveReloadsTheGridUnlessItHoldsTyping)
 {
     StartTracker();
     Activate();
+    Activate(main);
+    FSeqSetVLevel(Doc(), 5, 0, 0);
+    Activate();
+    EXPECT_EQ(Cell(5, 6), "127");
+
+    // Typing not stored yet stays through a visit to the main window.
     grid->selectCell(5, 3);
     QTest::keyClicks(grid, "64");
     QTest::keyClick(grid, Qt::Key_Return);
     EXPECT_EQ(Cell(5, 3), "64");
     Activate(main);
-    FSeqSetVLevel(Doc(), 5, 0, 0);
+    FSeqSetVLevel(Doc(), 9, 0, 0);
     Activate();
-    EXPECT_EQ(Cell(5, 3), "");
-    EXPECT_EQ(Cell(5, 6), "127");
+    EXPECT_EQ(Cell(5, 3), "64");
+    EXPECT_TRUE(tracker->hasUnstoredEdits());
+}
+
+// Typing in the grid is not in the FSeq until stored; every way of leaving
+// the pattern asks, and each answer does what it says.
+TEST_F(TrackerWindowTest, LeavingAPatternWithTypingAsksStoreDiscardOrCancel)
+{
+    struct Leave {
+        const char* name;
+        std::function<void()> leave;
+        std::function<bool()> left;   // the grid was given up
+    } ways[] = {
+        {"another pattern", [this] { Find<QSpinBox>("spPattern")->setValue(2); },
+         [this] { return tracker->pattern() == 2; }},
+        {"Tools > Tracker", [this] { Action("ToolTracker")->trigger(); }, [this] { return !tracker->isVisible(); }},
+        {"closing the window", [this] { tracker->close(); }, [this] { return !tracker->isVisible(); }},
+    };
+    const SaveAnswer answers[] = {SaveAnswer::Save, SaveAnswer::Discard, SaveAnswer::Cancel};
+    for (const Leave& way : ways) {
+        for (SaveAnswer answer : answers) {
+            SCOPED_TRACE(std::string(way.name) + " answered " + std::to_string(static_cast<int>(answer)));
+            StartTracker();
+            const TFSeq before = Doc();
+            grid->selectCell(5, 3);
+            QTest::keyClicks(grid, "64");
+            QTest::keyClick(grid, Qt::Key_Return);
+            messages.saveAnswer = answer;
+            way.leave();
+            ASSERT_EQ(messages.shown.size(), 1u);
+            EXPECT_EQ(messages.shown[0].kind, "askSave");
+            EXPECT_EQ(messages.lastText(),
+                      "Pattern 1 has changes that are not in the FSeq yet. Store them in the FSeq (Save To FSeq)?");
+            messages.shown.clear();
+            EXPECT_EQ(way.left(), answer != SaveAnswer::Cancel);
+            EXPECT_EQ(VLevel(2), answer == SaveAnswer::Save ? 63 : 10);
+            if (answer == SaveAnswer::Cancel) {
+                EXPECT_EQ(tracker->pattern(), 1);
+                EXPECT_EQ(Find<QSpinBox>("spPattern")->value(), 1);
+                EXPECT_EQ(Cell(5, 3), "64");
+                EXPECT_EQ(Doc(), before);
+            }
+            // Nothing left to ask about afterwards.
+            if (answer != SaveAnswer::Cancel)
+                EXPECT_FALSE(tracker->hasUnstoredEdits());
+            app.reset();
+        }
+    }
+}
+
+// Save To FSeq writes what was typed (and the rows that repeat it) and no
+// other byte: values off the note grid and silent operators stay as they are.
+TEST_F(TrackerWindowTest, SaveWritesOnlyWhatWasTyped)
+{
+    StartTracker();
+    for (int frame = 0; frame < 64; ++frame) {
+        FSeqSetPitch(Doc(), frame, 1111 + frame);
+        FSeqSetUFreq(Doc(), frame, 6, 0);
+        FSeqSetVLevel(Doc(), frame, 2, frame);
+    }
+    tracker->btnOpenClick();
+    const TFSeq before = Doc();
+    grid->selectCell(5, 60);
+    QTest::keyClicks(grid, "100");
+    QTest::keyClick(grid, Qt::Key_Return);
+    Click(tracker->findChild<QPushButton*>("btnSave"));
+    TFSeq expected = before;
+    for (int frame = 59; frame < 64; ++frame)
+        FSeqSetVLevel(expected, frame, 0, 27);
+    EXPECT_EQ(Doc(), expected);
+
+    // A level out of range is named, not clamped, and nothing is stored.
+    grid->selectCell(8, 10);
+    QTest::keyClicks(grid, "500");
+    QTest::keyClick(grid, Qt::Key_Return);
+    Click(tracker->findChild<QPushButton*>("btnSave"));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.lastText(), "Level 500 is out of range: levels run from 0 (silent) to 127 (loudest)");
+    messages.shown.clear();
+    EXPECT_EQ(Doc(), expected);
+    EXPECT_EQ(grid->currentCol(), 8);
+    EXPECT_EQ(grid->currentRow(), 10);
+    messages.saveAnswer = SaveAnswer::Discard;
+    tracker->close();
+    messages.shown.clear();
 }
 
 }  // namespace

@@ -230,24 +230,25 @@ TEST_F(ConvertSound, RefusalsAreOneLineAndWriteNothing)
     struct Case {
         std::vector<std::string> args;
         std::string shown;
+        int status = 1;   // 2 for a wrong command line
     } cases[] = {
         {{noAnalyzer.string(), wav, out.string()}, "/nonexistent/praat-7"},
         {{Convert(), (dir / "noise.wav").string(), out.string()}, "noise.wav"},
         {{Convert(), wav, out.string(), "--preset", "Nobody"}, "Nobody"},
-        {{Convert(), wav, out.string(), "--set", "MinFP=-3"}, "MinFP"},
-        {{Convert(), wav, out.string(), "--set", "Colour=3"}, "Colour"},
-        {{Convert(), wav, out.string(), "--set", "VUVMethod=Both"}, "Both"},
-        {{Convert(), wav, out.string(), "--vocoder", "1,2,3,4,5,6,7,8,9"}, "eight"},
-        {{Convert(), wav, out.string(), "--vocoder", "60,x"}, "\"x\""},
-        {{Convert(), wav, out.string(), "--shift-oct", "9", "--vocoder", "60"}, "--shift-oct"},
-        {{Convert(), wav, out.string(), "--no-pitch"}, "--vocoder"},
+        {{Convert(), wav, out.string(), "--set", "MinFP=-3"}, "MinFP", 2},
+        {{Convert(), wav, out.string(), "--set", "Colour=3"}, "Colour", 2},
+        {{Convert(), wav, out.string(), "--set", "VUVMethod=Both"}, "Both", 2},
+        {{Convert(), wav, out.string(), "--vocoder", "1,2,3,4,5,6,7,8,9"}, "eight", 2},
+        {{Convert(), wav, out.string(), "--vocoder", "60,x"}, "\"x\"", 2},
+        {{Convert(), wav, out.string(), "--shift-oct", "9", "--vocoder", "60"}, "--shift-oct", 2},
+        {{Convert(), wav, out.string(), "--no-pitch"}, "--vocoder", 2},
         {{Convert(), (test::FixturePath("") / "..").string() + "/nothing.syx", out.string(), "--preset", "Male"},
          "nothing.syx"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[1] + " " + c.shown);
         const auto r = test::RunProgram(c.args);
-        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_NE(r.err.find(c.shown), std::string::npos) << r.err;
         EXPECT_EQ(test::ReadText(out), "old contents");

@@ -260,6 +260,7 @@ TEST(Convert, BadInputFailsWithOneLineAndWritesNothing)
     struct Case {
         std::vector<std::string> args;
         std::string mustName;   // text the error line must hold
+        int status = 1;         // 2 for a wrong command line
     } cases[] = {
         {{(dir / "voice.syx").string(), (dir / "o1.syx").string()}, "voice.syx"},
         {{(dir / "missing.syx").string(), (dir / "o2.syx").string()}, "missing.syx"},
@@ -269,12 +270,12 @@ TEST(Convert, BadInputFailsWithOneLineAndWritesNothing)
         {{(dir / "song.xyz").string(), (dir / "o6.syx").string()}, "song.xyz"},
         {{(dir / "good.syx").string(), (dir / "o7.txt").string()}, "o7.txt"},
         {{(dir / "good.syx").string(), (dir / "no-such-dir" / "o8.syx").string()}, "o8.syx"},
-        {{(dir / "good.syx").string(), (dir / "o9.syx").string(), "--frames", "100"}, "--frames"},
+        {{(dir / "good.syx").string(), (dir / "o9.syx").string(), "--frames", "100"}, "--frames", 2},
         {{"--info", (dir / "voice.syx").string()}, "voice.syx"},
     };
     for (const auto& c : cases) {
         const auto r = RunConvert(c.args);
-        EXPECT_EQ(r.status, 1) << c.args[0];
+        EXPECT_EQ(r.status, c.status) << c.args[0];
         EXPECT_TRUE(r.out.empty()) << r.out;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_NE(r.err.find(c.mustName), std::string::npos) << r.err;
@@ -294,9 +295,9 @@ test::ProcessResult RunConvertIn(const fs::path& dir, std::vector<std::string> a
     return test::RunProgram(args);
 }
 
-void ExpectOneLineNaming(const test::ProcessResult& r, const std::string& shown)
+void ExpectOneLineNaming(const test::ProcessResult& r, const std::string& shown, int status = 1)
 {
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, status);
     EXPECT_TRUE(r.out.empty()) << r.out;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_EQ(r.err.back(), '\n');
@@ -468,7 +469,7 @@ TEST(Convert, DoubleDashEndsTheOptions)
     test::WriteText(dir / "-x.txt", TextDump(10));
     {
         const auto r = RunConvertIn(dir.path(), {"-x.txt", "out.syx"});
-        ExpectOneLineNaming(r, "unknown option \"-x.txt\"");
+        ExpectOneLineNaming(r, "unknown option \"-x.txt\"", 2);
     }
     {
         const auto r = RunConvertIn(dir.path(), {"--frames", "128", "--", "-x.txt", "--name"});

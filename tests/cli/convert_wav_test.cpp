@@ -42,8 +42,8 @@ TEST(ConvertWav, RendersTheFSeqToSound)
     EXPECT_EQ(WaveHeader(dir / "out.wav"), "1 44100 34857\n");
 
     r = RunConvert({(dir / "in.syx").string(), (dir / "out.wav").string(), "--rate", "22050"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "vocalith-convert: --rate takes 44100 or 48000, not \"22050\"\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "vocalith-convert: --rate takes 44100 or 48000, not \"22050\" (see vocalith-convert --help)\n");
     EXPECT_EQ(WaveHeader(dir / "out.wav"), "1 44100 34857\n");   // the refused run left it alone
 }
 

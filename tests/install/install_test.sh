@@ -1,8 +1,9 @@
 #!/bin/bash
 # Installs the build into a scratch prefix and runs both programs from there
 # with a program folder they cannot write to, then checks where the settings
-# went. Then builds the Debian package, unpacks it into a scratch root and
-# runs the converter from there.
+# went. Then builds the Debian package, has lintian and appstreamcli check it
+# (any error or warning fails), unpacks it into a scratch root and runs the
+# converter from there.
 #   install_test.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -15,12 +16,39 @@ prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for f in bin/vocalith bin/vocalith-convert share/vocalith/EMPTY.SYX share/vocalith/PRESET.ini \
          share/vocalith/help/index.html share/applications/vocalith.desktop \
-         share/icons/hicolor/scalable/apps/vocalith.svg share/mime/packages/vocalith.xml; do
+         share/icons/hicolor/scalable/apps/vocalith.svg share/mime/packages/vocalith.xml \
+         share/metainfo/org.vocalith.Vocalith.metainfo.xml share/doc/vocalith/copyright \
+         share/doc/vocalith/changelog.Debian.gz share/man/man1/vocalith.1.gz share/man/man1/vocalith-convert.1.gz; do
     [ -e "$prefix/$f" ] || fail "not installed: $f"
 done
 grep -q '^Exec=vocalith %f$' "$prefix/share/applications/vocalith.desktop" || fail "desktop entry: Exec"
 grep -q '^MimeType=application/x-fs1r-sysex;$' "$prefix/share/applications/vocalith.desktop" || fail "desktop entry: MimeType"
 grep -q 'glob pattern="\*.syx"' "$prefix/share/mime/packages/vocalith.xml" || fail "mime type: .syx"
+
+# Both programs answer --version with the package's version, and the manual
+# pages hold their options.
+version=$(sed -n 's/^project(Vocalith VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")
+[ -n "$version" ] || fail "no version in CMakeLists.txt"
+[ "$("$prefix/bin/vocalith-convert" --version)" = "vocalith-convert $version" ] || fail "vocalith-convert --version"
+[ "$(env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/vocalith" --version)" = "vocalith $version" ] || fail "vocalith --version"
+zcat "$prefix/share/man/man1/vocalith-convert.1.gz" | grep -q -- '--vocoder' || fail "converter manual page lacks --vocoder"
+zcat "$prefix/share/man/man1/vocalith.1.gz" | grep -q -- '--version' || fail "editor manual page lacks --version"
+
+# The desktop's file types: a .syx name, or a dump that starts F0 43 n 5E
+# whatever its name, is ours; another maker's system-exclusive file is not.
+if command -v update-mime-database >/dev/null && command -v gio >/dev/null; then
+    mime=$work/mime
+    mkdir -p "$mime/mime/packages"
+    cp /usr/share/mime/packages/freedesktop.org.xml "$prefix/share/mime/packages/vocalith.xml" "$mime/mime/packages/"
+    update-mime-database "$mime/mime" >/dev/null 2>&1 || fail "update-mime-database refused the mime type"
+    printf '\xf0\x43\x00\x5e\x60\x00\x00' >"$work/fseqdump"
+    printf '\xf0\x43\x0a\x5e\x60\x00\x00' >"$work/otherdevice"
+    printf '\xf0\x41\x10\x42\x12\x00\x00' >"$work/othermaker"
+    sniff() { XDG_DATA_HOME="$mime" XDG_DATA_DIRS="$mime" gio info -a standard::content-type "$1" | sed -n 's/.*standard::content-type: //p'; }
+    [ "$(sniff "$work/fseqdump")" = application/x-fs1r-sysex ] || fail "an FSeq dump reads as $(sniff "$work/fseqdump")"
+    [ "$(sniff "$work/otherdevice")" = application/x-fs1r-sysex ] || fail "device 10's dump reads as $(sniff "$work/otherdevice")"
+    [ "$(sniff "$work/othermaker")" != application/x-fs1r-sysex ] || fail "another maker's dump reads as an FSeq"
+fi
 
 # The programs run as a user who cannot write the program folder: root can
 # write anywhere, so a root test runs them as nobody.
@@ -91,6 +119,19 @@ run_editor "second start"
 # The Debian package installs into a scratch root and its converter runs there.
 (cd "$build" && cpack -G DEB -B "$work/deb" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log" >&2; fail "cpack"; }
 deb=$(ls "$work"/deb/*.deb)
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version $(dpkg-deb -f "$deb" Version), program $version"
+
+# What a distribution checks: lintian, pedantic, and the AppStream file.
+command -v lintian >/dev/null || fail "lintian is not installed (tools/bootstrap.sh installs it)"
+command -v appstreamcli >/dev/null || fail "appstreamcli is not installed (tools/bootstrap.sh installs appstream)"
+status=0
+lintian --pedantic --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1 || status=$?
+if grep -E '^[EW]: ' "$work/lintian.log" >&2; then
+    fail "lintian found errors or warnings"
+fi
+[ "$status" -le 1 ] || { cat "$work/lintian.log" >&2; fail "lintian ended with status $status"; }
+appstreamcli validate --no-net "$prefix/share/metainfo/org.vocalith.Vocalith.metainfo.xml" >"$work/appstream.log" 2>&1 ||
+    { cat "$work/appstream.log" >&2; fail "appstreamcli validate"; }
 dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || fail "package depends on no Qt: $(dpkg-deb -f "$deb" Depends)"
 root=$work/root
 dpkg -x "$deb" "$root"

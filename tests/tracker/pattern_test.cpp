@@ -165,9 +165,9 @@ TEST(TrackerPattern, SaveFillsEmptyCellsFromAbove)
 TEST(TrackerPattern, LevelTextsAndBadCells)
 {
     const TFSeq base = MarkedFSeq(3, 10, 20);
-    // Levels: any integer, clamped as the setters clamp.
+    // Levels: integers from 0 to 127; out of range is refused below.
     struct Level { const char* text; int stored; } levels[] = {
-        {"0", 127}, {"127", 0}, {"64", 63}, {" 5", 122}, {"+5", 122}, {"200", 0}, {"-5", 127},
+        {"0", 127}, {"127", 0}, {"64", 63}, {" 5", 122}, {"+5", 122},
     };
     for (const auto& c : levels) {
         TrackerPattern grid = Opened(base, 1);
@@ -188,6 +188,9 @@ TEST(TrackerPattern, LevelTextsAndBadCells)
         {50, 64, "5 ", 50, 64, "'5 ' is not a valid integer value"},
         {4, 20, "x", 4, 20, "'x' is not a valid integer value"},               // octave of operator 1
         {2, 1, "", 2, 1, "'' is not a valid integer value"},
+        {29, 1, "500", 29, 1, "Level 500 is out of range: levels run from 0 (silent) to 127 (loudest)"},
+        {50, 64, "128", 50, 64, "Level 128 is out of range: levels run from 0 (silent) to 127 (loudest)"},
+        {5, 10, "-5", 5, 10, "Level -5 is out of range: levels run from 0 (silent) to 127 (loudest)"},
     };
     for (const auto& c : bad) {
         TrackerPattern grid = Opened(base, 1);
@@ -370,4 +373,74 @@ TEST(TrackerPattern, FrequencyCellsTellTheHertzTheyPlay)
     EXPECT_FALSE(CellHz(grid, 5, 1));   // a level
     EXPECT_FALSE(CellHz(grid, 1, 9));   // octave "x"
     EXPECT_FALSE(CellHz(grid, 0, 1));
+}
+
+// A pattern opened from a recording holds values off the note grid and
+// silent operators at 0 Hz; storing a few typed cells writes those cells and
+// the rows that repeat them, and leaves every other byte as it was.
+TEST(TrackerPattern, StoringChangedCellsLeavesTheRestAsItWas)
+{
+    TFSeq base = VariedFSeq();
+    for (int i = 0; i < kMaxFrames; ++i) {
+        FSeqSetPitch(base, i, FSeqGetPitch(base, i) + 7);   // off the note grid
+        FSeqSetVFreq(base, i, 2, FSeqGetVFreq(base, i, 2) + 11);
+        FSeqSetUFreq(base, i, 6, 0);                          // unused operators
+        FSeqSetUFreq(base, i, 7, 0);
+    }
+    const TrackerPattern opened = Opened(base, 2);
+    // The column's next text below a cell, where the typed value stops.
+    auto nextText = [&](int col, int row) {
+        int r = row + 1;
+        while (r <= 64 && opened.cell(col, r).empty())
+            ++r;
+        return r;
+    };
+    struct Edit { int col, row; const char* text; } edits[] = {
+        {5, 10, "100"},   // voiced level of operator 1
+        {1, 20, "A "},    // pitch note
+        {9, 3, "C "},     // voiced note of operator 3 (the off-grid one)
+        {10, 3, "1"},     // and its octave
+        {50, 60, "0"},    // unvoiced level of operator 8
+        {48, 40, "G "},   // unvoiced note of operator 8 (silent)
+    };
+    TrackerPattern grid = opened;
+    for (const Edit& e : edits)
+        grid.setCell(e.col, e.row, e.text);
+    TFSeq f = base;
+    StorePattern(f, 2, ReadPattern(grid), ChangedValues(grid, opened));
+
+    auto within = [&](int col, int row) {
+        for (const Edit& e : edits)
+            if (e.col == col && row >= e.row && row < nextText(col, e.row))
+                return true;
+        return false;
+    };
+    int changed = 0;
+    for (int row = 1; row <= 64; ++row) {
+        const int frame = 64 + row - 1;
+        auto expectKept = [&](bool written, int now, int was, const char* what) {
+            if (written)
+                ++changed;
+            else
+                EXPECT_EQ(now, was) << what << " frame " << frame;
+        };
+        expectKept(within(1, row), FSeqGetPitch(f, frame), FSeqGetPitch(base, frame), "pitch");
+        for (int op = 0; op < kOperators; ++op) {
+            const int v = 3 + 3 * op, u = 27 + 3 * op;
+            expectKept(within(v, row) || within(v + 1, row), FSeqGetVFreq(f, frame, op), FSeqGetVFreq(base, frame, op), "vfreq");
+            expectKept(within(v + 2, row), FSeqGetVLevel(f, frame, op), FSeqGetVLevel(base, frame, op), "vlevel");
+            expectKept(within(u, row) || within(u + 1, row), FSeqGetUFreq(f, frame, op), FSeqGetUFreq(base, frame, op), "ufreq");
+            expectKept(within(u + 2, row), FSeqGetULevel(f, frame, op), FSeqGetULevel(base, frame, op), "ulevel");
+        }
+    }
+    EXPECT_GT(changed, 0);
+    EXPECT_EQ(FSeqGetVLevel(f, 64 + 9, 0), 27);
+    // The other patterns and the header are untouched.
+    for (int frame : {0, 63, 128, 511})
+        EXPECT_EQ(FSeqGetPitch(f, frame), FSeqGetPitch(base, frame)) << frame;
+
+    // Nothing changed: nothing written, off-grid values and all.
+    TFSeq same = base;
+    StorePattern(same, 2, ReadPattern(opened), ChangedValues(opened, opened));
+    EXPECT_EQ(same, base);
 }

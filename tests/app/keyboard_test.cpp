@@ -1,0 +1,203 @@
+// The program driven from the keyboard: menu letters, the keys of the
+// commands, Space and the focus of the curve area, the manual's keys, and
+// the first window fitting a small screen.
+
+#include "editing_fixture.h"
+
+#include "app/help_window.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDockWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTextBrowser>
+
+#include <map>
+#include <set>
+
+namespace vocalith::test {
+namespace {
+
+class KeyboardTest : public EditingTest {};
+
+// The letter after a single '&', upper case; none for "&&" or no letter.
+std::optional<QChar> Mnemonic(const QString& text)
+{
+    for (int i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&')
+            continue;
+        if (text[i + 1] == '&') {
+            ++i;
+            continue;
+        }
+        return text[i + 1].toUpper();
+    }
+    return std::nullopt;
+}
+
+// Every item of every menu has a letter of its own in that menu, and the
+// letters that work anywhere in a window (menu bar titles, buttons, labels
+// of fields) are not shared inside that window.
+TEST_F(KeyboardTest, EveryMenuItemHasALetterAndNoLetterHasTwoOwners)
+{
+    Start();
+    main->tracker().window()->show();   // the tool windows exist once shown
+    std::set<QMenu*> menus;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* m = qobject_cast<QMenu*>(top))
+            menus.insert(m);
+        for (QMenu* m : top->findChildren<QMenu*>())
+            menus.insert(m);
+    }
+    ASSERT_GT(menus.size(), 5u);
+    for (QMenu* menu : menus) {
+        std::map<QChar, QStringList> owners;
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator() || a->text().isEmpty() || !a->isVisible())
+                continue;
+            const auto letter = Mnemonic(a->text());
+            EXPECT_TRUE(letter) << a->text().toStdString() << " in " << menu->title().toStdString() << " "
+                                << menu->objectName().toStdString();
+            if (letter)
+                owners[*letter] << a->text();
+        }
+        for (const auto& [letter, texts] : owners)
+            EXPECT_EQ(texts.size(), 1) << "Alt+" << QString(letter).toStdString() << " in "
+                                       << menu->title().toStdString() << menu->objectName().toStdString() << ": "
+                                       << texts.join(", ").toStdString();
+    }
+
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMenu*>(top))
+            continue;
+        std::map<QChar, QStringList> owners;
+        auto add = [&](const QString& text) {
+            if (const auto letter = Mnemonic(text))
+                owners[*letter] << text;
+        };
+        for (QMenuBar* bar : top->findChildren<QMenuBar*>())
+            for (QAction* a : bar->actions())
+                add(a->text());
+        for (QAbstractButton* b : top->findChildren<QAbstractButton*>())
+            if (b->window() == top)
+                add(b->text());
+        for (QLabel* l : top->findChildren<QLabel*>())
+            if (l->window() == top && l->buddy())
+                add(l->text());
+        for (const auto& [letter, texts] : owners)
+            EXPECT_EQ(texts.size(), 1) << "Alt+" << QString(letter).toStdString() << " in "
+                                       << top->objectName().toStdString() << ": " << texts.join(", ").toStdString();
+    }
+}
+
+TEST_F(KeyboardTest, CommandsHaveTheKeysADesktopUserExpects)
+{
+    Start();
+    struct Key { const char* action; const char* key; } keys[] = {
+        {"MidiSend", "Ctrl+Shift+Return"}, {"FileSaveAs", "Ctrl+Shift+S"}, {"FileExit", "Ctrl+Q"},
+        {"FileSave", "Ctrl+S"},           {"FileOpen", "Ctrl+O"},         {"MidiPlay", "Space"},
+        {"TbSelect", "Ctrl+1"},           {"tbScratch", "Ctrl+4"},
+    };
+    for (const Key& k : keys) {
+        QAction* a = main->findChild<QAction*>(k.action);
+        ASSERT_TRUE(a) << k.action;
+        EXPECT_EQ(a->shortcut(), QKeySequence(k.key)) << k.action;
+        // The menus show the key beside the item.
+        bool inAMenu = false;
+        for (QObject* o : a->associatedObjects())
+            inAMenu = inAMenu || qobject_cast<QMenu*>(o);
+        EXPECT_TRUE(inAMenu) << k.action;
+    }
+    // F10 belongs to the desktop (the menu bar), not to a 45-second transfer.
+    for (QAction* a : main->findChildren<QAction*>())
+        EXPECT_FALSE(a->shortcuts().contains(QKeySequence(Qt::Key_F10))) << a->objectName().toStdString();
+}
+
+TEST_F(KeyboardTest, SpacePlaysOnlyFromTheCurveAreaAndAClickGivesItTheKeys)
+{
+    Start();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    QSignalSpy played(Action("MidiPlay"), &QAction::triggered);
+
+    // A focused check box takes Space for itself.
+    QCheckBox* box = nullptr;
+    for (QCheckBox* b : main->findChildren<QCheckBox*>())
+        if (b->isVisible() && b->focusPolicy() & Qt::TabFocus)
+            box = b;
+    ASSERT_TRUE(box);
+    box->setFocus();
+    const bool was = box->isChecked();
+    QTest::keyClick(box, Qt::Key_Space);
+    EXPECT_NE(box->isChecked(), was);
+    EXPECT_EQ(played.count(), 0);
+
+    // A click in the curve area moves the keys there, and Space plays.
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(view->width() / 2, view->height() / 2));
+    EXPECT_TRUE(view->hasFocus());
+    QTest::keyClick(view, Qt::Key_Space);
+    EXPECT_EQ(played.count(), 1);
+    messages.shown.clear();   // no sound card here
+}
+
+TEST_F(KeyboardTest, TheManualClosesWithEscapeAndSearchesWithCtrlF)
+{
+    test::WriteText(dir / "manual.html", "<html><body><p>First the curves.</p><p>Then the tracker.</p>"
+                                         "<p>The tracker again.</p></body></html>");
+    TfrmHelp help;
+    ASSERT_TRUE(help.showManual(dir / "manual.html"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&help));
+    help.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&help));
+
+    QTest::keySequence(&help, QKeySequence::Find);
+    auto* find = help.findChild<QLineEdit*>("edFind");
+    ASSERT_TRUE(find);
+    EXPECT_TRUE(find->hasFocus());
+    QTest::keyClicks(find, "tracker");
+    EXPECT_EQ(help.browser()->textCursor().selectedText(), "tracker");
+    const int first = help.browser()->textCursor().position();
+    QTest::keyClick(find, Qt::Key_Return);
+    EXPECT_GT(help.browser()->textCursor().position(), first);
+    QTest::keyClick(find, Qt::Key_Return);   // round the end to the first again
+    EXPECT_EQ(help.browser()->textCursor().position(), first);
+    QTest::keyClicks(find, "zebra");
+    EXPECT_FALSE(help.findText());
+
+    QTest::keyClick(help.browser(), Qt::Key_Escape);
+    EXPECT_FALSE(help.isVisible());
+}
+
+// At 1280x720 every shown panel fits its width: none needs a sideways scroll bar.
+TEST_F(KeyboardTest, TheFirstWindowFitsA1280By720Screen)
+{
+    Start();
+    main->showNormal();
+    main->resize(1280, 720);
+    QTest::qWait(50);
+    QApplication::processEvents();
+    int shown = 0;
+    for (QDockWidget* dock : main->findChildren<QDockWidget*>()) {
+        if (!dock->isVisible())
+            continue;
+        ++shown;
+        auto* scroll = qobject_cast<QScrollArea*>(dock->widget());
+        ASSERT_TRUE(scroll) << dock->objectName().toStdString();
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible())
+            << dock->objectName().toStdString() << " is " << dock->width() << " wide and needs "
+            << scroll->widget()->minimumSizeHint().width();
+    }
+    EXPECT_GE(shown, 3);
+    EXPECT_LE(main->frameGeometry().width(), 1280);
+    EXPECT_LE(main->height(), 720);
+}
+
+}  // namespace
+}  // namespace vocalith::test
