@@ -51,8 +51,8 @@ std::optional<int> HandleCommandLine(int argc, char** argv)
         parser.addOption(o);
     }
     parser.addPositionalArgument("file",
-                                 "A file to open as File > Open does: an FSeq dump (.syx), a text dump, a\n"
-                                 "tracker module, an analysis or a recording to import. Put -- before a\n"
+                                 "A file to open as File > Open does: an FSeq dump (.syx), a text dump, a "
+                                 "tracker module, an analysis or a recording to import. Put -- before a "
                                  "name that starts with -.",
                                  "[file]");
 

@@ -6,6 +6,8 @@
 #include "app/playback_controller.h"
 #include "app/sysex_choice.h"
 #include "model/file_io.h"
+#include "editor/curve_view.h"
+#include "model/error.h"
 #include "model/midi_export.h"
 #include "model/open_file.h"
 #include "model/smf_writer.h"
@@ -19,6 +21,7 @@
 #include <QFileDialog>
 #include <QMainWindow>
 #include <QMenu>
+#include <QRegularExpression>
 
 namespace vocalith {
 namespace {
@@ -45,8 +48,8 @@ DocumentController::DocumentController(EditorState& state, DocumentView& documen
     setObjectName("DocumentController");
     chooser_ = [this](const FileDialogRequest& r) {
         if (r.kind == FileDialogRequest::Kind::Open)
-            return QFileDialog::getOpenFileName(&window_, r.title, r.folder, r.filter);
-        return QFileDialog::getSaveFileName(&window_, r.title, r.folder, r.filter);
+            return QFileDialog::getOpenFileName(&window_, r.title, r.folder, r.filter, r.selectedFilter);
+        return QFileDialog::getSaveFileName(&window_, r.title, r.folder, r.filter, r.selectedFilter);
     };
     // The recent files follow the last item the menu has now (Exit).
     recentSeparator_ = fileMenu_.addSeparator();
@@ -88,9 +91,18 @@ void DocumentController::storeRecentFiles() const { StoreRecentFiles(recent_.fil
 
 void DocumentController::openRecent(std::size_t index)
 {
+    const std::string listed = recent_.files().at(index);
+    const std::string file = Trimmed(listed);
+    // A file that is gone leaves the list, with the message that says so.
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::status(file, ec))) {
+        recent_.remove(listed);
+        rebuildRecentMenu();
+        storeRecentFiles();
+        throw Error("Cannot open " + file + "\r\nThe file is no longer there; it has been taken off the list of recent files.");
+    }
     if (!maybeSave())
         return;
-    const std::string file = Trimmed(recent_.files().at(index));
     addRecent(file);
     doImport(file);
 }
@@ -134,6 +146,7 @@ void DocumentController::FileNew()
 {
     if (!maybeSave())
         return;
+    storeReplaceUndo("New");
     LoadFSeq(TemplatePath().string());
     FSeqSetHeader(state_.doc, HeaderField::FrameFormat, 3);
     state_.doc.FileName.clear();
@@ -152,7 +165,7 @@ void DocumentController::FileOpen()
                                    "Windows Wave (*.wav);;Sound Files (%1);;Text Dumps (*.txt *.sy);;"
                                    "Praat Formant Files (*.pra);;Amiga Tracker Module (*.mod mod.*);;All Files (*)")
                                .arg(sounds);
-    const QString file = chooser_({FileDialogRequest::Kind::Open, "Import WaveFile", filter, dialogFolder()});
+    const QString file = chooser_({FileDialogRequest::Kind::Open, "Open", filter, dialogFolder()});
     if (!file.isEmpty())
         doImport(file.toStdString());
 }
@@ -177,11 +190,23 @@ void DocumentController::FileSave()
 
 void DocumentController::FileSaveAs()
 {
-    const QString file = chooser_({FileDialogRequest::Kind::Save, "Save As Raw Sysex File",
-                                   "FS1-R Native Sysex (*.syx *.fsq);;Midi Tracks (*.mid);;Wave Sound (*.wav);;All Files (*)",
-                                   dialogFolder()});
-    if (!file.isEmpty())
-        saveAs(file.toStdString());
+    QString chosen;
+    QString file = chooser_({FileDialogRequest::Kind::Save, "Save As Raw Sysex File",
+                             "FS1-R Native Sysex (*.syx *.fsq);;Midi Tracks (*.mid);;Wave Sound (*.wav);;All Files (*)",
+                             dialogFolder(), &chosen});
+    if (file.isEmpty())
+        return;
+    // A bare name takes the extension of the type chosen ("Wave Sound (*.wav)"
+    // writes name.wav); "All Files" leaves it to saveAs.
+    if (LowerExtension(file.toStdString()).empty()) {
+        const int star = chosen.indexOf("*.");
+        if (star >= 0) {
+            const QString ext = chosen.mid(star + 1).section(QRegularExpression("[ )]"), 0, 0);
+            if (ext.size() > 1)
+                file += ext;
+        }
+    }
+    saveAs(file.toStdString());
 }
 
 // A bare name gets ".syx". Anything else unknown is refused with a message,
@@ -229,20 +254,44 @@ void DocumentController::markSaved()
 {
     savedImage_ = documentImage();
     window_.setWindowModified(false);
+    showStartHint();
 }
 
 void DocumentController::refreshCaption()
 {
     // "[*]" is where the desktop puts its modified mark; unmodified, it shows nothing.
-    window_.setWindowTitle(Q("Vocalith - " + state_.doc.FileName + " (" + Trimmed(FSeqDisplayName(state_.doc)) + ")[*]"));
+    const std::string name = "(" + Trimmed(FSeqDisplayName(state_.doc)) + ")";
+    const std::string file = state_.doc.FileName.empty() ? name : state_.doc.FileName + " " + name;
+    window_.setWindowTitle(Q("Vocalith - " + file + "[*]"));
     if (!savedImage_.empty())
         window_.setWindowModified(isDocumentModified());
+    showStartHint();
+}
+
+// A new document that nothing has been done to says where to start.
+void DocumentController::showStartHint()
+{
+    if (!hintView_)
+        return;
+    const bool untouched = state_.doc.FileName.empty() && !savedImage_.empty() && !isDocumentModified();
+    hintView_->setEmptyHint(untouched ? QString("Open a recording (Ctrl+O) or drop one here to make an FSeq,\n"
+                                                "or draw curves with the pointer tools (Ctrl+1 to Ctrl+4)")
+                                      : QString());
+}
+
+void DocumentController::storeReplaceUndo(const std::string& name)
+{
+    document_.StoreUndo(name);
+    state_.undo.Replaced = true;
+    state_.undo.SavedImage = savedImage_;
 }
 
 // Asks before unsaved changes would be lost. False when the user cancels or a
 // save did not happen (Save As dismissed); a failed save throws.
 bool DocumentController::maybeSave()
 {
+    if (pendingEdits_ && !pendingEdits_())
+        return false;
     if (savedImage_.empty() || !isDocumentModified())
         return true;
     std::string shown = state_.doc.FileName;

@@ -28,6 +28,7 @@ class QMenu;
 
 namespace vocalith {
 
+class CurveView;
 class DocumentView;
 class EditingController;
 class ImportController;
@@ -38,6 +39,8 @@ struct FileDialogRequest {
     QString title;
     QString filter;
     QString folder;
+    // Where the chooser puts the filter the user picked, when asked to.
+    QString* selectedFilter = nullptr;
 };
 using FileChooser = std::function<QString(const FileDialogRequest&)>;
 
@@ -70,8 +73,19 @@ public:
 
     // Unsaved changes: the document differs from what was last loaded or saved.
     bool isDocumentModified() const;
-    // Asks "Save changes to ...?" when there are unsaved changes; false to stop.
+    // Asks "Save changes to ...?" when there are unsaved changes; false to
+    // stop. Windows with changes of their own not yet in the document (the
+    // tracker) are asked first, through setPendingEdits.
     bool maybeSave();
+    void setPendingEdits(std::function<bool()> settle) { pendingEdits_ = std::move(settle); }
+    // The curve area that tells an untouched new document where to start.
+    void setHintView(CurveView* view) { hintView_ = view; }
+    // Takes the undo step of a New or an Open just before the document is
+    // replaced: it brings back the document with its file and unsaved mark.
+    void storeReplaceUndo(const std::string& name);
+    // The document as last loaded or saved, which Undo and Redo of a New or
+    // an Open swap with their step's.
+    std::vector<std::uint8_t>& savedImage() { return savedImage_; }
     // The caption from the file name and the FSeq's name, and the unsaved mark.
     void refreshCaption();
 
@@ -86,6 +100,7 @@ public:
 private:
     std::vector<std::uint8_t> documentImage() const;
     void markSaved();
+    void showStartHint();
     void rebuildRecentMenu();
     void openRecent(std::size_t index);
 
@@ -100,6 +115,8 @@ private:
     QList<QAction*> recentActions_;
     QAction* recentSeparator_ = nullptr;
     std::vector<std::uint8_t> savedImage_;   // the document as last loaded or saved
+    std::function<bool()> pendingEdits_;
+    CurveView* hintView_ = nullptr;
 };
 
 }  // namespace vocalith

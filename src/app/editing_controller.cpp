@@ -181,7 +181,7 @@ void EditingController::updateUndoActions()
 
 void EditingController::RestoreUndo()
 {
-    state_.RestoreUndo();
+    state_.RestoreUndo(savedImage_);
     SetControls();
     updateUndoActions();
 }
@@ -196,7 +196,7 @@ void EditingController::EditUndoExecute()
 
 void EditingController::EditRedoExecute()
 {
-    if (!state_.Redo())
+    if (!state_.Redo(savedImage_))
         return;
     SetControls();
     updateUndoActions();

@@ -53,6 +53,9 @@ public:
     // The Edit menu's Undo and Redo, kept enabled only with a step to take
     // and captioned with its name ("&Undo Smooth").
     void setUndoActions(QAction* undo, QAction* redo);
+    // The document's image as last loaded or saved, which a step that
+    // replaced the whole document (New, Open) swaps with its own.
+    void setSavedImage(std::vector<std::uint8_t>* image) { savedImage_ = image; }
     // The snapshot before a change, under the name the captions show.
     void StoreUndo(const std::string& name);
     // The snapshot back, the header shown again.
@@ -76,6 +79,7 @@ private:
     QList<QAction*> toolActions_;
     QAction* undo_ = nullptr;
     QAction* redo_ = nullptr;
+    std::vector<std::uint8_t>* savedImage_ = nullptr;
 };
 
 }  // namespace vocalith

@@ -12,6 +12,8 @@
 
 #include <QApplication>
 
+#include <filesystem>
+
 namespace vocalith {
 namespace {
 
@@ -132,7 +134,9 @@ bool ImportController::analyse(const std::string& file, const ImportSettings& se
 // its file and its header.
 void ImportController::commit(TFSeq scratch, const std::string& file, bool bulkDump)
 {
-    if (!bulkDump)
+    if (window_.storeOpenUndo)
+        window_.storeOpenUndo("Open " + std::filesystem::path(file).filename().string());
+    else if (!bulkDump)
         document_.StoreUndo(kImportTitle);
     state_.doc = std::move(scratch);
     state_.doc.FileName = bulkDump ? file : std::string();

@@ -77,7 +77,7 @@ TfrmMain::TfrmMain(std::unique_ptr<MidiIn> midiIn, std::unique_ptr<MidiOut> midi
                                        [] { return Globals().DeviceNumber; }))
 {
     setObjectName("frmMain");
-    setWindowTitle("Vocalith - Untitled");
+    setWindowTitle("Vocalith - (untitled)");
 
     if (!std::filesystem::exists(TemplatePath())) {
         templatePresent_ = false;
@@ -379,6 +379,7 @@ void TfrmMain::buildDisplay()
         syncTimeBar();
     });
     connect(curveView_, &CurveView::viewMoved, this, [this] { syncTimeBar(); });
+    connect(curveView_, &CurveView::selectionChangedByKeys, this, [this] { Guarded([this] { DrawFSeq(); }); });
     connect(timeBar_, &QScrollBar::valueChanged, curveView_, &CurveView::setOffset);
 
     // The curve area's context menu.
@@ -513,12 +514,20 @@ void TfrmMain::buildImport()
     window.SetControls = [this] { SetControls(); };
     window.edNameExit = [this] { editing_->edNameExit(); };
     window.selectAllCurves = [this] { curvePanel_->btnAllOscClick(); };
+    window.storeOpenUndo = [this](const std::string& name) {
+        if (documents_)
+            documents_->storeReplaceUndo(name);
+    };
     import_ = std::make_unique<ImportController>(state_, *this, std::move(window), this);
 }
 
 void TfrmMain::buildDocuments()
 {
     documents_ = std::make_unique<DocumentController>(state_, *this, *editing_, *import_, *this, *fileMenu_);
+    // The tracker's unstored typing is asked about before the document goes.
+    documents_->setPendingEdits([this] { return tracker_->settle(); });
+    editing_->setSavedImage(&documents_->savedImage());
+    documents_->setHintView(curveView_);
 }
 
 void TfrmMain::buildPlayback()
@@ -638,7 +647,7 @@ void TfrmMain::manual()
     if (!help_)
         help_ = new TfrmHelp(this);
     if (!help_->showManual(ManualPath()))
-        AppMessages().error("Ooops", "Unable to open helpfile " + ManualPath().string());
+        AppMessages().error("Vocalith Manual", "Unable to open the manual " + ManualPath().string());
 }
 
 // Hints go to the hint field, and to the status bar while that is hidden.

@@ -27,6 +27,8 @@ public:
             files_.resize(kMax);
     }
 
+    void remove(const std::string& file) { files_.erase(std::remove(files_.begin(), files_.end(), file), files_.end()); }
+
     const std::vector<std::string>& files() const { return files_; }
     bool empty() const { return files_.empty(); }
 

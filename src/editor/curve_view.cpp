@@ -3,6 +3,7 @@
 #include "ui/hint.h"
 #include "ui/messages.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -88,6 +89,28 @@ void CurveView::paintEvent(QPaintEvent* event)
         p.setPen(QColor(230, 230, 230));
         p.drawText(rect().adjusted(16, 16, -16, -16), Qt::AlignCenter | Qt::TextWordWrap, emptyHint_);
     }
+}
+
+void CurveView::keyPressEvent(QKeyEvent* event)
+{
+    if (!state_ || !(event->modifiers() & Qt::ShiftModifier)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const int last = FSeqFrameCount(state_->doc) - 1;
+    int end = state_->SelEnd;
+    switch (event->key()) {
+    case Qt::Key_Left: --end; break;
+    case Qt::Key_Right: ++end; break;
+    case Qt::Key_Home: end = 0; break;
+    case Qt::Key_End: end = last; break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    state_->SelEnd = std::clamp(end, 0, std::max(0, last));
+    event->accept();
+    emit selectionChangedByKeys();
 }
 
 void CurveView::setEmptyHint(const QString& text)

@@ -72,12 +72,17 @@ signals:
     // Zoom or scroll position changed.
     void viewMoved();
     void mousePressed(QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+    // Shift with an arrow key moved the selection's free end.
+    void selectionChangedByKeys();
     void mouseMoved(QPoint pos, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
     void mouseReleased(QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
     void mouseDoubleClicked(QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
     void resized();
 
 protected:
+    // Shift+Left/Right move the selection's free end a frame (Shift+Home/End
+    // to the first or last frame), as Shift with the arrows does in text.
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -8,6 +8,7 @@
 #include "model/transforms.h"
 
 #include <bitset>
+#include <cstdint>
 #include <cstddef>
 #include <deque>
 #include <string>
@@ -24,6 +25,11 @@ struct TUndo {
     TFSeq Snapshot;
     std::string ActionName;
     bool Valid = false;
+    // A step that replaced the whole document (New, Open) brings back the
+    // document it replaced as that was: its file and, in SavedImage, what
+    // was last loaded or saved of it, so its unsaved mark comes back too.
+    bool Replaced = false;
+    std::vector<std::uint8_t> SavedImage;
 };
 
 struct EditorState {
@@ -56,13 +62,14 @@ struct EditorState {
     }
 
     // Puts the newest snapshot back and keeps the document it replaces for
-    // Redo; false when none is held.
-    bool RestoreUndo()
+    // Redo; false when none is held. savedImage is the document's image as
+    // last loaded or saved, which a replacing step swaps with its own.
+    bool RestoreUndo(std::vector<std::uint8_t>* savedImage = nullptr)
     {
         if (!undo.Valid)
             return false;
-        redo.push_back({doc, undo.ActionName, true});
-        KeepFileName(undo.Snapshot);
+        redo.push_back({doc, undo.ActionName, true, undo.Replaced, {}});
+        BringBack(undo, redo.back(), savedImage);
         doc = std::move(undo.Snapshot);
         undo = {};
         if (!olderUndo.empty()) {
@@ -73,7 +80,7 @@ struct EditorState {
     }
 
     // Brings back what the last Undo took away; false when nothing is held.
-    bool Redo()
+    bool Redo(std::vector<std::uint8_t>* savedImage = nullptr)
     {
         if (redo.empty())
             return false;
@@ -81,15 +88,28 @@ struct EditorState {
         redo.pop_back();
         if (undo.Valid)
             olderUndo.push_back(std::move(undo));
-        undo = {doc, step.ActionName, true};
-        KeepFileName(step.Snapshot);
+        undo = {doc, step.ActionName, true, step.Replaced, {}};
+        BringBack(step, undo, savedImage);
         doc = std::move(step.Snapshot);
         return true;
     }
 
-    // The file name is where the document is saved, not part of what an
-    // edit changed: a step brought back keeps the name the document has now.
-    void KeepFileName(TFSeq& snapshot) const { snapshot.FileName = doc.FileName; }
+    // The step being brought back, and the one that keeps the document it
+    // replaces. The file name is where the document is saved, not part of
+    // what an edit changed: an edit step keeps the name the document has
+    // now. Only a step that replaced the whole document brings back its
+    // file and its saved image.
+    void BringBack(TUndo& step, TUndo& keeper, std::vector<std::uint8_t>* savedImage) const
+    {
+        if (!step.Replaced) {
+            step.Snapshot.FileName = doc.FileName;
+            return;
+        }
+        if (savedImage) {
+            keeper.SavedImage = std::move(*savedImage);
+            *savedImage = std::move(step.SavedImage);
+        }
+    }
 
     std::size_t undoDepth() const { return undo.Valid ? olderUndo.size() + 1 : 0; }
     std::string redoName() const { return redo.empty() ? std::string() : redo.back().ActionName; }

@@ -184,8 +184,8 @@ void TfrmTracker::store(StoreWhat what)
     const PatternMask mask = what == StoreWhat::Everything ? EveryValue() : ChangedValues(cells_, opened_);
     host_.StoreUndo("Tracker");
     StorePattern(host_.document(), pattern(), values, mask);
-    // What is stored reads back as the FSeq now holds it.
-    btnOpenClick();
+    // The grid as it stands is now what the FSeq holds.
+    opened_ = cells_;
     host_.DrawFSeq();
 }
 

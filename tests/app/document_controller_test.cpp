@@ -34,7 +34,7 @@ class DocumentTest : public EditingTest {};
 TEST_F(DocumentTest, TitleIsExactlyTheCaption)
 {
     Start();
-    EXPECT_EQ(main->windowHandle()->title(), "Vocalith -  (untitled)");
+    EXPECT_EQ(main->windowHandle()->title(), "Vocalith - (untitled)");
     // The desktop appends an explicitly set display name to every title; an
     // unset one follows the application name.
     const QString name = QApplication::applicationName();
@@ -87,7 +87,7 @@ TEST_F(DocumentTest, UnsavedChangesAreMarkedAndAskedAbout)
 {
     Start();
     const auto title = [&] { return main->windowHandle()->title().toStdString(); };
-    EXPECT_EQ(title(), "Vocalith -  (untitled)");
+    EXPECT_EQ(title(), "Vocalith - (untitled)");
     Action("FileNew")->trigger();
     EXPECT_TRUE(messages.shown.empty()) << "nothing to lose, nothing asked";
 
@@ -96,7 +96,7 @@ TEST_F(DocumentTest, UnsavedChangesAreMarkedAndAskedAbout)
     Click(Find("btnUp"));
     Click(Find("btnUp"));
     EXPECT_TRUE(main->isWindowModified());
-    EXPECT_EQ(title(), "Vocalith -  (untitled)*");
+    EXPECT_EQ(title(), "Vocalith - (untitled)*");
     Action("EditUndo")->trigger();
     Action("EditUndo")->trigger();
     EXPECT_FALSE(main->isWindowModified());

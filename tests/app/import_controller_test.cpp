@@ -150,7 +150,7 @@ TEST_F(ImportTest, DirectImportsReplaceTheDocumentAfterAnUndoSnapshot)
         EXPECT_TRUE(main->state().curves.all());
         EXPECT_TRUE(main->curvePanel()->curveBox(32)->isChecked());
         EXPECT_EQ(main->documents().recentFiles().files().front(), file.string());
-        EXPECT_EQ(main->windowTitle().remove("[*]").toStdString(), std::string("Vocalith -  (") + c.name + ")");
+        EXPECT_EQ(main->windowTitle().remove("[*]").toStdString(), std::string("Vocalith - (") + c.name + ")");
         ASSERT_TRUE(main->state().undo.Valid);
         EXPECT_EQ(main->state().undo.ActionName, "Import");
         main->editing().EditUndoExecute();
@@ -191,7 +191,7 @@ TEST_F(ImportTest, SoundImportReplacesTheDocumentAfterAnUndoSnapshot)
     EXPECT_EQ(FSeqGetHeader(doc, HeaderField::LoopEnd), 383);
     EXPECT_EQ(FSeqGetHeader(doc, HeaderField::Delay), 0);
     EXPECT_TRUE(main->state().curves.all());
-    EXPECT_EQ(main->windowTitle().remove("[*]").toStdString(), "Vocalith -  (Sustaine)");
+    EXPECT_EQ(main->windowTitle().remove("[*]").toStdString(), "Vocalith - (Sustaine)");
     // Something was heard: some voiced level of operator 1 is louder than silence.
     int loudest = 127;
     for (int f = 0; f < 384; ++f)

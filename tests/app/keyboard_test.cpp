@@ -145,6 +145,16 @@ TEST_F(KeyboardTest, SpacePlaysOnlyFromTheCurveAreaAndAClickGivesItTheKeys)
     QTest::keyClick(view, Qt::Key_Space);
     EXPECT_EQ(played.count(), 1);
     messages.shown.clear();   // no sound card here
+
+    // Shift with the arrows moves the selection's free end frame by frame.
+    const int start = main->state().SelEnd;
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(main->state().SelEnd, start + 3);
+    QTest::keyClick(view, Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(main->state().SelEnd, start + 2);
+    QTest::keyClick(view, Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_EQ(main->state().SelEnd, FSeqFrameCount(Doc()) - 1);
 }
 
 TEST_F(KeyboardTest, TheManualClosesWithEscapeAndSearchesWithCtrlF)

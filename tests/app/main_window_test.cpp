@@ -67,7 +67,7 @@ TEST_F(AppTest, StartsWithTheTemplateAndItsCaption)
 {
     Start();
     EXPECT_FALSE(app->firstRun);
-    EXPECT_EQ(Caption(), "Vocalith -  (untitled)");
+    EXPECT_EQ(Caption(), "Vocalith - (untitled)");
     EXPECT_EQ(FSeqFrameCount(main->state().doc), 512);
     EXPECT_TRUE(main->state().doc.FileName.empty());
     EXPECT_EQ(main->size(), QSize(676, 612));
@@ -192,7 +192,7 @@ TEST_F(AppTest, CaptionFollowsNewAndSaveAs)
     EXPECT_TRUE(fs::exists(target));
 
     Action("FileNew")->trigger();
-    EXPECT_EQ(Caption(), "Vocalith -  (untitled)");
+    EXPECT_EQ(Caption(), "Vocalith - (untitled)");
     EXPECT_TRUE(main->state().doc.FileName.empty());
 }
 
@@ -256,7 +256,7 @@ TEST_F(AppTest, OpenOffersEveryFileItCanRead)
         return QString();
     });
     Action("FileOpen")->trigger();
-    ASSERT_EQ(asked.title, "Import WaveFile");
+    ASSERT_EQ(asked.title, "Open");
     const QString allTypes = asked.filter.section(";;", 0, 0);
     ASSERT_TRUE(allTypes.startsWith("All Types (")) << allTypes.toStdString();
     const QStringList patterns = allTypes.mid(11).chopped(1).split(' ');
@@ -307,13 +307,13 @@ TEST_F(AppTest, UndoCaptionAndDoubleUndo)
     EXPECT_EQ(FSeqGetPitch(main->state().doc, 5), 200) << "a second undo does nothing";
 }
 
-TEST_F(AppTest, ManualThatCannotOpenSaysOoops)
+TEST_F(AppTest, ManualThatCannotOpenSaysWhich)
 {
     Start();
     Action("HelpManual")->trigger();   // no help folder in this program folder
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].title, "Ooops");
-    EXPECT_EQ(messages.shown[0].text, "Unable to open helpfile " + (dir / "help" / "index.html").string());
+    EXPECT_EQ(messages.shown[0].title, "Vocalith Manual");
+    EXPECT_EQ(messages.shown[0].text, "Unable to open the manual " + (dir / "help" / "index.html").string());
 }
 
 TEST_F(AppTest, ShowItemsFollowThePanels)
@@ -337,6 +337,12 @@ TEST_F(AppTest, AboutStaysUntilOk)
         checked = true;
         EXPECT_TRUE(app->splash->isVisible());
         EXPECT_EQ(app->splash->timer()->interval(), 0);
+        // The version the program was built as, and the analysis program
+        // the imports would run, found on PATH, with its own version.
+        EXPECT_EQ(app->splash->findChild<QLabel*>("lblVersion")->text(), QString("version ") + VOCALITH_VERSION);
+        const QString analyzer = app->splash->findChild<QLabel*>("lblAnalyzer")->text();
+        if (test::HaveProgram("praat"))
+            EXPECT_TRUE(analyzer.contains("/praat (Praat ")) << analyzer.toStdString();
         QTest::mouseClick(app->splash->findChild<QWidget*>("btnOk"), Qt::LeftButton);
     });
     Action("HelpAbout")->trigger();

@@ -138,7 +138,7 @@ TEST_F(ParameterPanelTest, LeavingTheNameFieldStoresAndSendsEightCharacters)
     QTest::keyClicks(edName, "~");
     EXPECT_EQ(edName->text(), "Abc~");
     EXPECT_EQ(FSeqGetName(Doc()), "Abc~    ") << "the document holds every keystroke";
-    EXPECT_EQ(main->windowTitle().remove("[*]"), "Vocalith -  (Abc~)");
+    EXPECT_EQ(main->windowTitle().remove("[*]"), "Vocalith - (Abc~)");
     EXPECT_TRUE(recorder->sent.empty()) << "the name is sent when the field is left";
 
     QTest::keyClick(edName, Qt::Key_Tab);
@@ -149,7 +149,7 @@ TEST_F(ParameterPanelTest, LeavingTheNameFieldStoresAndSendsEightCharacters)
         expected.push_back(ParameterChange(0x70, 0, static_cast<std::uint8_t>(i), name[static_cast<std::size_t>(i)]));
     EXPECT_EQ(recorder->sent, expected);
     EXPECT_EQ(FSeqGetName(Doc()), name);
-    EXPECT_EQ(main->windowTitle().remove("[*]"), "Vocalith -  (Abc~)");
+    EXPECT_EQ(main->windowTitle().remove("[*]"), "Vocalith - (Abc~)");
 
     // At most eight characters.
     QTest::keyClicks(edName, "123456789");
@@ -390,7 +390,7 @@ TEST_F(ParameterPanelTest, TypedValuesAndEnterInTheName)
     QTest::keyClick(name, Qt::Key_Return);
     EXPECT_EQ(FSeqGetName(Doc()), "Ahh     ");
     EXPECT_EQ(recorder->sent.size(), 8u);
-    EXPECT_EQ(main->windowTitle().remove("[*]"), "Vocalith -  (Ahh)");
+    EXPECT_EQ(main->windowTitle().remove("[*]"), "Vocalith - (Ahh)");
 }
 
 #ifdef VOCALITH_HAVE_JACK_RIG

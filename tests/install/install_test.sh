@@ -31,8 +31,8 @@ version=$(sed -n 's/^project(Vocalith VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0
 [ -n "$version" ] || fail "no version in CMakeLists.txt"
 [ "$("$prefix/bin/vocalith-convert" --version)" = "vocalith-convert $version" ] || fail "vocalith-convert --version"
 [ "$(env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/vocalith" --version)" = "vocalith $version" ] || fail "vocalith --version"
-zcat "$prefix/share/man/man1/vocalith-convert.1.gz" | grep -q -- '--vocoder' || fail "converter manual page lacks --vocoder"
-zcat "$prefix/share/man/man1/vocalith.1.gz" | grep -q -- '--version' || fail "editor manual page lacks --version"
+zcat "$prefix/share/man/man1/vocalith-convert.1.gz" | grep -q 'fB\\-\\-vocoder' || fail "converter manual page lacks --vocoder"
+zcat "$prefix/share/man/man1/vocalith.1.gz" | grep -q 'fB\\-\\-version' || fail "editor manual page lacks --version"
 
 # The desktop's file types: a .syx name, or a dump that starts F0 43 n 5E
 # whatever its name, is ours; another maker's system-exclusive file is not.
@@ -117,15 +117,22 @@ run_editor "second start"
 [ ! -e "$prefix/bin/Vocalith.ini" ] || fail "settings moved into the program folder"
 
 # The Debian package installs into a scratch root and its converter runs there.
-(cd "$build" && cpack -G DEB -B "$work/deb" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log" >&2; fail "cpack"; }
+# From a folder that is neither the build nor the source: cpack finds all it
+# needs through the configuration's absolute paths.
+mkdir -p "$work/elsewhere"
+(cd "$work/elsewhere" && cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/deb" >"$work/cpack.log" 2>&1) ||
+    { cat "$work/cpack.log" >&2; fail "cpack"; }
 deb=$(ls "$work"/deb/*.deb)
-[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version $(dpkg-deb -f "$deb" Version), program $version"
+case "$(dpkg-deb -f "$deb" Version)" in
+    "$version"-[0-9]*) ;;
+    *) fail "package version $(dpkg-deb -f "$deb" Version), program $version" ;;
+esac
 
 # What a distribution checks: lintian, pedantic, and the AppStream file.
 command -v lintian >/dev/null || fail "lintian is not installed (tools/bootstrap.sh installs it)"
 command -v appstreamcli >/dev/null || fail "appstreamcli is not installed (tools/bootstrap.sh installs appstream)"
 status=0
-lintian --pedantic --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1 || status=$?
+lintian --pedantic --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || status=$?
 if grep -E '^[EW]: ' "$work/lintian.log" >&2; then
     fail "lintian found errors or warnings"
 fi

@@ -222,7 +222,7 @@ TEST_F(LinkJack, TransferOfTheWholeDumpInOneTickToFSeq3)
     Start(true, false, 65536, 1);
     app.find<QComboBox>("cmbStoreIn")->setCurrentIndex(3);   // "FSeq 3"
     EXPECT_EQ(app.find<QComboBox>("cmbStoreIn")->currentText(), "FSeq 3");
-    EXPECT_EQ(app.action("MidiSend")->shortcut(), QKeySequence(Qt::Key_F10));
+    EXPECT_EQ(app.action("MidiSend")->shortcut(), QKeySequence("Ctrl+Shift+Return"));
     app.action("MidiSend")->trigger();
     ASSERT_TRUE(TransferOver());
     EXPECT_EQ(ticks->count(), 1);

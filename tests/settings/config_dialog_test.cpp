@@ -285,10 +285,10 @@ TEST_F(ConfigDialogTest, HintFieldShowsTheHintOfTheControlUnderTheMouse)
     EXPECT_EQ(enter(spin("BlockSize")->findChild<QLineEdit*>()), blockHint);
     EXPECT_EQ(spin("BlockSize")->toolTip().toStdString(), blockHint);
     EXPECT_EQ(enter(listIn()->viewport()),
-              "Midi Inport. All incoming midi data will be automaticly echoed to the selected midi outport.");
+              "Midi Inport. All incoming midi data will be automatically echoed to the selected midi outport.");
     EXPECT_EQ(enter(listOut()), "Midi Outport");
     EXPECT_EQ(enter(spin("DumpInterval")),
-              "Interval at wich each block gets sent. Lower values makes sending faster. If you experience "
+              "Interval at which each block gets sent. Lower values makes sending faster. If you experience "
               "buffer overflows somewhere in your setup, increase this value.");
     EXPECT_EQ(enter(control<QPushButton>("btnOk")), "OK. Saves settings and closes this dialog");
     EXPECT_EQ(enter(control<QPushButton>("btnCancel")), "Cancel. Closes this dialog without saving settings");
