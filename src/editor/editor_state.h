@@ -55,9 +55,7 @@ struct EditorState {
             if (olderUndo.size() >= kUndoLevels)
                 olderUndo.pop_front();
         }
-        undo.Valid = true;
-        undo.Snapshot = doc;
-        undo.ActionName = name;
+        undo = TUndo{doc, name, true, false, {}};
         redo.clear();
     }
 

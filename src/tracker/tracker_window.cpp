@@ -84,9 +84,20 @@ TfrmTracker::TfrmTracker(TrackerHost host, QWidget* owner) : QWidget(owner, Qt::
         Guarded([this, chosen] {
             if (chosen == pattern_)
                 return;
-            if (!settle()) {
+            // Cancelled, or a store that met a bad cell: the pattern stays.
+            auto stay = [this] {
                 const QSignalBlocker quiet(spPattern_);
                 spPattern_->setValue(pattern_);
+            };
+            bool settled = false;
+            try {
+                settled = settle();
+            } catch (...) {
+                stay();
+                throw;
+            }
+            if (!settled) {
+                stay();
                 return;
             }
             pattern_ = chosen;

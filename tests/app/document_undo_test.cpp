@@ -108,6 +108,8 @@ TEST_F(DocumentUndoTest, NewAndOpenAreUndoStepsThatBringBackTheDocumentAsItWas)
          [this, b] {
              QMimeData data;
              data.setUrls({QUrl::fromLocalFile(QString::fromStdString(b))});
+             QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(main, &enter);
              QDropEvent dropped(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
              QApplication::sendEvent(main, &dropped);
          },

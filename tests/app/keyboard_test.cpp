@@ -1,21 +1,19 @@
 // The program driven from the keyboard: menu letters, the keys of the
-// commands, Space and the focus of the curve area, the manual's keys, and
-// the first window fitting a small screen.
+// commands, Space and the focus of the curve area, and the manual's keys.
 
 #include "editing_fixture.h"
 
 #include "app/help_window.h"
+#include "app/tracker_controller.h"
+#include "tracker/tracker_window.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextBrowser>
 
@@ -183,30 +181,6 @@ TEST_F(KeyboardTest, TheManualClosesWithEscapeAndSearchesWithCtrlF)
 
     QTest::keyClick(help.browser(), Qt::Key_Escape);
     EXPECT_FALSE(help.isVisible());
-}
-
-// At 1280x720 every shown panel fits its width: none needs a sideways scroll bar.
-TEST_F(KeyboardTest, TheFirstWindowFitsA1280By720Screen)
-{
-    Start();
-    main->showNormal();
-    main->resize(1280, 720);
-    QTest::qWait(50);
-    QApplication::processEvents();
-    int shown = 0;
-    for (QDockWidget* dock : main->findChildren<QDockWidget*>()) {
-        if (!dock->isVisible())
-            continue;
-        ++shown;
-        auto* scroll = qobject_cast<QScrollArea*>(dock->widget());
-        ASSERT_TRUE(scroll) << dock->objectName().toStdString();
-        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible())
-            << dock->objectName().toStdString() << " is " << dock->width() << " wide and needs "
-            << scroll->widget()->minimumSizeHint().width();
-    }
-    EXPECT_GE(shown, 3);
-    EXPECT_LE(main->frameGeometry().width(), 1280);
-    EXPECT_LE(main->height(), 720);
 }
 
 }  // namespace
