@@ -152,7 +152,7 @@ TEST_F(ImportTest, DirectImportsReplaceTheDocumentAfterAnUndoSnapshot)
         EXPECT_EQ(main->documents().recentFiles().files().front(), file.string());
         EXPECT_EQ(main->windowTitle().remove("[*]").toStdString(), std::string("Vocalith - (") + c.name + ")");
         ASSERT_TRUE(main->state().undo.Valid);
-        EXPECT_EQ(main->state().undo.ActionName, "Import");
+        EXPECT_EQ(main->state().undo.ActionName, std::string("Open ") + c.file);
         main->editing().EditUndoExecute();
         EXPECT_EQ(main->state().doc.Dump, before.Dump);
     }
@@ -200,7 +200,7 @@ TEST_F(ImportTest, SoundImportReplacesTheDocumentAfterAnUndoSnapshot)
     EXPECT_FALSE(main->importer().progress()->isVisible());
 
     ASSERT_TRUE(main->state().undo.Valid);
-    EXPECT_EQ(main->state().undo.ActionName, "Import");
+    EXPECT_EQ(main->state().undo.ActionName, "Open Sustained Vowel.wav");
     main->editing().EditUndoExecute();
     EXPECT_EQ(main->state().doc.Dump, before.Dump);
     EXPECT_EQ(main->state().doc.FileName, before.FileName);

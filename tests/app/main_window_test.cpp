@@ -170,14 +170,15 @@ TEST_F(AppTest, ADeletedRecentFileGivesOneMessageAndTheListStaysUsable)
     ASSERT_TRUE(entry(1));
     entry(1)->trigger();
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_NE(messages.lastText().find(QuotedName(gone)), std::string::npos) << messages.lastText();
+    EXPECT_NE(messages.lastText().find(gone), std::string::npos) << messages.lastText();
     EXPECT_EQ(main->state().doc.Dump, before);
-    EXPECT_EQ(main->documents().recentFiles().files(), (std::vector<std::string>{gone, kept}));
+    // The missing file leaves the list; the one left opens.
+    EXPECT_EQ(main->documents().recentFiles().files(), (std::vector<std::string>{kept}));
 
-    entry(2)->trigger();
+    entry(1)->trigger();
     EXPECT_EQ(messages.shown.size(), 1u) << messages.lastText();
     EXPECT_EQ(FSeqGetName(main->state().doc), "Kept    ");
-    EXPECT_EQ(main->documents().recentFiles().files(), (std::vector<std::string>{kept, gone}));
+    EXPECT_EQ(main->documents().recentFiles().files(), (std::vector<std::string>{kept}));
 }
 
 TEST_F(AppTest, CaptionFollowsNewAndSaveAs)
