@@ -173,7 +173,8 @@ TEST_F(EditPanelTest, EffectButtonsShowTheirHints)
 {
     Start();
     auto* hint = Find<QLabel>("lblHintField");
-    for (const auto& [name, text] : {std::pair{"btnMakeFixed", "Maximise Volume|Affects all selected level curves"},
+    for (const auto& [name, text] : {std::pair{"btnMakeFixed", kMakeFixedHint},
+                                     std::pair{"btnNormalise", "Maximise Volume|Affects all selected level curves"},
                                      std::pair{"btnSmooth", "Smooth out selected curves|Affects all selected curves"},
                                      std::pair{"btnUp", "Slide Selected Curves Up"},
                                      std::pair{"spStepSizeFloat", "This value defines how much the scale buttons will scale the data"}}) {
