@@ -3,6 +3,8 @@
 
 #include "editing_fixture.h"
 
+#include "editor/effects_panel.h"
+
 #include "editor/edit_commands.h"
 
 #include <QDoubleSpinBox>
