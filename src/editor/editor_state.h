@@ -109,7 +109,6 @@ struct EditorState {
         }
     }
 
-    std::size_t undoDepth() const { return undo.Valid ? olderUndo.size() + 1 : 0; }
     std::string redoName() const { return redo.empty() ? std::string() : redo.back().ActionName; }
 
     // Keeps the selection ends inside the FSeq after its length changed.
