@@ -501,8 +501,9 @@ void OnSignal(int signal)
 {
     const int saved = errno;
     const char byte = static_cast<char>(signal);
-    if (gSignalPipe[1] >= 0)
-        static_cast<void>(::write(gSignalPipe[1], &byte, 1));
+    // A full pipe already holds a wake-up: a byte not written loses nothing.
+    if (gSignalPipe[1] >= 0 && ::write(gSignalPipe[1], &byte, 1) < 0) {
+    }
     errno = saved;
 }
 

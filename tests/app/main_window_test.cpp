@@ -342,8 +342,9 @@ TEST_F(AppTest, AboutStaysUntilOk)
         // the imports would run, found on PATH, with its own version.
         EXPECT_EQ(app->splash->findChild<QLabel*>("lblVersion")->text(), QString("version ") + VOCALITH_VERSION);
         const QString analyzer = app->splash->findChild<QLabel*>("lblAnalyzer")->text();
-        if (test::HaveProgram("praat"))
+        if (test::HaveProgram("praat")) {
             EXPECT_TRUE(analyzer.contains("/praat (Praat ")) << analyzer.toStdString();
+        }
         QTest::mouseClick(app->splash->findChild<QWidget*>("btnOk"), Qt::LeftButton);
     });
     Action("HelpAbout")->trigger();

@@ -389,8 +389,9 @@ TEST_F(TrackerWindowTest, LeavingAPatternWithTypingAsksStoreDiscardOrCancel)
                 EXPECT_EQ(Doc(), before);
             }
             // Nothing left to ask about afterwards.
-            if (answer != SaveAnswer::Cancel)
+            if (answer != SaveAnswer::Cancel) {
                 EXPECT_FALSE(tracker->hasUnstoredEdits());
+            }
             app.reset();
         }
     }
