@@ -139,12 +139,14 @@ TEST_F(ConvertSound, TempoFollowsTheClipAndLongClipsNeedAStretch)
         EXPECT_LE(std::abs(lasts - c.seconds), step) << speed;
     }
 
-    for (const auto& bad : std::vector<std::vector<std::string>>{
-             {"--start", "-1"}, {"--length", "0"}, {"--length", "abc"}, {"--start", "99", "--length", "1"}}) {
+    // A value no clip takes is a wrong command line (2); a stretch beyond
+    // this clip's end is not (1).
+    for (const auto& [bad, status] : std::vector<std::pair<std::vector<std::string>, int>>{
+             {{"--start", "-1"}, 2}, {{"--length", "0"}, 2}, {{"--length", "abc"}, 2}, {{"--start", "99", "--length", "1"}, 1}}) {
         std::vector<std::string> args{Convert(), speech.string(), out.string()};
         args.insert(args.end(), bad.begin(), bad.end());
         r = test::RunProgram(args);
-        EXPECT_EQ(r.status, 1) << bad[0];
+        EXPECT_EQ(r.status, status) << bad[0];
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
 }

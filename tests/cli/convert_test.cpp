@@ -268,7 +268,7 @@ TEST(Convert, BadInputFailsWithOneLineAndWritesNothing)
         {{(dir / "short.mod").string(), (dir / "o4.syx").string()}, "short.mod"},
         {{(dir / "bad.txt").string(), (dir / "o5.syx").string()}, "bad.txt"},
         {{(dir / "song.xyz").string(), (dir / "o6.syx").string()}, "song.xyz"},
-        {{(dir / "good.syx").string(), (dir / "o7.txt").string()}, "o7.txt"},
+        {{(dir / "good.syx").string(), (dir / "o7.txt").string()}, "o7.txt", 2},
         {{(dir / "good.syx").string(), (dir / "no-such-dir" / "o8.syx").string()}, "o8.syx"},
         {{(dir / "good.syx").string(), (dir / "o9.syx").string(), "--frames", "100"}, "--frames", 2},
         {{"--info", (dir / "voice.syx").string()}, "voice.syx"},
@@ -449,17 +449,18 @@ TEST(Convert, MessagesShowEveryByteOfANameQuoted)
     struct Case {
         std::vector<std::string> args;
         std::string shown;
+        int status = 1;   // 2: an output name of no known type is a wrong command line
     } cases[] = {
         {{(dir / "no\nsuch.syx").string(), (dir / "o.syx").string()}, "/no\\nsuch.syx\": no such file"},
         {{(dir / "esc\x1b[2J.txt").string(), (dir / "o.syx").string()}, "/esc\\x1b[2J.txt\""},
         {{"--info", (dir / "a\"b\\c.syx").string()}, "/a\\\"b\\\\c.syx\""},
         {{(dir / "in.syx").string(), (dir / "gone" / "x\n.mid").string()}, "Cannot create file \"" + (dir / "gone").string() + "/x\\n.mid\""},
         {{(dir / "in.syx").string(), (dir / "taken\r.mid").string()}, "/taken\\r.mid\""},
-        {{(dir / "in.syx").string(), (dir / "bad\xc2\x9b.mid\xff").string()}, "/bad\\xc2\\x9b.mid\\xff\""},
+        {{(dir / "in.syx").string(), (dir / "bad\xc2\x9b.mid\xff").string()}, "/bad\\xc2\\x9b.mid\\xff\"", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);
-        ExpectOneLineNaming(RunConvert(c.args), c.shown);
+        ExpectOneLineNaming(RunConvert(c.args), c.shown, c.status);
     }
 }
 
@@ -473,7 +474,7 @@ TEST(Convert, DoubleDashEndsTheOptions)
     }
     {
         const auto r = RunConvertIn(dir.path(), {"--frames", "128", "--", "-x.txt", "--name"});
-        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.status, 2);
         EXPECT_NE(r.err.find("\"--name\": unknown output type"), std::string::npos) << r.err;
     }
     const auto r = RunConvertIn(dir.path(), {"--frames", "128", "--", "-x.txt", "-out.syx"});

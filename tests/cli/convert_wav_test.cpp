@@ -98,8 +98,8 @@ TEST(ConvertWav, PeakIsNormalisedUnlessAskedNotToAndTheVoiceSettingsAreTaken)
         std::vector<std::string> args{in, out};
         args.insert(args.end(), options.begin(), options.end());
         const auto r = RunConvert(args);
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "vocalith-convert: " + message + "\n");
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "vocalith-convert: " + message + " (see vocalith-convert --help)\n");
     }
 }
 
