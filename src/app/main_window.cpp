@@ -91,7 +91,6 @@ TfrmMain::TfrmMain(std::unique_ptr<MidiIn> midiIn, std::unique_ptr<MidiOut> midi
     buildDisplay();
     buildStatusBar();
 
-    PlaceFirstTime(*this);
     new WindowPlacer(this);
     setAcceptDrops(true);
 
@@ -107,6 +106,7 @@ TfrmMain::TfrmMain(std::unique_ptr<MidiIn> midiIn, std::unique_ptr<MidiOut> midi
     QList<QDockWidget*> strip;
     for (const auto& [key, dock] : docks_)
         strip.push_back(dock);
+    PlaceFirstTime(*this, StripWidthNeeded(*this, strip));
     resizeDocks(strip, QList<int>(strip.size(), kPanelStripHeight), Qt::Vertical);
     RestoreLayout(*this);
 
@@ -677,7 +677,8 @@ void TfrmMain::changeEvent(QEvent* event)
 }
 
 // The panel strip keeps its share of the height as the window grows or
-// shrinks; the user sets that share by dragging the bar above it.
+// shrinks (the user sets that share by dragging the bar above it), and its
+// panels get the width they need where the window has room.
 void TfrmMain::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
@@ -685,6 +686,8 @@ void TfrmMain::resizeEvent(QResizeEvent* event)
     for (const auto& [key, dock] : docks_)
         docks.push_back(dock);
     KeepStripShare(*this, docks, event->oldSize().height(), event->size().height());
+    // After the layout has taken the new size.
+    QTimer::singleShot(0, this, [this, docks] { FitStripWidths(*this, docks); });
 }
 
 // A file dropped on the window opens as File > Open would open it.

@@ -14,12 +14,21 @@ namespace vocalith {
 // The strip of dock panels starts this high; the user may drag it.
 inline constexpr int kPanelStripHeight = 243;
 
-// Three quarters of the screen, never below 676 x 612, centred.
-void PlaceFirstTime(QMainWindow& window);
+// Three quarters of the screen, widened up to the whole screen for minWidth
+// (what the panels need side by side), never below 676 x 612, centred.
+void PlaceFirstTime(QMainWindow& window, int minWidth = 0);
 // Geometry and dock layout from [UI] of Vocalith.ini, when stored.
 void RestoreLayout(QMainWindow& window);
 void StoreLayout(const QMainWindow& window);
 // Scales the visible docked panels of the bottom strip with the window's height.
 void KeepStripShare(QMainWindow& window, const QList<QDockWidget*>& docks, int oldHeight, int newHeight);
+// The width the docked panels of the bottom strip that are not hidden need
+// side by side to show their contents without scrolling sideways.
+int StripWidthNeeded(const QMainWindow& window, const QList<QDockWidget*>& docks);
+// Gives each visible panel of the strip the width its contents need, when the
+// window has room for all of them and one of them is short (the width left
+// over is shared as the panels share the strip now), and the strip the height
+// its tallest panel needs where the curves keep room above it.
+void FitStripWidths(QMainWindow& window, const QList<QDockWidget*>& docks);
 
 }  // namespace vocalith

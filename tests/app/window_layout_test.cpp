@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTextBrowser>
@@ -123,6 +124,26 @@ TEST_F(WindowLayoutTest, WindowGeometryAndDocksAreRestored)
     EXPECT_EQ(main->geometry(), placed);
     EXPECT_EQ(Find<QDockWidget>("dPnlFSeqParameters")->height(), stripHeight);
     EXPECT_TRUE(Find<QDockWidget>("dPnlPartParameters")->isVisible());
+}
+
+// On a small laptop screen (1280x720) every panel of the first start shows
+// whole: no dock needs to be scrolled.
+TEST_F(WindowLayoutTest, FirstStartFitsASmallScreen)
+{
+    Start();
+    for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
+        main->resize(size);
+        QTest::qWait(50);
+        for (QDockWidget* dock : main->findChildren<QDockWidget*>()) {
+            if (!dock->isVisible())
+                continue;
+            auto* scroll = qobject_cast<QScrollArea*>(dock->widget());
+            ASSERT_TRUE(scroll) << dock->objectName().toStdString();
+            const std::string where = dock->objectName().toStdString() + " at " + std::to_string(size.width());
+            EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << where;
+            EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << where;
+        }
+    }
 }
 
 // F1 shows the manual in the program's own window, with no browser needed.
