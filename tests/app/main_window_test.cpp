@@ -70,7 +70,9 @@ TEST_F(AppTest, StartsWithTheTemplateAndItsCaption)
     EXPECT_EQ(Caption(), "Vocalith - (untitled)");
     EXPECT_EQ(FSeqFrameCount(main->state().doc), 512);
     EXPECT_TRUE(main->state().doc.FileName.empty());
-    EXPECT_EQ(main->size(), QSize(676, 612));
+    // The test screen is too narrow for the panels side by side at three
+    // quarters of it: the first start takes the whole screen.
+    EXPECT_EQ(main->size(), main->screen()->availableGeometry().size().expandedTo(QSize(676, 612)));
     EXPECT_FALSE(app->splash->isVisible());
     EXPECT_TRUE(messages.shown.empty()) << messages.lastText();
 

@@ -4,6 +4,7 @@
 
 #include "editing_fixture.h"
 
+#include <algorithm>
 #include <map>
 
 #include <QApplication>
@@ -131,18 +132,21 @@ TEST_F(WindowLayoutTest, WindowGeometryAndDocksAreRestored)
 TEST_F(WindowLayoutTest, FirstStartFitsASmallScreen)
 {
     Start();
+    const auto docks = main->findChildren<QDockWidget*>();
+    const auto scrolled = [&](QDockWidget* dock) {
+        auto* scroll = qobject_cast<QScrollArea*>(dock->widget());
+        return dock->isVisible() && scroll &&
+               (scroll->horizontalScrollBar()->isVisible() || scroll->verticalScrollBar()->isVisible());
+    };
     for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
         main->resize(size);
-        QTest::qWait(50);
-        for (QDockWidget* dock : main->findChildren<QDockWidget*>()) {
-            if (!dock->isVisible())
-                continue;
-            auto* scroll = qobject_cast<QScrollArea*>(dock->widget());
-            ASSERT_TRUE(scroll) << dock->objectName().toStdString();
-            const std::string where = dock->objectName().toStdString() + " at " + std::to_string(size.width());
-            EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << where;
-            EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << where;
-        }
+        // The window system takes the new size in its own time.
+        static_cast<void>(
+            QTest::qWaitFor([&] { return main->size() == size && std::none_of(docks.begin(), docks.end(), scrolled); }, 5000));
+        EXPECT_EQ(main->size(), size);
+        for (QDockWidget* dock : docks)
+            EXPECT_FALSE(scrolled(dock)) << dock->objectName().toStdString() << " " << dock->width() << "x" << dock->height()
+                                         << " at " << size.width() << "x" << size.height();
     }
 }
 
