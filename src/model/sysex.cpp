@@ -92,6 +92,20 @@ std::string TidyHeader(TFSeq& fseq)
     return changed;
 }
 
+SysexLoadResult Refused(std::string text)
+{
+    SysexLoadResult result;
+    result.refusal = std::move(text);
+    return result;
+}
+
+SysexLoadResult Declined()
+{
+    SysexLoadResult result;
+    result.declined = true;
+    return result;
+}
+
 }  // namespace
 
 SysexLoadResult FSeqLoadSysexBytes(TFSeq& fseq, const std::uint8_t* data, std::size_t size,
@@ -106,13 +120,13 @@ SysexLoadResult FSeqLoadSysexBytes(TFSeq& fseq, const std::uint8_t* data, std::s
         if (messages[i].isFSeq())
             dumps.push_back(i);
     if (dumps.empty())
-        return {false, SysexRefusalText(name)};
+        return Refused(SysexRefusalText(name));
 
     std::size_t chosen = dumps.front();
     if (dumps.size() > 1 && choice.choose) {
         const std::optional<std::size_t> pick = choice.choose(messages);
         if (!pick || *pick >= messages.size() || !messages[*pick].isFSeq())
-            return {false, {}, true};
+            return Declined();
         chosen = *pick;
     }
     const SysexMessage& m = messages[chosen];
@@ -120,7 +134,7 @@ SysexLoadResult FSeqLoadSysexBytes(TFSeq& fseq, const std::uint8_t* data, std::s
     if (m.frames == 0) {
         if (m.offset + m.size == size && m.size <= static_cast<std::size_t>(kFrameFormatPos))
             throw Error("Read beyond end of file " + Quoted(name) + ": the FSeq header is incomplete.");
-        return {false, SysexRefusalText(name)};
+        return Refused(SysexRefusalText(name));
     }
     if (!m.framesPresent) {
         if (m.offset + m.size == size)
@@ -129,7 +143,7 @@ SysexLoadResult FSeqLoadSysexBytes(TFSeq& fseq, const std::uint8_t* data, std::s
         throw Error("Cannot read " + Quoted(name) + ": " + DescribeSysexMessage(m) + ".");
     }
     if (m.damaged() && choice.acceptDamage && !choice.acceptDamage(SysexDamageWarning(m, name)))
-        return {false, {}, true};
+        return Declined();
 
     // Only a complete message reaches the record. Frames past the loaded
     // count keep what they held.

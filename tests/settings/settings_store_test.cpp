@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -292,12 +294,19 @@ TEST_F(SettingsStore, DamagedOrReadOnlyFilesAreKeptAndTheWriteSaysWhy)
 TEST_F(SettingsStore, ConcurrentWritersLoseNothing)
 {
     constexpr int kWrites = 150;
+    // Made without string concatenation, which GCC 12 at -O3 takes for an
+    // overlapping copy (a false -Wrestrict, GCC bug 105651).
+    const auto key = [](int i) {
+        char text[16];
+        std::snprintf(text, sizeof text, "k%d", i);
+        return std::string(text);
+    };
     const pid_t child = ::fork();
     if (child == 0) {
         int failures = 0;
         for (int i = 0; i < kWrites; ++i) {
             try {
-                WriteIniInteger("child", "k" + std::to_string(i), i);
+                WriteIniInteger("child", key(i), i);
             } catch (...) {
                 ++failures;
             }
@@ -305,13 +314,13 @@ TEST_F(SettingsStore, ConcurrentWritersLoseNothing)
         ::_exit(failures == 0 ? 0 : 1);
     }
     for (int i = 0; i < kWrites; ++i)
-        WriteIniInteger("parent", "k" + std::to_string(i), i);
+        WriteIniInteger("parent", key(i), i);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     for (int i = 0; i < kWrites; ++i) {
-        EXPECT_EQ(ReadIniInteger("parent", "k" + std::to_string(i), -1), i);
-        EXPECT_EQ(ReadIniInteger("child", "k" + std::to_string(i), -1), i);
+        EXPECT_EQ(ReadIniInteger("parent", key(i), -1), i);
+        EXPECT_EQ(ReadIniInteger("child", key(i), -1), i);
     }
 }
 
