@@ -260,9 +260,13 @@ void DocumentController::markSaved()
 void DocumentController::refreshCaption()
 {
     // "[*]" is where the desktop puts its modified mark; unmodified, it shows nothing.
-    const std::string name = "(" + Trimmed(FSeqDisplayName(state_.doc)) + ")";
-    const std::string file = state_.doc.FileName.empty() ? name : state_.doc.FileName + " " + name;
-    window_.setWindowTitle(Q("Vocalith - " + file + "[*]"));
+    // Put together by appending: GCC 12 misreads "(" + a temporary string
+    // as an overlapping copy (a false -Wrestrict, GCC bug 105651).
+    std::string title = "Vocalith - ";
+    if (!state_.doc.FileName.empty())
+        title.append(state_.doc.FileName).append(" ");
+    title.append("(").append(Trimmed(FSeqDisplayName(state_.doc))).append(")[*]");
+    window_.setWindowTitle(Q(title));
     if (!savedImage_.empty())
         window_.setWindowModified(isDocumentModified());
     showStartHint();
