@@ -12,6 +12,7 @@ packages=(
   cmake g++ make pkg-config
   qt6-base-dev libgl-dev librtmidi-dev libjack-jackd2-dev libasound2-dev libsimpleini-dev
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev libsndfile1-dev librtaudio-dev
+  libespeak-ng-dev
   praat jackd2 espeak-ng midicsv python3-mido xvfb xauth fonts-dejavu-core
   dpkg-dev file util-linux
   lintian appstream help2man shared-mime-info libglib2.0-bin

@@ -4,6 +4,7 @@
 #include "import/clip.h"
 #include "import/import_dispatch.h"
 #include "import/presets.h"
+#include "import/speech.h"
 #include "model/error.h"
 #include "model/file_io.h"
 #include "model/importers.h"
@@ -33,6 +34,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
     "Usage: vocalith-convert [OPTION]... INPUT OUTPUT\n"
+    "       vocalith-convert --text TEXT [OPTION]... OUTPUT\n"
     "       vocalith-convert --info FILE.syx [--index N]\n"
     "Convert a recording, an analysis, a text dump or a tracker module into a Yamaha\n"
     "FS1R formant sequence (FSeq), or an FSeq into a MIDI file or a sound.\n"
@@ -78,6 +80,15 @@ constexpr const char* kUsage =
     "  --timeout SECONDS  stop the analysis after this long (default: one minute plus\n"
     "                     a minute per second of the stretch imported)\n"
     "\n"
+    "Speech options (TEXT spoken by espeak-ng, then imported as a sound with the\n"
+    "sound options; the FSeq is named after the first word):\n"
+    "  --text TEXT        the words to speak, in place of INPUT\n"
+    "  --voice NAME       an installed espeak-ng voice by name or language, e.g.\n"
+    "                     English_(America) or en-us (default en)\n"
+    "  --wpm N            words per minute, 80..450 (default 175)\n"
+    "  --pitch N          base pitch, 0..100 (default 50)\n"
+    "  --range N          pitch range, 0..100 (default 50)\n"
+    "\n"
     "Rendering options (.wav output; the synthesizer's voice settings are not in an\n"
     "FSeq):\n"
     "  --bandwidth N      voiced operators' bandwidth, 0..127 (default 40)\n"
@@ -101,6 +112,9 @@ struct UsageError : Error {
 
 struct Options {
     fs::path input, output;
+    std::optional<SpeechSettings> speech;   // --text: spoken words in place of INPUT
+    std::optional<std::string> voice;
+    std::optional<int> wpm, pitch, range;
     std::optional<int> frameFormat;
     std::optional<std::string> name;
     int sampleRate = 48000;
@@ -185,6 +199,20 @@ Options ParseOptions(const std::vector<std::string>& args)
             if (!frames || *frames % 128 != 0 || *frames < 128 || *frames > 512)
                 throw UsageError("--frames takes 128, 256, 384 or 512, not " + Quoted(v));
             o.frameFormat = *frames / 128 - 1;
+        } else if (a == "--text") {
+            o.speech.emplace();
+            o.speech->text = value();
+        } else if (a == "--voice") {
+            o.voice = value();
+        } else if (a == "--wpm" || a == "--pitch" || a == "--range") {
+            const std::string& v = value();
+            const auto n = ParseInt(v);
+            const int low = a == "--wpm" ? kMinSpeechWpm : 0;
+            const int high = a == "--wpm" ? kMaxSpeechWpm : 100;
+            if (!n || *n < low || *n > high)
+                throw UsageError(a + " takes an integer from " + std::to_string(low) + " to " + std::to_string(high) +
+                                 ", not " + Quoted(v));
+            (a == "--wpm" ? o.wpm : a == "--pitch" ? o.pitch : o.range) = *n;
         } else if (a == "--name") {
             o.name = value();
         } else if (a == "--rate") {
@@ -265,10 +293,25 @@ Options ParseOptions(const std::vector<std::string>& args)
             positional.push_back(a);
         }
     }
-    if (positional.size() != 2)
-        throw UsageError("expected INPUT and OUTPUT");
-    o.input = positional[0];
-    o.output = positional[1];
+    if (o.speech) {
+        if (positional.size() != 1)
+            throw UsageError("with --text, expected OUTPUT alone");
+        o.output = positional[0];
+        if (o.voice)
+            o.speech->voice = *o.voice;
+        o.speech->wpm = o.wpm.value_or(kDefaultSpeechWpm);
+        o.speech->pitch = o.pitch.value_or(kDefaultSpeechPitch);
+        o.speech->range = o.range.value_or(kDefaultSpeechRange);
+    } else {
+        if (o.voice || o.wpm || o.pitch || o.range)
+            throw UsageError("--voice, --wpm, --pitch and --range go with --text");
+        if (positional.size() != 2)
+            throw UsageError("expected INPUT and OUTPUT");
+        o.input = positional[0];
+        o.output = positional[1];
+    }
+    if (o.speech && (o.index || o.force))
+        throw UsageError("--index and --force apply to .syx input only");
     if ((o.noPitch || o.shiftOct) && !o.vocoderNotes)
         throw UsageError("--no-pitch and --shift-oct go with --vocoder");
     return o;
@@ -381,8 +424,36 @@ SysexRead CliSysexChoice(const fs::path& file, std::optional<int> index, bool fo
     return read;
 }
 
+// The text spoken, refused when its clip is longer than the FSeq can play at
+// its own length, then imported as a recorded clip is.
+void ReadSpeech(TFSeq& doc, const Options& o)
+{
+    const ImportSettings settings = SoundSettings(o);
+    const SpokenClip clip = Speak(*o.speech);
+    if (settings.KeepLength) {
+        const double seconds = StretchSeconds({settings.Start, settings.Length}, clip.seconds());
+        if (seconds > MaxClipSeconds(settings.FrameCount) + 1e-9) {
+            char limit[32];
+            std::snprintf(limit, sizeof limit, "%.2f", MaxClipSecondsShown(settings.FrameCount));
+            throw Error("the spoken text: " + ClipTooLongText(seconds, settings.FrameCount) +
+                        "; shorten the text, speak it faster with --wpm, or give --start and --length (at most " +
+                        limit + " s)");
+        }
+    }
+    const SpokenClipFile spoken(clip);
+    try {
+        ImportFile(doc, spoken.file(), settings, o.timeout);
+    } catch (const Error& e) {
+        throw Error("the spoken text: " + OneLine(e.what()));
+    }
+    FSeqFinishImport(doc, spoken.file());
+    FSeqSetName(doc, SpeechName(o.speech->text));
+}
+
 void ReadInput(TFSeq& doc, const Options& o, std::string& err)
 {
+    if (o.speech)
+        return ReadSpeech(doc, o);
     const fs::path& input = o.input;
     CheckInput(input);
     const OpenKind kind = OpenKindFor(input);
@@ -535,7 +606,7 @@ int Convert(const std::vector<std::string>& args, const fs::path& programDir, st
     try {
         ReadInput(doc, o, err);
     } catch (const std::bad_alloc&) {
-        throw Error(QuotedName(o.input) + ": not enough memory to read it");
+        throw Error((o.speech ? std::string("the spoken text") : QuotedName(o.input)) + ": not enough memory to read it");
     }
     if (o.name)
         FSeqSetName(doc, *o.name);
