@@ -50,7 +50,8 @@ TEST(CommandLine, HelpAndVersionPrintAndEnd)
     // Every option of the converter is explained in its help.
     const ProcessResult help = RunProgram({Program("vocalith-convert"), "--help"});
     for (const char* option : {"--frames", "--name", "--rate", "--info", "--help", "--version", "--preset", "--set",
-                               "--vocoder", "--no-pitch", "--shift-oct", "--no-normalise"})
+                               "--vocoder", "--no-pitch", "--shift-oct", "--no-normalise", "--text", "--voice", "--wpm",
+                               "--pitch", "--range"})
         EXPECT_NE(help.out.find(std::string("  ") + option), std::string::npos) << option;
 }
 
