@@ -170,6 +170,13 @@ void DocumentController::FileOpen()
         doImport(file.toStdString());
 }
 
+void DocumentController::FileNewFromText()
+{
+    if (!maybeSave())
+        return;
+    importer_.importText();
+}
+
 void DocumentController::doImport(const std::string& file)
 {
     importer_.doImport(file);

@@ -62,6 +62,8 @@ public:
     void LoadFSeq(const std::string& file);
     void FileNew();
     void FileOpen();
+    // Speaks a text and imports the clip (the import's own dialog and steps).
+    void FileNewFromText();
     // Without a file name Save asks for one, as Save As does.
     void FileSave();
     void FileSaveAs();

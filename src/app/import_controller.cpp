@@ -6,12 +6,18 @@
 #include "import/analysis_run.h"
 #include "import/import_dialog.h"
 #include "import/import_dispatch.h"
+#include "import/clip.h"
+#include "import/import_settings.h"
+#include "import/speech.h"
+#include "import/speech_dialog.h"
+#include "model/error.h"
 #include "model/open_file.h"
 #include "model/sysex.h"
 #include "ui/messages.h"
 
 #include <QApplication>
 
+#include <cstdio>
 #include <filesystem>
 
 namespace vocalith {
@@ -85,6 +91,50 @@ void ImportController::importDirect(const std::string& file)
     commit(std::move(scratch), file, false);
 }
 
+TfrmSpeech* ImportController::speechDialog()
+{
+    if (!speech_) {
+        speech_ = new TfrmSpeech(dialog_->parentWidget());
+        speech_->hide();
+    }
+    return speech_;
+}
+
+// The spoken clip lives in a private folder of its own for the analysis, and
+// is gone afterwards; the FSeq is named after the text's first word.
+void ImportController::importText()
+{
+    TfrmSpeech* dlg = speechDialog();
+    if (!dlg->run())
+        return;
+    const SpeechSettings speech = dlg->settings();
+    ImportSettings settings = dialog_->settings();
+    settings.Start = 0;
+    settings.Length = 0;
+    try {
+        const SpokenClip clip = Speak(speech);
+        if (settings.KeepLength && clip.seconds() > MaxClipSeconds(settings.FrameCount) + 1e-9) {
+            char limit[32];
+            std::snprintf(limit, sizeof limit, "%.2f", MaxClipSecondsShown(settings.FrameCount));
+            AppMessages().error(kImportTitle, "The spoken text: " + ClipTooLongText(clip.seconds(), settings.FrameCount) +
+                                                  ". Shorten the text or speak it faster (at most " + limit + " s).");
+            return;
+        }
+        const SpokenClipFile spoken(clip);
+        TFSeq result;
+        if (!analyse(spoken.file().string(), settings, result))
+            return;
+        commit(std::move(result), spoken.file().string(), false, "New from Text");
+        FSeqSetName(state_.doc, SpeechName(speech.text));
+        if (window_.SetControls)
+            window_.SetControls();
+        if (window_.edNameExit)
+            window_.edNameExit();
+    } catch (const Error& e) {
+        AppMessages().error(kImportTitle, e.what());
+    }
+}
+
 // The progress window's own event loop keeps the main window painting while
 // the analysis runs; it closes when the run reports its end.
 bool ImportController::analyse(const std::string& file, const ImportSettings& settings, TFSeq& result)
@@ -132,15 +182,16 @@ bool ImportController::analyse(const std::string& file, const ImportSettings& se
 // curves chosen, a redraw. An import leaves no file name, so Save asks for
 // one and never writes a dump over the imported file; a loaded dump keeps
 // its file and its header.
-void ImportController::commit(TFSeq scratch, const std::string& file, bool bulkDump)
+void ImportController::commit(TFSeq scratch, const std::string& file, bool bulkDump, const std::string& undoName)
 {
     if (window_.storeOpenUndo)
-        window_.storeOpenUndo("Open " + std::filesystem::path(file).filename().string());
+        window_.storeOpenUndo(undoName.empty() ? "Open " + std::filesystem::path(file).filename().string() : undoName);
     else if (!bulkDump)
-        document_.StoreUndo(kImportTitle);
+        document_.StoreUndo(undoName.empty() ? kImportTitle : undoName);
     state_.doc = std::move(scratch);
     state_.doc.FileName = bulkDump ? file : std::string();
-    if (window_.addRecent)
+    // A spoken clip's file is gone after the import: no recent entry.
+    if (window_.addRecent && undoName.empty())
         window_.addRecent(file);
     // A loaded dump is shown as the file holds it: its loop, end point and
     // delay are the user's and opening it must not change them.

@@ -24,6 +24,7 @@ class AnalysisRun;
 class DocumentView;
 class TfrmImportProgress;
 class TfrmSFS;
+class TfrmSpeech;
 struct ImportSettings;
 
 // What the import asks of the window around the document.
@@ -46,7 +47,13 @@ public:
     // The window's single entry for opening a file; unknown kinds do nothing.
     void doImport(const std::string& file);
 
+    // File > New from Text: asks for a text and its voice, speaks it and
+    // imports the spoken clip with the import's last settings, behind the
+    // progress window. A refusal or a cancel changes nothing.
+    void importText();
+
     TfrmSFS* dialog() const { return dialog_; }
+    TfrmSpeech* speechDialog();
     TfrmImportProgress* progress() const { return progress_; }
     AnalysisRun& run() const { return *run_; }
 
@@ -57,13 +64,15 @@ private:
     // Runs the analysis behind the progress window; false after a message.
     bool analyse(const std::string& file, const ImportSettings& settings, TFSeq& result);
     // The document becomes the scratch record, then the final step.
-    void commit(TFSeq scratch, const std::string& file, bool bulkDump);
+    // undoName: the open's undo step, "Open " and the file name unless given.
+    void commit(TFSeq scratch, const std::string& file, bool bulkDump, const std::string& undoName = {});
 
     EditorState& state_;
     DocumentView& document_;
     ImportWindow window_;
     TfrmSFS* dialog_;
     TfrmImportProgress* progress_;
+    TfrmSpeech* speech_ = nullptr;   // made at its first use: listing the voices starts the speech library
     std::unique_ptr<AnalysisRun> run_;
 };
 

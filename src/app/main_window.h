@@ -48,6 +48,7 @@ class TrackerController;
 struct MainActions {
     QAction* FileNew = nullptr;
     QAction* FileOpen = nullptr;
+    QAction* FileNewFromText = nullptr;
     QAction* FileSave = nullptr;
     QAction* FileSaveAs = nullptr;
     QAction* FileExit = nullptr;

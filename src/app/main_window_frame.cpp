@@ -66,6 +66,8 @@ void TfrmMain::buildActions()
     a.FileNew = addAction("FileNew", "&New", "New|Starts a new FSeq from the template", QKeySequence("Ctrl+N"), [this] { documents_->FileNew(); });
     a.FileOpen = addAction("FileOpen", "&Open...", "Import|Imports and converts a .wav or .mod file to FS1R FSEQ Data",
                            QKeySequence("Ctrl+O"), [this] { documents_->FileOpen(); });
+    a.FileNewFromText = addAction("FileNewFromText", "New from &Text...", "New from Text|Speaks a text and imports it as an FSeq",
+                                  QKeySequence("Ctrl+T"), [this] { documents_->FileNewFromText(); });
     a.FileSave = addAction("FileSave", "&Save", "Save|Saves the FSeq as a sysex file", QKeySequence("Ctrl+S"), [this] { documents_->FileSave(); });
     a.FileSaveAs = addAction("FileSaveAs", "Save &As...", "Save As|Saves the FSeq under a new name", QKeySequence("Ctrl+Shift+S"),
                              [this] { documents_->FileSaveAs(); });
@@ -133,7 +135,7 @@ void TfrmMain::buildMenus()
 
     const MainActions& a = actions_;
     fileMenu_ = bar->addMenu("&File");
-    fileMenu_->addActions({a.FileNew, a.FileOpen, a.FileSave, a.FileSaveAs});
+    fileMenu_->addActions({a.FileNew, a.FileOpen, a.FileNewFromText, a.FileSave, a.FileSaveAs});
     fileMenu_->addSeparator();
     fileMenu_->addAction(a.FileExit);
 

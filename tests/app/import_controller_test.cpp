@@ -9,6 +9,7 @@
 #include "import/analysis_progress_dialog.h"
 #include "import/analysis_run.h"
 #include "import/import_dialog.h"
+#include "import/speech_dialog.h"
 #include "model/importers.h"
 #include "model/stored_dumps.h"
 #include "model/sysex.h"
@@ -19,6 +20,8 @@
 #include <QElapsedTimer>
 #include <QInputDialog>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QPushButton>
 #include <QTimer>
 
@@ -201,6 +204,54 @@ TEST_F(ImportTest, SoundImportReplacesTheDocumentAfterAnUndoSnapshot)
 
     ASSERT_TRUE(main->state().undo.Valid);
     EXPECT_EQ(main->state().undo.ActionName, "Open Sustained Vowel.wav");
+    main->editing().EditUndoExecute();
+    EXPECT_EQ(main->state().doc.Dump, before.Dump);
+    EXPECT_EQ(main->state().doc.FileName, before.FileName);
+}
+
+// File > New from Text (Ctrl+T) speaks the text with the real speech library
+// and runs the analysis; the FSeq is named after the first word, and one undo
+// step brings the old document back. An empty text changes nothing.
+TEST_F(ImportTest, NewFromTextSpeaksAndImportsWithAnUndoStep)
+{
+    if (!HaveProgram("praat"))
+        GTEST_SKIP() << "needs praat";
+    const QAction* action = main->findChild<QAction*>("FileNewFromText");
+    ASSERT_TRUE(action);
+    EXPECT_EQ(action->shortcut(), QKeySequence("Ctrl+T"));
+    TfrmSpeech* dlg = main->importer().speechDialog();
+    ASSERT_GT(dlg->cmbVoice->count(), 1);
+    EXPECT_EQ(dlg->cmbVoice->currentData().toString(), "English (America)");
+
+    TFSeq before = main->state().doc;
+    QTimer::singleShot(0, main, [&] {
+        dlg->edText->setPlainText("  ");
+        QTest::mouseClick(dlg->btnImport, Qt::LeftButton);
+    });
+    main->importer().importText();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.lastText().find("empty"), std::string::npos) << messages.lastText();
+    expectUntouched(before);
+    messages.shown.clear();
+
+    QTimer::singleShot(0, main, [&] {
+        dlg->edText->setPlainText("Hello world");
+        dlg->spnWpm->setValue(120);
+        QTest::mouseClick(dlg->btnImport, Qt::LeftButton);
+    });
+    main->importer().importText();
+    ASSERT_TRUE(messages.shown.empty()) << messages.lastText();
+    const TFSeq& doc = main->state().doc;
+    EXPECT_EQ(FSeqDisplayName(doc), "Hello");
+    EXPECT_TRUE(doc.FileName.empty());
+    EXPECT_EQ(FSeqGetHeader(doc, HeaderField::Delay), 0);
+    int loudest = 127;
+    for (int f = 0; f < FSeqFrameCount(doc); ++f)
+        loudest = std::min(loudest, FSeqGetVLevel(doc, f, 0));
+    EXPECT_LT(loudest, 100);
+    EXPECT_FALSE(main->importer().progress()->isVisible());
+    ASSERT_TRUE(main->state().undo.Valid);
+    EXPECT_EQ(main->state().undo.ActionName, "New from Text");
     main->editing().EditUndoExecute();
     EXPECT_EQ(main->state().doc.Dump, before.Dump);
     EXPECT_EQ(main->state().doc.FileName, before.FileName);
