@@ -234,6 +234,20 @@ TEST_F(ImportTest, NewFromTextSpeaksAndImportsWithAnUndoStep)
     expectUntouched(before);
     messages.shown.clear();
 
+    // At 128 frames (the import's last settings) a long text is refused with
+    // its length and the limit.
+    main->importer().dialog()->cmbFrameCount->setCurrentIndex(0);
+    QTimer::singleShot(0, main, [&] {
+        dlg->edText->setPlainText("The north wind and the sun were disputing which was the stronger, when a traveller came along.");
+        QTest::mouseClick(dlg->btnImport, Qt::LeftButton);
+    });
+    main->importer().importText();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.lastText().find("longer than the 3.55 s an FSeq of 128 frames plays"), std::string::npos)
+        << messages.lastText();
+    expectUntouched(before);
+    messages.shown.clear();
+
     QTimer::singleShot(0, main, [&] {
         dlg->edText->setPlainText("Hello world");
         dlg->spnWpm->setValue(120);
@@ -243,6 +257,7 @@ TEST_F(ImportTest, NewFromTextSpeaksAndImportsWithAnUndoStep)
     ASSERT_TRUE(messages.shown.empty()) << messages.lastText();
     const TFSeq& doc = main->state().doc;
     EXPECT_EQ(FSeqDisplayName(doc), "Hello");
+    EXPECT_EQ(FSeqFrameCount(doc), 128);
     EXPECT_TRUE(doc.FileName.empty());
     EXPECT_EQ(FSeqGetHeader(doc, HeaderField::Delay), 0);
     int loudest = 127;
