@@ -7,6 +7,7 @@
 //   build/bench/import_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 
 #include "import/analysis_run.h"
+#include "import/speech.h"
 #include "model/template.h"
 #include "settings/settings_store.h"
 
@@ -148,6 +149,30 @@ BENCHMARK(BM_WholeImport)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
+
+// A sentence spoken by the speech library and imported, against the import
+// alone of the same spoken clip. range(0): 1 speaks it in every iteration.
+void BM_SpokenSentence(benchmark::State& state)
+{
+    const TFSeq doc = MakeTemplateFSeq();
+    SpeechSettings speech;
+    speech.text = "The north wind and the sun were disputing which was the stronger.";
+    const SpokenClip once = Speak(speech);
+    const SpokenClipFile onceFile(once);
+    const ImportSettings settings;
+    for (auto _ : state) {
+        if (state.range(0) == 1) {
+            const SpokenClipFile spoken(Speak(speech));
+            TFSeq result = AnalysisRun::RunBlocking(spoken.file(), settings, doc);
+            benchmark::DoNotOptimize(result.Dump.data());
+        } else {
+            TFSeq result = AnalysisRun::RunBlocking(onceFile.file(), settings, doc);
+            benchmark::DoNotOptimize(result.Dump.data());
+        }
+    }
+    state.counters["clip_s"] = once.seconds();
+}
+BENCHMARK(BM_SpokenSentence)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
