@@ -78,3 +78,25 @@ bool WaitFor(std::chrono::milliseconds timeout, Pred pred, Between between = &Sh
 }
 
 }  // namespace vocalith::test
+
+#include <cstddef>
+
+namespace vocalith::test {
+
+// The lag of the strongest repetition of x between minLag and maxLag samples,
+// over count samples from first, to a fraction of a sample (parabolic peak).
+inline double PeriodSamples(const std::vector<float>& x, std::size_t first, std::size_t count, int minLag, int maxLag)
+{
+    std::vector<double> r(maxLag + 2, 0.0);
+    for (int lag = minLag - 1; lag <= maxLag + 1; ++lag)
+        for (std::size_t i = first; i < first + count; ++i)
+            r[lag] += double(x[i]) * x[i + lag];
+    int best = minLag;
+    for (int lag = minLag; lag <= maxLag; ++lag)
+        if (r[lag] > r[best])
+            best = lag;
+    const double a = r[best - 1], b = r[best], c = r[best + 1];
+    return best + 0.5 * (a - c) / (a - 2 * b + c);
+}
+
+}  // namespace vocalith::test

@@ -207,21 +207,6 @@ TEST_F(PlaybackTest, WithoutASynthesizerScratchSoundsAGrainAtThePointer)
     EXPECT_TRUE(messages.shown.empty()) << messages.lastText();
 }
 
-// The strongest repetition between minLag and maxLag samples, to a fraction of a sample.
-double PeriodSamples(const std::vector<float>& x, std::size_t first, std::size_t count, int minLag, int maxLag)
-{
-    std::vector<double> r(maxLag + 2, 0.0);
-    for (int lag = minLag - 1; lag <= maxLag + 1; ++lag)
-        for (std::size_t i = first; i < first + count; ++i)
-            r[lag] += double(x[i]) * x[i + lag];
-    int best = minLag;
-    for (int lag = minLag; lag <= maxLag; ++lag)
-        if (r[lag] > r[best])
-            best = lag;
-    const double a = r[best - 1], b = r[best], c = r[best + 1];
-    return best + 0.5 * (a - c) / (a - 2 * b + c);
-}
-
 TEST_F(PlaybackTest, WithoutMidiOutputTheKeyboardWindowPlaysThePreviewAtTheKeyPressed)
 {
     Start("Jack: capture");
@@ -254,7 +239,7 @@ TEST_F(PlaybackTest, WithoutMidiOutputTheKeyboardWindowPlaysThePreviewAtTheKeyPr
     ASSERT_GT(heard.size(), 20000u);
     const double f0 = SynthValueToHz(pitch);
     const double expected = capture.sampleRate() / (2 * f0);
-    const double period = PeriodSamples(heard, 2000, 12000, int(0.75 * expected), int(1.3 * expected));
+    const double period = test::PeriodSamples(heard, 2000, 12000, int(0.75 * expected), int(1.3 * expected));
     EXPECT_NEAR(capture.sampleRate() / period / f0, 2.0, 0.004);
 }
 

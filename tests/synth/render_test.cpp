@@ -360,22 +360,6 @@ TEST(Render, PiecewiseRenderingMatchesTheWholeAndTellsTheFrame)
 
 namespace {
 
-// The lag of the strongest repetition between minLag and maxLag samples, to a
-// fraction of a sample.
-double PeriodSamples(const std::vector<float>& x, std::size_t first, std::size_t count, int minLag, int maxLag)
-{
-    std::vector<double> r(maxLag + 2, 0.0);
-    for (int lag = minLag - 1; lag <= maxLag + 1; ++lag)
-        for (std::size_t i = first; i < first + count; ++i)
-            r[lag] += double(x[i]) * x[i + lag];
-    int best = minLag;
-    for (int lag = minLag; lag <= maxLag; ++lag)
-        if (r[lag] > r[best])
-            best = lag;
-    const double a = r[best - 1], b = r[best], c = r[best + 1];
-    return best + 0.5 * (a - c) / (a - 2 * b + c);
-}
-
 TEST(Render, KeyAndTuneMovePitchFromNoteAssign)
 {
     struct Case {
@@ -397,7 +381,7 @@ TEST(Render, KeyAndTuneMovePitchFromNoteAssign)
         o.key = c.keyFromNoteAssign == -1000 ? -1 : 60 + c.keyFromNoteAssign;
         const std::vector<float> x = RenderFSeqSound(f, o);
         const double expected = kRate / (ValueHz(pitch) * c.ratio);
-        const double heard = kRate / PeriodSamples(x, 20000, 48000, int(0.75 * expected), int(1.3 * expected));
+        const double heard = kRate / test::PeriodSamples(x, 20000, 48000, int(0.75 * expected), int(1.3 * expected));
         EXPECT_NEAR(heard / ValueHz(pitch), c.ratio, c.ratio * 0.002) << c.keyFromNoteAssign << " " << c.tune;
     }
 }
