@@ -137,29 +137,58 @@ std::vector<std::string> AudioOutputNames()
     return names;
 }
 
-// One play: the rendering, the worker that finishes it, and how far the
-// callback has got.
+// One play: a rendering and the worker that finishes it, or a clip ready in
+// full, and how far the callback has got.
 struct AudioOut::Voice {
-    FSeqRendering rendering;
+    std::unique_ptr<FSeqRendering> rendering;
+    std::vector<float> clip;
     std::atomic<bool> cancel{false};
     std::atomic<std::size_t> ready{0};      // samples the worker has finished
     std::atomic<std::size_t> position{0};   // samples the callback has played
     std::thread worker;
 
-    Voice(const TFSeq& fseq, const RenderOptions& options) : rendering(fseq, options)
+    Voice(const TFSeq& fseq, const RenderOptions& options)
+        : rendering(std::make_unique<FSeqRendering>(fseq, options))
     {
-        ready.store(rendering.renderFrames(kFirstFrames), std::memory_order_release);
+        ready.store(rendering->renderFrames(kFirstFrames), std::memory_order_release);
         worker = std::thread([this] {
-            while (!cancel.load(std::memory_order_relaxed) && !rendering.done())
-                ready.store(rendering.renderFrames(kWorkerFrames), std::memory_order_release);
+            while (!cancel.load(std::memory_order_relaxed) && !rendering->done())
+                ready.store(rendering->renderFrames(kWorkerFrames), std::memory_order_release);
         });
     }
+    explicit Voice(std::vector<float> samples) : clip(std::move(samples)) { ready.store(clip.size()); }
     ~Voice()
     {
         cancel.store(true);
-        worker.join();
+        if (worker.joinable())
+            worker.join();
     }
+
+    const float* data() const { return rendering ? rendering->data() : clip.data(); }
+    std::size_t size() const { return rendering ? rendering->size() : clip.size(); }
+    int frameAt(std::size_t sample) const { return rendering ? rendering->frameAt(sample) : -1; }
 };
+
+namespace {
+// Linear interpolation is plenty for listening to a clip; the rates met in
+// practice (16–48 kHz to 44.1/48 kHz) are close enough for it not to alias audibly.
+std::vector<float> Resampled(const std::vector<float>& samples, int from, int to)
+{
+    if (from == to || samples.empty())
+        return samples;
+    const double step = static_cast<double>(from) / to;
+    const auto count = static_cast<std::size_t>(std::ceil(samples.size() / step));
+    std::vector<float> out(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const double at = i * step;
+        const auto k = static_cast<std::size_t>(at);
+        const float a = samples[std::min(k, samples.size() - 1)];
+        const float b = samples[std::min(k + 1, samples.size() - 1)];
+        out[i] = a + static_cast<float>(at - k) * (b - a);
+    }
+    return out;
+}
+}  // namespace
 
 namespace {
 // Handed over in place of a voice: play nothing.
@@ -266,6 +295,14 @@ void AudioOut::play(const TFSeq& fseq, RenderOptions options, const std::string&
     publish(new Voice(fseq, options));
 }
 
+void AudioOut::playClip(const std::vector<float>& samples, int sampleRate, const std::string& device)
+{
+    if (sampleRate <= 0)
+        throw Error("The sound has no sample rate, so it cannot be played.");
+    open(device);
+    publish(new Voice(Resampled(samples, sampleRate, rate_)));
+}
+
 void AudioOut::stop()
 {
     awaitPrepared();
@@ -310,12 +347,12 @@ bool AudioOut::streamRunning() const
 
 bool AudioOut::finished() const
 {
-    return playing_ && playing_->position.load(std::memory_order_relaxed) >= playing_->rendering.size();
+    return playing_ && playing_->position.load(std::memory_order_relaxed) >= playing_->size();
 }
 
 int AudioOut::frame() const
 {
-    return playing_ ? playing_->rendering.frameAt(playing_->position.load(std::memory_order_relaxed)) : -1;
+    return playing_ ? playing_->frameAt(playing_->position.load(std::memory_order_relaxed)) : -1;
 }
 
 float AudioOut::recentPeak(double seconds) const
@@ -323,9 +360,9 @@ float AudioOut::recentPeak(double seconds) const
     if (!playing_ || rate_ <= 0)
         return 0.0f;
     // Samples below the position have been played, so they are final.
-    const std::size_t end = std::min(playing_->position.load(std::memory_order_relaxed), playing_->rendering.size());
+    const std::size_t end = std::min(playing_->position.load(std::memory_order_relaxed), playing_->size());
     const auto span = static_cast<std::size_t>(std::max(0.0, seconds) * rate_);
-    const float* data = playing_->rendering.data();
+    const float* data = playing_->data();
     float peak = 0.0f;
     for (std::size_t i = end - std::min(end, span); i < end; ++i)
         peak = std::max(peak, std::abs(data[i]));
@@ -357,7 +394,7 @@ void AudioOut::fill(float* out, unsigned int frames)
         const std::size_t ready = v->ready.load(std::memory_order_acquire);
         const std::size_t pos = v->position.load(std::memory_order_relaxed);
         n = std::min<std::size_t>(frames, ready > pos ? ready - pos : 0);
-        const float* samples = v->rendering.data() + pos;
+        const float* samples = v->data() + pos;
         for (std::size_t i = 0; i < n; ++i)
             for (int c = 0; c < channels_; ++c)
                 *out++ = samples[i];

@@ -1,7 +1,7 @@
 #pragma once
 
-// Sound output over RtAudio: plays a rendering of the FSeq on the chosen
-// output. The audio callback only copies samples a worker has already
+// Sound output over RtAudio: plays a rendering of the FSeq, or a recorded
+// clip, on the chosen output. The audio callback only copies samples a worker has already
 // rendered into a buffer sized up front: it never allocates, locks or waits.
 
 #include "model/fseq.h"
@@ -38,6 +38,10 @@ public:
     // one). Throws Error with the user's text when there is no such output or
     // it cannot be opened; nothing plays then.
     void play(const TFSeq& fseq, RenderOptions options, const std::string& device);
+    // Plays mono samples recorded at `sampleRate` (resampled to the output's
+    // rate), in place of what plays; otherwise as play. frame() is -1 during a
+    // clip; position() counts samples at the output's rate.
+    void playClip(const std::vector<float>& samples, int sampleRate, const std::string& device);
     // Opens the named output on a thread of its own, so the first play need
     // not wait for the sound server; a failure is left for play to report.
     void prepare(const std::string& device);

@@ -162,6 +162,34 @@ TEST_F(AudioOutJack, ALoudFSeqPlaysBelowTheCeilingTheWavFilePeaksAt)
     EXPECT_NEAR(WavPeak(dir / "loud.wav"), heard, 2.0f / 32768);
 }
 
+// A recorded clip at another rate keeps its pitch and its length in time,
+// and a play of the FSeq in its place takes over.
+TEST_F(AudioOutJack, AClipPlaysAtItsOwnPitchAndLengthWhateverItsRate)
+{
+    const int clipRate = capture.sampleRate() / 2;
+    constexpr double kHz = 441.0;
+    std::vector<float> clip(clipRate / 4);   // 0.25 s
+    for (std::size_t i = 0; i < clip.size(); ++i)
+        clip[i] = 0.5f * static_cast<float>(std::sin(2 * M_PI * kHz * (i + 1) / clipRate));
+    out.playClip(clip, clipRate, kCapture);
+    EXPECT_EQ(out.frame(), -1);
+    ASSERT_TRUE(WaitFor(5s, [&] { return out.finished(); }));
+    EXPECT_EQ(out.position(), 2 * clip.size());
+    std::this_thread::sleep_for(50ms);
+    const std::vector<float> heard = test::FromFirstSound(capture.samples());
+    const auto sounding = std::find_if(heard.rbegin(), heard.rend(), [](float s) { return s != 0.0f; });
+    EXPECT_NEAR(static_cast<double>(heard.rend() - sounding), 2.0 * clip.size(), 4);
+    const double period = test::PeriodSamples(heard, 0, heard.size() / 2, 50, 200);
+    EXPECT_NEAR(capture.sampleRate() / period, kHz, 1.0);
+    EXPECT_NEAR(Peak(heard), 0.5f, 0.01f);
+
+    out.playClip(std::vector<float>(clipRate * 10, 0.25f), clipRate, kCapture);
+    out.play(Busy(20), {}, kCapture);
+    ASSERT_TRUE(WaitFor(5s, [&] { return out.finished(); }));
+    EXPECT_THROW(out.playClip(clip, 0, kCapture), Error);
+    out.close();
+}
+
 TEST_F(AudioOutJack, AMissingOutputIsToldAndNothingPlays)
 {
     try {
