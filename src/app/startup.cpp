@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/editing_controller.h"
+#include "app/config_ports.h"
 #include "app/main_window.h"
 #include "app/midi_controller.h"
 #include "app/splash_window.h"
@@ -52,7 +53,7 @@ std::unique_ptr<Vocalith> StartVocalith(const PortFactory& ports)
         return nullptr;
     }
     TfrmMain* main = app->main.get();
-    app->config = std::make_unique<TfrmConfig>(main->midiInput(), main->midiOutput(),
+    app->config = std::make_unique<TfrmConfig>(ConfigPortFor(main->midiInput()), ConfigPortFor(main->midiOutput()),
                                                [main](int interval) { main->setDumpInterval(interval); }, main);
     app->config->setAudioOutputLister(&AudioOutputNames);
     QObject::connect(main, &TfrmMain::configurationRequested, main, [main, config = app->config.get()] {

@@ -1,6 +1,5 @@
 #include "settings/config_dialog.h"
 
-#include "midi/midi_port.h"
 #include "settings/int_spin_edit.h"
 #include "settings/settings_store.h"
 #include "ui/hint.h"
@@ -35,29 +34,30 @@ void Quietly(F&& step)
 }
 
 // "None" first, then every device in the order the MIDI system numbers them.
-template <class Port>
-void FillList(QListWidget* list, Port* port)
+void FillList(QListWidget* list, const ConfigPort& port)
 {
     list->clear();
     list->addItem(QString::fromUtf8(kNone));
     if (!port)
         return;
     std::vector<std::string> names;
-    Quietly([&] { names = DeviceNames(*port); });
+    Quietly([&] { names = port.deviceNames(); });
     for (const std::string& name : names)
         list->addItem(QString::fromStdString(name));
 }
 
 // The row of a stored port name: "None" for none, no row for a port that is
 // not there now.
-int PortRow(const QListWidget* list, const std::string& name)
+int PortRow(const QListWidget* list, const ConfigPort& port, const std::string& name)
 {
     if (name.empty())
         return 0;
+    if (!port)
+        return -1;
     std::vector<std::string> names;
     for (int row = 1; row < list->count(); ++row)
         names.push_back(list->item(row)->text().toStdString());
-    const int found = FindPortName(names, name);
+    const int found = port.find(names, name);
     return found < 0 ? -1 : found + 1;
 }
 
@@ -89,9 +89,9 @@ int SelectedRow(const QListWidget* list)
 
 }  // namespace
 
-TfrmConfig::TfrmConfig(MidiIn* midiInput, MidiOut* midiOutput, std::function<void(int)> setDumpInterval,
+TfrmConfig::TfrmConfig(ConfigPort midiInput, ConfigPort midiOutput, std::function<void(int)> setDumpInterval,
                        QWidget* parent)
-    : QDialog(parent), MidiInput1(midiInput), MidiOutput1(midiOutput), setDumpInterval_(std::move(setDumpInterval))
+    : QDialog(parent), MidiInput1(std::move(midiInput)), MidiOutput1(std::move(midiOutput)), setDumpInterval_(std::move(setDumpInterval))
 {
     setObjectName("frmConfig");
     setWindowTitle("Configuration");
@@ -216,14 +216,14 @@ void TfrmConfig::FormActivate()
     // Devices are listed with the ports closed. Close both whatever the
     // settings say: a port opened by an Apply whose write failed is open too.
     if (MidiInput1)
-        Quietly([&] { MidiInput1->close(); });
+        Quietly([&] { MidiInput1.close(); });
     if (MidiOutput1)
-        Quietly([&] { MidiOutput1->close(); });
+        Quietly([&] { MidiOutput1.close(); });
     FillList(ListBox1, MidiInput1);
     FillList(ListBox2, MidiOutput1);
     const TGlobals& g = Globals();
-    SelectRow(ListBox1, PortRow(ListBox1, g.midiinport));
-    SelectRow(ListBox2, PortRow(ListBox2, g.midioutport));
+    SelectRow(ListBox1, PortRow(ListBox1, MidiInput1, g.midiinport));
+    SelectRow(ListBox2, PortRow(ListBox2, MidiOutput1, g.midioutport));
     unsetCursor();
     BlockSize->setValue(g.BlockSize);
     DumpInterval->setValue(g.DumpInterval);
@@ -253,9 +253,9 @@ void TfrmConfig::Apply()
     const std::string out = PortName(ListBox2, SelectedRow(ListBox2), Globals().midioutport);
     // "None" closes the port, also one an earlier Apply opened.
     if (MidiInput1)
-        Quietly([&] { OpenConfiguredInput(*MidiInput1, in); });
+        Quietly([&] { MidiInput1.openNamed(in); });
     if (MidiOutput1)
-        Quietly([&] { OpenConfiguredOutput(*MidiOutput1, out); });
+        Quietly([&] { MidiOutput1.openNamed(out); });
     if (setDumpInterval_)
         setDumpInterval_(DumpInterval->value());
     StoreMidiPorts(in, out);
@@ -299,9 +299,9 @@ void TfrmConfig::reopenStoredPorts()
     // As at start-up: the ports the stored settings name, nothing written.
     const TGlobals& g = Globals();
     if (!g.midiinport.empty() && MidiInput1)
-        Quietly([&] { OpenConfiguredInput(*MidiInput1, g.midiinport); });
+        Quietly([&] { MidiInput1.openNamed(g.midiinport); });
     if (!g.midioutport.empty() && MidiOutput1)
-        Quietly([&] { OpenConfiguredOutput(*MidiOutput1, g.midioutport); });
+        Quietly([&] { MidiOutput1.openNamed(g.midioutport); });
 }
 
 QString TfrmConfig::hintAt(QWidget* widget) const

@@ -2,9 +2,9 @@
 
 // The configuration dialog: the MIDI input and output port, the two values
 // that pace a bulk transfer, and the audio output and formant width of the
-// sound preview. It works on the ports it is handed and
-// tells the transfer timer its interval through a callback; the choices are
-// stored through the settings store.
+// sound preview. It works on the ports it is handed (as functions: it knows
+// nothing of the MIDI system) and tells the transfer timer its interval
+// through a callback; the choices are stored through the settings store.
 
 #include <QDialog>
 
@@ -19,16 +19,30 @@ class QPushButton;
 namespace vocalith {
 
 class IntSpinEdit;
-class MidiIn;
-class MidiOut;
+
+// What the dialog does with one MIDI port; the program makes one of each of
+// its ports (app/config_ports.h). An empty one stands for no MIDI system.
+struct ConfigPort {
+    // The devices, in the order the MIDI system numbers them.
+    std::function<std::vector<std::string>()> deviceNames;
+    std::function<void()> close;
+    // Opens the device of a stored name wherever it is listed now; an empty
+    // name closes the port.
+    std::function<void(const std::string&)> openNamed;
+    // Where a stored name is among the devices (-1: not there), by the MIDI
+    // system's rule for names that change with the plugging order.
+    std::function<int(const std::vector<std::string>&, const std::string&)> find;
+
+    explicit operator bool() const { return deviceNames && close && openNamed && find; }
+};
 
 class TfrmConfig : public QDialog {
     Q_OBJECT
 public:
-    // Either port may be null when the program has no MIDI system; its list
+    // Either port may be empty when the program has no MIDI system; its list
     // then offers "None" only. setDumpInterval receives the interval that
     // Apply chooses, in milliseconds.
-    TfrmConfig(MidiIn* midiInput, MidiOut* midiOutput, std::function<void(int)> setDumpInterval,
+    TfrmConfig(ConfigPort midiInput, ConfigPort midiOutput, std::function<void(int)> setDumpInterval,
                QWidget* parent = nullptr);
 
     // Where the "Audio Out" list comes from, asked each time the dialog shows;
@@ -57,8 +71,8 @@ private:
     QString hintAt(QWidget* widget) const;
     void reopenStoredPorts();
 
-    MidiIn* MidiInput1;
-    MidiOut* MidiOutput1;
+    ConfigPort MidiInput1;
+    ConfigPort MidiOutput1;
     std::function<void(int)> setDumpInterval_;
     std::function<std::vector<std::string>()> listAudioOutputs_;
 

@@ -140,32 +140,40 @@ struct PraatReading {
     double f1, f2, pitch;
 };
 
+// One Praat run reads every file named (separated by spaces), a line each.
 constexpr const char* kReadingScript = R"P(form Reading
-    sentence file
+    sentence files
     real ceiling 5000
 endform
-s = Read from file: file$
-d = Get total duration
-f = To Formant (burg): 0, 5, ceiling, 0.025, 50
-f1 = Get quantile: 1, d / 4, 3 * d / 4, "hertz", 0.5
-f2 = Get quantile: 2, d / 4, 3 * d / 4, "hertz", 0.5
-selectObject: s
-p = To Pitch: 0, 75, 500
-p0 = Get quantile: d / 4, 3 * d / 4, 0.5, "Hertz"
-writeInfoLine: fixed$ (f1, 3), " ", fixed$ (f2, 3), " ", fixed$ (p0, 3)
+files$ = files$ + " "
+while files$ <> ""
+    space = index (files$, " ")
+    file$ = left$ (files$, space - 1)
+    files$ = mid$ (files$, space + 1, 100000)
+    s = Read from file: file$
+    d = Get total duration
+    f = To Formant (burg): 0, 5, ceiling, 0.025, 50
+    f1 = Get quantile: 1, d / 4, 3 * d / 4, "hertz", 0.5
+    f2 = Get quantile: 2, d / 4, 3 * d / 4, "hertz", 0.5
+    selectObject: s
+    p = To Pitch: 0, 75, 500
+    p0 = Get quantile: d / 4, 3 * d / 4, 0.5, "Hertz"
+    appendInfoLine: fixed$ (f1, 3), " ", fixed$ (f2, 3), " ", fixed$ (p0, 3)
+    removeObject: s, f, p
+endwhile
 )P";
 
 TEST_F(Analysis, VowelsGiveTheirFormantsPitchAndOrdering)
 {
     std::map<std::string, PraatReading> reading;
     std::map<std::string, TFSeq> fseq;
-    for (const auto& [vowel, text] : {std::pair{"a", "aaaaaaaa"}, {"i", "eeeeeeee"}}) {
-        const fs::path wav = Speak(std::string(vowel) + ".wav", text);
-        std::istringstream in(Praat(kReadingScript, {wav.string(), "5000"}));
+    const std::map<std::string, fs::path> wav{{"a", Speak("a.wav", "aaaaaaaa")}, {"i", Speak("i.wav", "eeeeeeee")}};
+    std::istringstream in(Praat(kReadingScript, {wav.at("a").string() + " " + wav.at("i").string(), "5000"}));
+    for (const auto& [vowel, file] : wav) {
         PraatReading r{};
         in >> r.f1 >> r.f2 >> r.pitch;
         reading[vowel] = r;
-        fseq[vowel] = Import(wav);
+        fseq[vowel] = Import(file);
     }
     // The praat reading itself shows the vowels apart.
     ASSERT_GT(reading["a"].f1, reading["i"].f1 + 200);
@@ -202,21 +210,16 @@ TEST_F(Analysis, KlattVowelsGiveTheirKnownFormantsAndPitch)
         const char* name;
         double f1, f2, f0;
     } vowels[] = {{"a", 700, 1220, 120}, {"i", 280, 2250, 220}, {"u", 310, 870, 160}};
+    // The three sounds are made in one Praat run.
+    std::string make;
+    for (const Vowel& v : vowels)
+        make += "Create KlattGrid from vowel: \"v\", 0.8, " + std::to_string(v.f0) + ", " + std::to_string(v.f1) +
+                ", 80, " + std::to_string(v.f2) + ", 90, 2600, 120, 3500, 0.05, 1000\nTo Sound\nScale peak: 0.5\n" +
+                "Save as WAV file: \"" + (work / (std::string("klatt_") + v.name + ".wav")).string() + "\"\n";
+    Praat(make);
     for (const Vowel& v : vowels) {
         SCOPED_TRACE(v.name);
         const fs::path wav = work / (std::string("klatt_") + v.name + ".wav");
-        Praat(R"P(form K
-    sentence out
-    real f1
-    real f2
-    real f0
-endform
-Create KlattGrid from vowel: "v", 0.8, f0, f1, 80, f2, 90, 2600, 120, 3500, 0.05, 1000
-To Sound
-Scale peak: 0.5
-Save as WAV file: out$
-)P",
-              {wav.string(), std::to_string(v.f1), std::to_string(v.f2), std::to_string(v.f0)});
         const TFSeq f = Import(wav);
         // Within a semitone (43 units) of the synthesised formants, the pitch
         // within 2 per cent (14 units).
@@ -294,16 +297,21 @@ TEST_F(Analysis, StereoFlacAndSampleRatesFrom8To96kHz)
         {"stereo.wav", "Combine to stereo"},
         {"a.flac", ""},
     };
+    // The four files are made in one Praat run.
+    std::string make = "form M\n sentence in\nendform\n";
+    for (const Case& c : cases) {
+        const fs::path out = work / c.name;
+        const std::string step = c.make;
+        make += "s = Read from file: in$\n" +
+                (step == "Combine to stereo"
+                     ? "sr = Get sampling frequency\nd = Get total duration\nz = Create Sound from formula: \"z\", 1, 0, d, sr, \"0\"\nplusObject: s\nCombine to stereo\n"
+                     : step + "\n") +
+                (out.extension() == ".flac" ? "Save as FLAC file: \"" : "Save as WAV file: \"") + out.string() + "\"\n";
+    }
+    Praat(make, {a.string()});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path out = work / c.name;
-        const std::string make = c.make;
-        Praat(std::string("form M\n sentence in\n sentence out\nendform\ns = Read from file: in$\n") +
-                  (make == "Combine to stereo"
-                       ? "sr = Get sampling frequency\nd = Get total duration\nz = Create Sound from formula: \"z\", 1, 0, d, sr, \"0\"\nplusObject: s\nCombine to stereo\n"
-                       : make + "\n") +
-                  (out.extension() == ".flac" ? "Save as FLAC file: out$\n" : "Save as WAV file: out$\n"),
-              {a.string(), out.string()});
         const TFSeq f = Import(out);
         EXPECT_NEAR(MiddleMedian(f, VFreq, 0), HzToFreqValue(std::to_string(r.f1)), 128);
         EXPECT_NEAR(MiddleMedian(f, Pitch, 0), HzToPitchValue(std::to_string(r.pitch)), 69);

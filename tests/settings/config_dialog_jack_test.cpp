@@ -3,6 +3,7 @@
 
 #include "midi/jack_rig.h"
 #include "midi/rtmidi_port.h"
+#include "app/config_ports.h"
 #include "settings/config_dialog.h"
 #include "settings/settings_store.h"
 #include "test_support.h"
@@ -46,7 +47,7 @@ TEST(ConfigDialogJack, ChosenOutputOpensAndComesBackAtTheNextStart)
     {
         RtMidiInPort in{MidiSystem::Jack};
         RtMidiOutPort out{MidiSystem::Jack};
-        TfrmConfig dialog(&in, &out, {});
+        TfrmConfig dialog(ConfigPortFor(&in), ConfigPortFor(&out), {});
         dialog.show();
         auto* inputs = dialog.findChild<QListWidget*>("ListBox1");
         auto* outputs = dialog.findChild<QListWidget*>("ListBox2");
@@ -125,7 +126,7 @@ TEST(ConfigDialogJack, StoredPortReopensByNameAfterTheOrderChanged)
         Sink first("synthA");
         Sink second("synthB");
         RtMidiOutPort out{MidiSystem::Jack};
-        TfrmConfig dialog(nullptr, &out, {});
+        TfrmConfig dialog({}, ConfigPortFor(&out), {});
         dialog.show();
         auto* outputs = dialog.findChild<QListWidget*>("ListBox2");
         before = RowOf(outputs, second.port());

@@ -1,3 +1,4 @@
+#include "app/config_ports.h"
 #include "settings/config_dialog.h"
 
 #include "fake_ports.h"
@@ -42,7 +43,7 @@ protected:
         SetProgramDir(dir.path());
         LoadGlobals();
         SetAppMessages(&messages);
-        dialog = std::make_unique<TfrmConfig>(&in, &out, [this](int ms) { intervals.push_back(ms); });
+        dialog = std::make_unique<TfrmConfig>(ConfigPortFor(&in), ConfigPortFor(&out), [this](int ms) { intervals.push_back(ms); });
     }
     void TearDown() override
     {
