@@ -47,7 +47,9 @@ case "$mode" in
     exit
     ;;
 esac
+began=$SECONDS
 cmake --build "$build" -j"$(nproc)"
+echo "== build: $((SECONDS - began)) s"
 
 case "$mode" in
   run)
@@ -59,7 +61,9 @@ case "$mode" in
   test)
     # Side by side: JACK tests take one of eight server names each (and wait
     # for one when all are taken); every other test keeps to its own folders.
+    began=$SECONDS
     (cd "$build" && ctest -j"$(nproc)" --output-on-failure --timeout 600)
+    echo "== test suite: $((SECONDS - began)) s"
     # Then the suite again under AddressSanitizer and UndefinedBehaviorSanitizer,
     # and a short run of every fuzz target. VOCALITH_SANITIZE_STAGE=0 skips it.
     if [ "${VOCALITH_SANITIZE_STAGE:-1}" != 0 ]; then

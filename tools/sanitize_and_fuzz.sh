@@ -28,11 +28,15 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/tools/lsan.supp:print_sup
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
   -DCMAKE_CXX_COMPILER=clang++ -DVOCALITH_SANITIZE=ON -DVOCALITH_FUZZ=ON >/dev/null
+began=$SECONDS
 cmake --build "$build" -j"$(nproc)"
+echo "== sanitizer build: $((SECONDS - began)) s"
 
 if [ "$suite" = 1 ]; then
   echo "== test suite under AddressSanitizer and UndefinedBehaviorSanitizer"
+  began=$SECONDS
   (cd "$build" && ctest -j"$(nproc)" --output-on-failure --timeout 900)
+  echo "== test suite under the sanitizers: $((SECONDS - began)) s"
 fi
 
 [ "$seconds" -gt 0 ] || exit 0
@@ -40,6 +44,7 @@ echo "== fuzz targets, ${seconds} s each"
 work="$build/fuzz-run"
 [ "${VOCALITH_FUZZ_KEEP:-0}" = 1 ] || rm -rf "$work"
 mkdir -p "$work"
+began=$SECONDS
 status=0
 for program in "$build"/fuzz/*_fuzz; do
   name=$(basename "$program")
@@ -57,4 +62,5 @@ for program in "$build"/fuzz/*_fuzz; do
     status=1
   fi
 done
+echo "== fuzz targets: $((SECONDS - began)) s"
 exit $status
