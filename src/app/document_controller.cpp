@@ -11,6 +11,7 @@
 #include "model/midi_export.h"
 #include "model/open_file.h"
 #include "model/smf_writer.h"
+#include "model/source_link.h"
 #include "model/sysex.h"
 #include "settings/settings_store.h"
 #include "synth/wav_file.h"
@@ -147,6 +148,7 @@ void DocumentController::FileNew()
     if (!maybeSave())
         return;
     storeReplaceUndo("New");
+    state_.source = {};
     LoadFSeq(TemplatePath().string());
     FSeqSetHeader(state_.doc, HeaderField::FrameFormat, 3);
     state_.doc.FileName.clear();
@@ -193,6 +195,7 @@ void DocumentController::FileSave()
     }
     FSeqSaveSysex(state_.doc, state_.doc.FileName);
     markSaved();
+    saveSourceLink(state_.doc.FileName);
 }
 
 void DocumentController::FileSaveAs()
@@ -229,6 +232,8 @@ void DocumentController::saveAs(const std::string& file)
         addRecent(target);
         state_.doc.FileName = target;
         markSaved();
+        refreshCaption();
+        saveSourceLink(target);
         break;
     case SaveKind::MidiFile: {
         MidiData midi;
@@ -243,6 +248,17 @@ void DocumentController::saveAs(const std::string& file)
         return;
     }
     refreshCaption();
+}
+
+// The dump is saved by now; a link that cannot be kept beside it is told
+// as such and loses nothing else.
+void DocumentController::saveSourceLink(const std::string& dump)
+{
+    try {
+        WriteSourceSidecar(dump, state_.source);
+    } catch (const Error& e) {
+        throw Error("The FSeq is saved, but the link to its source sound is not. " + std::string(e.what()));
+    }
 }
 
 // ---- unsaved changes -----------------------------------------------------------

@@ -102,6 +102,8 @@ public:
 private:
     std::vector<std::uint8_t> documentImage() const;
     void markSaved();
+    // Writes (or removes) the source link beside a saved dump.
+    void saveSourceLink(const std::string& dump);
     void showStartHint();
     void rebuildRecentMenu();
     void openRecent(std::size_t index);

@@ -12,6 +12,7 @@
 #include "import/speech_dialog.h"
 #include "model/error.h"
 #include "model/open_file.h"
+#include "model/source_link.h"
 #include "model/sysex.h"
 #include "ui/messages.h"
 
@@ -71,8 +72,38 @@ void ImportController::importSysex(const std::string& file)
             AppMessages().information(title, loaded.refusal);
         return;
     }
-    commit(std::move(scratch), file, true);
+    // A damaged link beside the dump costs the link, not the dump.
+    SourceLink source;
+    try {
+        if (auto link = ReadSourceSidecar(file))
+            source = std::move(*link);
+    } catch (const Error& e) {
+        if (window_.showStatus)
+            window_.showStatus(e.what());
+    }
+    commit(std::move(scratch), file, true, {}, std::move(source));
 }
+
+namespace {
+
+// The stretch an import analysed, spread over the frames of its result.
+SourceLink ImportedSource(const std::string& file, const ImportSettings& settings, const TFSeq& result)
+{
+    SourceLink link;
+    std::error_code ec;
+    link.file = std::filesystem::absolute(file, ec).string();
+    if (ec)
+        link.file = file;
+    link.start = settings.Start;
+    link.length = settings.Length;
+    if (const auto info = ReadClipInfo(file))
+        link.length = StretchSeconds({settings.Start, settings.Length}, info->seconds);
+    link.frames = FSeqFrameCount(result);
+    link.fitted = settings.KeepLength;
+    return link;
+}
+
+}  // namespace
 
 void ImportController::importSound(const std::string& file)
 {
@@ -80,8 +111,10 @@ void ImportController::importSound(const std::string& file)
                       FSeqGetHeader(state_.doc, HeaderField::SpeedAdjust)))
         return;
     TFSeq result;
-    if (analyse(file, dialog_->settings(), result))
-        commit(std::move(result), file, false);
+    if (analyse(file, dialog_->settings(), result)) {
+        SourceLink source = ImportedSource(file, dialog_->settings(), result);
+        commit(std::move(result), file, false, {}, std::move(source));
+    }
 }
 
 void ImportController::importDirect(const std::string& file)
@@ -182,7 +215,8 @@ bool ImportController::analyse(const std::string& file, const ImportSettings& se
 // curves chosen, a redraw. An import leaves no file name, so Save asks for
 // one and never writes a dump over the imported file; a loaded dump keeps
 // its file and its header.
-void ImportController::commit(TFSeq scratch, const std::string& file, bool bulkDump, const std::string& undoName)
+void ImportController::commit(TFSeq scratch, const std::string& file, bool bulkDump, const std::string& undoName,
+                              SourceLink source)
 {
     if (window_.storeOpenUndo)
         window_.storeOpenUndo(undoName.empty() ? "Open " + std::filesystem::path(file).filename().string() : undoName);
@@ -190,6 +224,7 @@ void ImportController::commit(TFSeq scratch, const std::string& file, bool bulkD
         document_.StoreUndo(undoName.empty() ? kImportTitle : undoName);
     state_.doc = std::move(scratch);
     state_.doc.FileName = bulkDump ? file : std::string();
+    state_.source = std::move(source);
     // A spoken clip's file is gone after the import: no recent entry.
     if (window_.addRecent && undoName.empty())
         window_.addRecent(file);

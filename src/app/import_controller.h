@@ -36,6 +36,8 @@ struct ImportWindow {
     // The undo step of an open, taken just before the document is replaced
     // ("Open a.syx"); without it an import takes a plain "Import" step.
     std::function<void(const std::string& name)> storeOpenUndo;
+    // Panel 0 of the status bar: a damaged source link beside a dump.
+    std::function<void(const std::string&)> showStatus;
 };
 
 class ImportController : public QObject {
@@ -65,7 +67,9 @@ private:
     bool analyse(const std::string& file, const ImportSettings& settings, TFSeq& result);
     // The document becomes the scratch record, then the final step.
     // undoName: the open's undo step, "Open " and the file name unless given.
-    void commit(TFSeq scratch, const std::string& file, bool bulkDump, const std::string& undoName = {});
+    // source: the sound the new document comes from, empty for none.
+    void commit(TFSeq scratch, const std::string& file, bool bulkDump, const std::string& undoName = {},
+                SourceLink source = {});
 
     EditorState& state_;
     DocumentView& document_;

@@ -6,6 +6,7 @@
 #include "app/midi_controller.h"
 #include "app/parameter_panel.h"
 #include "app/playback_controller.h"
+#include "app/source_controller.h"
 #include "app/sysex_choice.h"
 #include "app/tracker_controller.h"
 #include "app/transfer_controller.h"
@@ -100,6 +101,7 @@ TfrmMain::TfrmMain(std::unique_ptr<MidiIn> midiIn, std::unique_ptr<MidiOut> midi
     buildImport();
     buildPlayback();
     buildDocuments();
+    buildSource();
     // The panel strip takes its full height; the curve area the rest.
     QList<QDockWidget*> strip;
     for (const auto& [key, dock] : docks_)
@@ -285,6 +287,7 @@ void TfrmMain::buildMidi()
         }
         state_.doc = std::move(scratch);
         state_.doc.FileName.clear();
+        state_.source = {};
         SetControls();
         DrawFSeq();
         documents_->refreshCaption();
@@ -313,6 +316,7 @@ void TfrmMain::buildImport()
     window.SetControls = [this] { SetControls(); };
     window.edNameExit = [this] { editing_->edNameExit(); };
     window.selectAllCurves = [this] { curvePanel_->btnAllOscClick(); };
+    window.showStatus = [this](const std::string& text) { showStatus(0, QString::fromStdString(text)); };
     window.storeOpenUndo = [this](const std::string& name) {
         if (documents_)
             documents_->storeReplaceUndo(name);
@@ -327,6 +331,11 @@ void TfrmMain::buildDocuments()
     documents_->setPendingEdits([this] { return tracker_->settle(); });
     editing_->setSavedImage(&documents_->savedImage());
     documents_->setHintView(curveView_);
+}
+
+void TfrmMain::buildSource()
+{
+    source_ = std::make_unique<SourceController>(state_, *this, this);
 }
 
 void TfrmMain::buildPlayback()
@@ -429,6 +438,8 @@ void TfrmMain::DrawFSeq()
         showStatus(4, SelStartText(state_.SelStart));
         showStatus(5, SelEndText(state_.SelEnd));
     }
+    if (source_)
+        source_->sync();
     if (!curveView_)
         return;
     curveView_->setHighQualityDisplay(Globals().HighQualityDisplay);

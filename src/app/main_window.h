@@ -37,6 +37,7 @@ class MidiController;
 class ParameterPanel;
 class PlaybackController;
 class PointerTools;
+class SourceController;
 class MidiIn;
 class MidiOut;
 class MidiLink;
@@ -49,6 +50,7 @@ struct MainActions {
     QAction* FileNew = nullptr;
     QAction* FileOpen = nullptr;
     QAction* FileNewFromText = nullptr;
+    QAction* FileAttachSource = nullptr;
     QAction* FileSave = nullptr;
     QAction* FileSaveAs = nullptr;
     QAction* FileExit = nullptr;
@@ -118,6 +120,7 @@ public:
     TrackerController& tracker() const { return *tracker_; }
     ImportController& importer() const { return *import_; }
     PlaybackController& playback() const { return *playback_; }
+    SourceController& source() const { return *source_; }
     // The transfer timer's pace, in milliseconds between blocks.
     void setDumpInterval(int ms);
     QTimer* sysexTimer() const;
@@ -177,6 +180,7 @@ private:
     void buildImport();
     void buildPlayback();
     void buildDocuments();
+    void buildSource();
 
     std::unique_ptr<MidiIn> MidiInput1;
     std::unique_ptr<MidiOut> MidiOutput1;
@@ -192,6 +196,7 @@ private:
     std::unique_ptr<ImportController> import_;
     std::unique_ptr<PlaybackController> playback_;
     std::unique_ptr<DocumentController> documents_;
+    std::unique_ptr<SourceController> source_;
     QMenu* fileMenu_ = nullptr;
     QMenu* viewMenu_ = nullptr;
     QMenu* curveMenu_ = nullptr;

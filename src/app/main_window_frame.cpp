@@ -9,6 +9,7 @@
 #include "app/midi_controller.h"
 #include "app/parameter_panel.h"
 #include "app/playback_controller.h"
+#include "app/source_controller.h"
 #include "app/sysex_choice.h"
 #include "app/tracker_controller.h"
 #include "app/transfer_controller.h"
@@ -68,6 +69,12 @@ void TfrmMain::buildActions()
                            QKeySequence("Ctrl+O"), [this] { documents_->FileOpen(); });
     a.FileNewFromText = addAction("FileNewFromText", "New from &Text...", "New from Text|Speaks a text and imports it as an FSeq",
                                   QKeySequence("Ctrl+T"), [this] { documents_->FileNewFromText(); });
+    a.FileAttachSource = addAction("FileAttachSource", "Attach Source Sound...",
+                                   "Attach Source Sound|Links a sound to the FSeq, to see and hear it under the curves", {},
+                                   [this] {
+                                       source_->attachSound();
+                                       DrawFSeq();
+                                   });
     a.FileSave = addAction("FileSave", "&Save", "Save|Saves the FSeq as a sysex file", QKeySequence("Ctrl+S"), [this] { documents_->FileSave(); });
     a.FileSaveAs = addAction("FileSaveAs", "Save &As...", "Save As|Saves the FSeq under a new name", QKeySequence("Ctrl+Shift+S"),
                              [this] { documents_->FileSaveAs(); });
@@ -135,7 +142,7 @@ void TfrmMain::buildMenus()
 
     const MainActions& a = actions_;
     fileMenu_ = bar->addMenu("&File");
-    fileMenu_->addActions({a.FileNew, a.FileOpen, a.FileNewFromText, a.FileSave, a.FileSaveAs});
+    fileMenu_->addActions({a.FileNew, a.FileOpen, a.FileNewFromText, a.FileAttachSource, a.FileSave, a.FileSaveAs});
     fileMenu_->addSeparator();
     fileMenu_->addAction(a.FileExit);
 

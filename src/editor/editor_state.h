@@ -5,6 +5,7 @@
 // Widgets mirror this state and change it through commands.
 
 #include "model/fseq.h"
+#include "model/source_link.h"
 #include "model/transforms.h"
 
 #include <bitset>
@@ -45,6 +46,10 @@ struct EditorState {
     std::deque<TUndo> olderUndo;   // oldest first
     std::vector<TUndo> redo;       // the step a Redo brings back is last
     CurveSelection curves;         // the selected (checked) curves
+    // The sound the document was made from or was linked to; empty for none.
+    // Like the file name it is where the document came from, not content:
+    // edits and their undo leave it alone.
+    SourceLink source;
 
     // One snapshot of the whole document before a change. A new change
     // forgets what could be redone.

@@ -145,6 +145,41 @@ int SpeedAdjustForLength(double seconds, int frames)
     return best;
 }
 
+ClipSamples ReadClipSamples(const std::filesystem::path& sound, const ClipStretch& stretch)
+{
+    const QuietStandardError quiet;
+    SF_INFO in;
+    SndfilePtr source = OpenRead(sound, in);
+    if (!source || in.samplerate <= 0 || in.channels <= 0)
+        throw Error("Cannot read the sound " + QuotedName(sound) + ": " + sf_strerror(nullptr));
+    const double seconds = StretchSeconds(stretch, static_cast<double>(in.frames) / in.samplerate);
+    const auto first = static_cast<sf_count_t>(std::llround(stretch.start * in.samplerate));
+    const sf_count_t count =
+        std::max<sf_count_t>(0, std::min<sf_count_t>(in.frames - first, std::llround(seconds * in.samplerate)));
+    if (first > 0 && sf_seek(source.get(), first, SEEK_SET) < 0)
+        throw Error("Cannot read the sound " + QuotedName(sound) + ": " + sf_strerror(source.get()));
+    ClipSamples clip;
+    clip.rate = in.samplerate;
+    clip.mono.reserve(static_cast<std::size_t>(count));
+    constexpr sf_count_t kBlock = 8192;
+    const auto channels = static_cast<std::size_t>(in.channels);
+    std::vector<float> block(static_cast<std::size_t>(kBlock) * channels);
+    for (sf_count_t done = 0; done < count;) {
+        const sf_count_t got = sf_readf_float(source.get(), block.data(), std::min(kBlock, count - done));
+        if (got <= 0)
+            break;
+        for (sf_count_t i = 0; i < got; ++i) {
+            float sum = 0;
+            for (std::size_t c = 0; c < channels; ++c)
+                sum += block[static_cast<std::size_t>(i) * channels + c];
+            const float v = sum / static_cast<float>(channels);
+            clip.mono.push_back(std::isfinite(v) ? v : 0.0f);
+        }
+        done += got;
+    }
+    return clip;
+}
+
 std::string ClipTooLongText(double seconds, int frameFormat)
 {
     const int frames = 128 * (std::clamp(frameFormat, 0, 3) + 1);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vocalith {
 
@@ -48,6 +49,18 @@ double StretchSeconds(const ClipStretch& stretch, double clipSeconds);
 // sound than it holds, has samples that are NaN or infinite, or when out
 // cannot be written.
 float CutClip(const std::filesystem::path& sound, const ClipStretch& stretch, const std::filesystem::path& out);
+
+// The samples of a stretch of a sound, mixed to mono, at the sound's rate.
+struct ClipSamples {
+    std::vector<float> mono;
+    int rate = 0;
+    double seconds() const { return rate > 0 ? static_cast<double>(mono.size()) / rate : 0; }
+};
+
+// Reads the stretch of sound (a length of 0 to its end). Throws Error when
+// the sound cannot be read or the stretch lies outside it; samples that are
+// not numbers read as silence.
+ClipSamples ReadClipSamples(const std::filesystem::path& sound, const ClipStretch& stretch);
 
 // "The clip lasts 19.71 s, longer than the 14.22 s an FSeq of 512 frames
 // plays at the clip's own length" (no full stop: callers say what to do).

@@ -8,6 +8,7 @@
 #include "editor/curve_select_panel.h"
 #include "import/analysis_progress_dialog.h"
 #include "import/analysis_run.h"
+#include "import/clip.h"
 #include "import/import_dialog.h"
 #include "import/speech_dialog.h"
 #include "model/importers.h"
@@ -201,6 +202,14 @@ TEST_F(ImportTest, SoundImportReplacesTheDocumentAfterAnUndoSnapshot)
         loudest = std::min(loudest, FSeqGetVLevel(doc, f, 0));
     EXPECT_LT(loudest, 100);
     EXPECT_FALSE(main->importer().progress()->isVisible());
+    // The document remembers its clip: the whole of it spread over the frames,
+    // the FSeq fitted to its length.
+    const SourceLink& source = main->state().source;
+    EXPECT_EQ(source.file, fs::absolute(sound).string());
+    EXPECT_EQ(source.start, 0);
+    EXPECT_NEAR(source.length, ReadClipInfo(sound)->seconds, 1e-9);
+    EXPECT_EQ(source.frames, 384);
+    EXPECT_TRUE(source.fitted);
 
     ASSERT_TRUE(main->state().undo.Valid);
     EXPECT_EQ(main->state().undo.ActionName, "Open Sustained Vowel.wav");

@@ -1,0 +1,85 @@
+#include "app/source_controller.h"
+
+#include "model/error.h"
+#include "model/file_io.h"
+#include "model/fseq.h"
+#include "model/open_file.h"
+#include "model/source_link.h"
+#include "ui/status_line.h"
+
+#include <QFileDialog>
+#include <QString>
+#include <QWidget>
+
+#include <filesystem>
+
+namespace vocalith {
+
+SourceController::SourceController(EditorState& state, StatusLine& status, QWidget* owner)
+    : QObject(owner), state_(state), status_(status), owner_(owner)
+{
+    setObjectName("SourceController");
+    chooser_ = [this](const FileDialogRequest& r) {
+        return QFileDialog::getOpenFileName(owner_, r.title, r.folder, r.filter, r.selectedFilter);
+    };
+}
+
+SourceController::~SourceController() = default;
+
+void SourceController::attachSound()
+{
+    QString sounds;
+    for (const char* ext : SoundExtensions())
+        sounds += QString(sounds.isEmpty() ? "*%1" : " *%1").arg(ext);
+    const QString folder = state_.source.empty()
+                               ? QString()
+                               : QString::fromStdString(std::filesystem::path(state_.source.file).parent_path().string());
+    const QString file = chooser_({FileDialogRequest::Kind::Open, "Attach Source Sound",
+                                   QString("Sound Files (%1);;All Files (*)").arg(sounds), folder});
+    if (!file.isEmpty())
+        attach(file.toStdString());
+}
+
+void SourceController::attach(const std::string& file)
+{
+    const auto info = ReadClipInfo(file);
+    if (!info || info->seconds <= 0)
+        throw Error("Cannot read the sound " + Quoted(file) + "; no source is attached.");
+    SourceLink link;
+    std::error_code ec;
+    link.file = std::filesystem::absolute(file, ec).string();
+    if (ec)
+        link.file = file;
+    link.start = 0;
+    link.length = info->seconds;
+    link.frames = FSeqFrameCount(state_.doc);
+    link.fitted = false;
+    state_.source = link;
+    sync();
+    if (!state_.doc.FileName.empty())
+        WriteSourceSidecar(state_.doc.FileName, state_.source);
+}
+
+void SourceController::sync()
+{
+    if (state_.source == loaded_)
+        return;
+    loaded_ = state_.source;
+    clip_.reset();
+    if (!loaded_.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::exists(loaded_.file, ec)) {
+            status_.showStatus(0, QString("The source sound %1 is missing; its link is kept.")
+                                      .arg(QString::fromStdString(Quoted(loaded_.file))));
+        } else {
+            try {
+                clip_ = std::make_unique<ClipSamples>(ReadClipSamples(loaded_.file, {loaded_.start, loaded_.length}));
+            } catch (const Error& e) {
+                status_.showStatus(0, QString::fromStdString(e.what()));
+            }
+        }
+    }
+    emit clipChanged();
+}
+
+}  // namespace vocalith

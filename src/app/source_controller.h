@@ -1,0 +1,61 @@
+#pragma once
+
+// The sound under the curves: the document's link to the clip it was made
+// from (or was linked to by hand), the clip's samples read once per link, and
+// File > Attach Source Sound. A link whose sound is gone is kept as it is and
+// said once in the status bar.
+
+#include "app/document_controller.h"
+#include "editor/editor_state.h"
+#include "import/clip.h"
+#include "model/source_link.h"
+
+#include <QObject>
+
+#include <memory>
+
+class QWidget;
+
+namespace vocalith {
+
+class StatusLine;
+
+class SourceController : public QObject {
+    Q_OBJECT
+public:
+    SourceController(EditorState& state, StatusLine& status, QWidget* owner);
+    ~SourceController() override;
+
+    void setFileChooser(FileChooser chooser) { chooser_ = std::move(chooser); }
+
+    // File > Attach Source Sound: asks for a sound and links it.
+    void attachSound();
+    // Links a sound to the document, its whole length spread over every
+    // frame. Beside a saved dump the link is written at once, as it changes
+    // nothing the dump holds. Throws Error when the sound cannot be read;
+    // the old link stays then.
+    void attach(const std::string& file);
+
+    // Run on every redraw: a link that changed since the last call has its
+    // clip read; a missing or unreadable sound is said once.
+    void sync();
+
+    // The clip of the link (its stretch only), null when there is none.
+    const ClipSamples* clip() const { return clip_ ? clip_.get() : nullptr; }
+    // The link the clip was read for.
+    const SourceLink& loadedLink() const { return loaded_; }
+
+signals:
+    // The clip changed (read, gone, another link).
+    void clipChanged();
+
+private:
+    EditorState& state_;
+    StatusLine& status_;
+    QWidget* owner_;
+    FileChooser chooser_;
+    SourceLink loaded_;
+    std::unique_ptr<ClipSamples> clip_;
+};
+
+}  // namespace vocalith
