@@ -9,6 +9,7 @@
 #include "model/file_io.h"
 #include "model/importers.h"
 #include "model/int_text.h"
+#include "model/melody.h"
 #include "model/midi_export.h"
 #include "model/open_file.h"
 #include "model/praat_readers.h"
@@ -88,6 +89,12 @@ constexpr const char* kUsage =
     "  --wpm N            words per minute, 80..450 (default 175)\n"
     "  --pitch N          base pitch, 0..100 (default 50)\n"
     "  --range N          pitch range, 0..100 (default 50)\n"
+    "  --notes NOTES      sing the words to a melody: NOTE:SECONDS apart by blanks,\n"
+    "                     e.g. \"C4:0.5 Eb4:0.5 G#4:1 R:0.5\" (A4 = 440 Hz, R a rest);\n"
+    "                     the FSeq lasts as long as the melody, its pitch curve\n"
+    "                     follows the notes and holds the last note over a rest\n"
+    "  --melody FILE.mid  the same with the first track of a MIDI file that holds\n"
+    "                     notes (one at a time: the latest started sounds)\n"
     "\n"
     "Rendering options (.wav output; the synthesizer's voice settings are not in an\n"
     "FSeq):\n"
@@ -115,6 +122,8 @@ struct Options {
     std::optional<SpeechSettings> speech;   // --text: spoken words in place of INPUT
     std::optional<std::string> voice;
     std::optional<int> wpm, pitch, range;
+    std::optional<Melody> notes;           // --notes
+    std::optional<fs::path> melodyFile;    // --melody
     std::optional<int> frameFormat;
     std::optional<std::string> name;
     int sampleRate = 48000;
@@ -199,6 +208,14 @@ Options ParseOptions(const std::vector<std::string>& args)
             if (!frames || *frames % 128 != 0 || *frames < 128 || *frames > 512)
                 throw UsageError("--frames takes 128, 256, 384 or 512, not " + Quoted(v));
             o.frameFormat = *frames / 128 - 1;
+        } else if (a == "--notes") {
+            try {
+                o.notes = ParseMelody(value());
+            } catch (const Error& e) {
+                throw UsageError(std::string("--notes: ") + e.what());
+            }
+        } else if (a == "--melody") {
+            o.melodyFile = value();
         } else if (a == "--text") {
             o.speech.emplace();
             o.speech->text = value();
@@ -303,13 +320,15 @@ Options ParseOptions(const std::vector<std::string>& args)
         o.speech->pitch = o.pitch.value_or(kDefaultSpeechPitch);
         o.speech->range = o.range.value_or(kDefaultSpeechRange);
     } else {
-        if (o.voice || o.wpm || o.pitch || o.range)
-            throw UsageError("--voice, --wpm, --pitch and --range go with --text");
+        if (o.voice || o.wpm || o.pitch || o.range || o.notes || o.melodyFile)
+            throw UsageError("--voice, --wpm, --pitch, --range, --notes and --melody go with --text");
         if (positional.size() != 2)
             throw UsageError("expected INPUT and OUTPUT");
         o.input = positional[0];
         o.output = positional[1];
     }
+    if (o.notes && o.melodyFile)
+        throw UsageError("give --notes or --melody, not both");
     if (o.speech && (o.index || o.force))
         throw UsageError("--index and --force apply to .syx input only");
     if ((o.noPitch || o.shiftOct) && !o.vocoderNotes)
@@ -425,10 +444,24 @@ SysexRead CliSysexChoice(const fs::path& file, std::optional<int> index, bool fo
 }
 
 // The text spoken, refused when its clip is longer than the FSeq can play at
-// its own length, then imported as a recorded clip is.
+// its own length, then imported as a recorded clip is. With a melody, the
+// melody's length is what must fit, and the FSeq is fitted to it at the end.
 void ReadSpeech(TFSeq& doc, const Options& o)
 {
-    const ImportSettings settings = SoundSettings(o);
+    ImportSettings settings = SoundSettings(o);
+    std::optional<Melody> melody = o.notes;
+    if (o.melodyFile) {
+        CheckInput(*o.melodyFile);
+        melody = ReadMelodyFile(*o.melodyFile);
+    }
+    if (melody) {
+        try {
+            CheckMelodyLength(MelodySeconds(*melody), settings.FrameCount);
+        } catch (const Error& e) {
+            throw Error((o.melodyFile ? QuotedName(*o.melodyFile) : std::string("--notes")) + ": " + e.what());
+        }
+        settings.KeepLength = false;   // the melody sets the timing
+    }
     const SpokenClip clip = Speak(*o.speech);
     if (settings.KeepLength) {
         const double seconds = StretchSeconds({settings.Start, settings.Length}, clip.seconds());
@@ -448,6 +481,8 @@ void ReadSpeech(TFSeq& doc, const Options& o)
     }
     FSeqFinishImport(doc, spoken.file());
     FSeqSetName(doc, SpeechName(o.speech->text));
+    if (melody)
+        FSeqFitMelody(doc, *melody);
 }
 
 void ReadInput(TFSeq& doc, const Options& o, std::string& err)

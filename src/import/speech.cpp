@@ -1,13 +1,17 @@
 #include "import/speech.h"
 
+#include "import/clip.h"
 #include "model/error.h"
 #include "model/file_io.h"
+#include "model/synth_law.h"
 
 #include <espeak-ng/speak_lib.h>
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <system_error>
@@ -155,6 +159,31 @@ SpokenClipFile::~SpokenClipFile()
 {
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);
+}
+
+void FSeqFitMelody(TFSeq& fseq, const Melody& melody)
+{
+    FSeqSetHeader(fseq, HeaderField::SpeedAdjust, SpeedAdjustForLength(MelodySeconds(melody), FSeqFrameCount(fseq)));
+    FSeqSetMelodyPitch(fseq, melody);
+}
+
+void CheckMelodyLength(double seconds, int frameFormat)
+{
+    const int frames = 128 * (std::clamp(frameFormat, 0, 3) + 1);
+    const double shortest = frames * FramePeriodMs(127) / 1000.0;
+    char text[160];
+    if (seconds > MaxClipSeconds(frameFormat) + 1e-9) {
+        std::snprintf(text, sizeof text, "The melody lasts %.2f s, longer than the %.2f s an FSeq of %d frames plays at its slowest",
+                      seconds, MaxClipSecondsShown(frameFormat), frames);
+        throw Error(text);
+    }
+    if (seconds < shortest - 1e-9) {
+        std::snprintf(text, sizeof text,
+                      "The melody lasts %.2f s, shorter than the %.2f s an FSeq of %d frames plays at its fastest; "
+                      "choose fewer frames",
+                      seconds, std::ceil(shortest * 100) / 100, frames);
+        throw Error(text);
+    }
 }
 
 std::string SpeechName(const std::string& text)

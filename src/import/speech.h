@@ -4,6 +4,9 @@
 // sound for the import: the samples are collected in memory and written as
 // a WAV file that then takes the road of a recorded clip.
 
+#include "model/fseq.h"
+#include "model/melody.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -64,6 +67,15 @@ public:
 private:
     std::filesystem::path folder_, file_;
 };
+
+// A melody sung: the FSeq, played at 100 %, lasts as long as the melody
+// (Speed Adjust chosen as for a clip of that length, the spoken words
+// stretched over it), and its pitch curve follows the notes.
+void FSeqFitMelody(TFSeq& fseq, const Melody& melody);
+
+// Throws Error when no Speed Adjust lets an FSeq of frameFormat (0..3: 128 to
+// 512 frames) last about as long as a melody of these seconds at 100 %.
+void CheckMelodyLength(double seconds, int frameFormat);
 
 // The FSeq's name for a text: its first word, at most eight characters, its
 // letters beyond ASCII left out; "Speech" when nothing is left.
