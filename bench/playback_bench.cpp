@@ -1,6 +1,6 @@
 // The time from Play to the first sample at the output: rendering the first
-// frames, handing them over and the next server cycle (and, on the first Play,
-// choosing and opening the output), measured
+// frames, handing them over and the next server cycle (and, on a first Play
+// with nothing opened ahead, choosing and opening the output), measured
 // at a capture client on a private JACK server (dummy driver, 256-sample
 // periods at 48 kHz, so one period is 5.3 ms of the figure).
 //
@@ -69,6 +69,21 @@ void BM_FirstPlayOpeningTheOutput(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FirstPlayOpeningTheOutput)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The first Play after the editor's start, which opened the output ahead on a
+// thread of its own; the user takes half a second to reach for Play.
+void BM_FirstPlayAfterStart(benchmark::State& state)
+{
+    Rig r;
+    for (auto _ : state) {
+        r.out.prepare("Jack: capture");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        state.SetIterationTime(r.playToFirstSample());
+        r.out.close();
+        r.capture.waitDisconnected(std::chrono::seconds(5));
+    }
+}
+BENCHMARK(BM_FirstPlayAfterStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

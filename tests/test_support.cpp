@@ -2,6 +2,9 @@
 
 #include "model/template.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -39,6 +42,21 @@ void WriteText(const std::filesystem::path& file, const std::string& text)
 {
     std::ofstream out(file, std::ios::binary);
     out << text;
+}
+
+float WavPeak(const std::filesystem::path& file)
+{
+    const std::string bytes = ReadText(file);
+    const auto data = bytes.find("data");
+    float peak = 0.0f;
+    if (data == std::string::npos)
+        return peak;
+    for (std::size_t i = data + 8; i + 1 < bytes.size(); i += 2) {
+        const auto v = static_cast<std::int16_t>(static_cast<unsigned char>(bytes[i]) |
+                                                 static_cast<unsigned char>(bytes[i + 1]) << 8);
+        peak = std::max(peak, std::abs(v / 32768.0f));
+    }
+    return peak;
 }
 
 TFSeq TemplateFSeq() { return MakeTemplateFSeq(); }

@@ -25,6 +25,8 @@ std::filesystem::path FixturePath(const std::string& name);
 std::filesystem::path BinDir();
 std::string ReadText(const std::filesystem::path& file);
 void WriteText(const std::filesystem::path& file, const std::string& text);
+// The loudest sample of a 16-bit .wav file, as a fraction of full scale.
+float WavPeak(const std::filesystem::path& file);
 
 // The template FSeq as the editor's New loads it.
 TFSeq TemplateFSeq();

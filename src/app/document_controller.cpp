@@ -240,9 +240,12 @@ void DocumentController::saveAs(const std::string& file)
         ExportMidiFile(state_.doc, target, midi);
         break;
     }
-    case SaveKind::Wave:
-        FSeqSaveWav(state_.doc, target, PreviewOptions());
+    case SaveKind::Wave: {
+        const TGlobals& g = Globals();
+        FSeqSaveWav(state_.doc, target, PreviewOptions(),
+                    g.NormaliseWav ? std::optional<double>(ClampSetting(kWavPeakDb, g.WavPeakDb)) : std::nullopt);
         break;
+    }
     case SaveKind::Unknown:
         AppMessages().information(AppName(), "Could not save " + target + "\r\nChoose a name ending in .syx, .fsq, .mid or .wav");
         return;

@@ -4,6 +4,7 @@
 #include "app/config_ports.h"
 #include "app/main_window.h"
 #include "app/midi_controller.h"
+#include "app/playback_controller.h"
 #include "app/splash_window.h"
 #include "audio/audio_out.h"
 #include "midi/midi_port.h"
@@ -59,9 +60,14 @@ std::unique_ptr<Vocalith> StartVocalith(const PortFactory& ports)
     QObject::connect(main, &TfrmMain::configurationRequested, main, [main, config = app->config.get()] {
         config->exec();
         main->midi().showMidiOutputState();
+        if (!main->playback().playing())
+            main->playback().output().prepare(Globals().AudioOut);
     });
     QObject::connect(main, &TfrmMain::aboutRequested, main, [splash = app->splash.get()] { splash->showAbout(); });
     main->show();
+    // The sound server takes longer to let a client in than a user waits for
+    // the first Play to answer: the output opens now, on a thread of its own.
+    main->playback().output().prepare(Globals().AudioOut);
 
     Guarded([main] { main->documents().LoadFSeq(TfrmMain::TemplatePath().string()); });
     FSeqSetHeader(main->state().doc, HeaderField::FrameFormat, 3);

@@ -202,7 +202,9 @@ AudioOut::~AudioOut() { close(); }
 
 void AudioOut::prepare(const std::string& device)
 {
-    if (dac_ || opener_.joinable())
+    // One opening at a time; an output already open on that name stays.
+    awaitPrepared();
+    if (dac_ && device == device_)
         return;
     opener_ = std::thread([this, device] {
         try {

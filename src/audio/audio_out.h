@@ -44,6 +44,7 @@ public:
     void playClip(const std::vector<float>& samples, int sampleRate, const std::string& device);
     // Opens the named output on a thread of its own, so the first play need
     // not wait for the sound server; a failure is left for play to report.
+    // Another output open now is closed first (what it plays stops).
     void prepare(const std::string& device);
     // Silences the output from its next period on; the output stays open.
     void stop();

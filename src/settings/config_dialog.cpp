@@ -5,6 +5,7 @@
 #include "ui/hint.h"
 #include "ui/messages.h"
 
+#include <QCheckBox>
 #include <QEvent>
 #include <QShowEvent>
 #include <QGridLayout>
@@ -152,11 +153,23 @@ TfrmConfig::TfrmConfig(ConfigPort midiInput, ConfigPort midiOutput, std::functio
     Skirt->setRange(kSkirtMin, kSkirtMax);
     SetHint(Skirt, "Skirt of the voiced operators when the FSeq is played or saved as sound: higher values "
                    "give wider, smoother formant skirts. The synthesizer takes it from the voice.");
+    NormaliseWav = new QCheckBox("&Normalise .wav files to", preview);
+    NormaliseWav->setObjectName("NormaliseWav");
+    SetHint(NormaliseWav, "When on, a .wav file saved from the editor has its loudest sample brought to the level "
+                          "beside; when off, it keeps the level Play has.");
+    WavPeakDb = new IntSpinEdit(preview);
+    WavPeakDb->setObjectName("WavPeakDb");
+    WavPeakDb->setRange(kWavPeakDb.minValue, kWavPeakDb.maxValue);
+    SetHint(WavPeakDb, "The peak of a normalised .wav file, in dB of full scale (-60 to 0).");
+    connect(NormaliseWav, &QCheckBox::toggled, WavPeakDb, &QWidget::setEnabled);
     auto* previewLayout = new QGridLayout(preview);
     previewLayout->addWidget(new QLabel("Bandwidth", preview), 0, 0);
     previewLayout->addWidget(Bandwidth, 0, 1);
     previewLayout->addWidget(new QLabel("Skirt", preview), 1, 0);
     previewLayout->addWidget(Skirt, 1, 1);
+    previewLayout->addWidget(NormaliseWav, 2, 0);
+    previewLayout->addWidget(WavPeakDb, 2, 1);
+    previewLayout->addWidget(new QLabel("dBFS", preview), 2, 2);
 
     lblHint = new QLabel(this);
     lblHint->setObjectName("lblHint");
@@ -239,6 +252,9 @@ void TfrmConfig::FormActivate()
     SelectRow(lstAudioOut, g.AudioOut.empty() ? 0 : found.isEmpty() ? -1 : lstAudioOut->row(found.front()));
     Bandwidth->setValue(g.Bandwidth);
     Skirt->setValue(g.Skirt);
+    NormaliseWav->setChecked(g.NormaliseWav);
+    WavPeakDb->setValue(ClampSetting(kWavPeakDb, g.WavPeakDb));
+    WavPeakDb->setEnabled(g.NormaliseWav);
 }
 
 void TfrmConfig::Apply()
@@ -249,6 +265,7 @@ void TfrmConfig::Apply()
     DeviceNumber->interpretText();
     Bandwidth->interpretText();
     Skirt->interpretText();
+    WavPeakDb->interpretText();
     const std::string in = PortName(ListBox1, SelectedRow(ListBox1), Globals().midiinport);
     const std::string out = PortName(ListBox2, SelectedRow(ListBox2), Globals().midioutport);
     // "None" closes the port, also one an earlier Apply opened.
@@ -268,6 +285,8 @@ void TfrmConfig::Apply()
         WriteIniString(kAudioSection, kAudioOutKey, audio == 0 ? std::string() : lstAudioOut->item(audio)->text().toStdString());
     WriteSetting(kBandwidth, Bandwidth->value());
     WriteSetting(kSkirt, Skirt->value());
+    WriteSetting(kNormaliseWav, NormaliseWav->isChecked() ? 1 : 0);
+    WriteSetting(kWavPeakDb, WavPeakDb->value());
     // The width in hertz is now the bandwidth above.
     DeleteIniKey(kFormantBandwidth.section, kFormantBandwidth.key);
 }

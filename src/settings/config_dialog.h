@@ -1,10 +1,11 @@
 #pragma once
 
 // The configuration dialog: the MIDI input and output port, the two values
-// that pace a bulk transfer, and the audio output and formant width of the
-// sound preview. It works on the ports it is handed (as functions: it knows
-// nothing of the MIDI system) and tells the transfer timer its interval
-// through a callback; the choices are stored through the settings store.
+// that pace a bulk transfer, and the audio output, operator shape and .wav
+// level of the sound preview. It works on the ports it is handed (as
+// functions: it knows nothing of the MIDI system) and tells the transfer
+// timer its interval through a callback; the choices are stored through the
+// settings store.
 
 #include <QDialog>
 
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class QCheckBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -81,6 +83,8 @@ private:
     QListWidget* lstAudioOut;
     IntSpinEdit* Bandwidth;
     IntSpinEdit* Skirt;
+    QCheckBox* NormaliseWav;
+    IntSpinEdit* WavPeakDb;
     IntSpinEdit* BlockSize;
     IntSpinEdit* DumpInterval;
     IntSpinEdit* DeviceNumber;

@@ -37,7 +37,7 @@ constexpr const char* kIniExt = ".ini";
 constexpr const char* kTemplateFile = "EMPTY.SYX";
 
 constexpr std::array kKeys{kDumpInterval, kBlockSize, kDeviceNumber, kShowHintField, kHighQualityDisplay,
-                           kBandwidth, kSkirt};
+                           kBandwidth, kSkirt, kNormaliseWav, kWavPeakDb};
 
 // Where each table entry lands in the record, in table order.
 struct Target {
@@ -52,6 +52,8 @@ constexpr std::array<Target, kKeys.size()> kTargets{{
     {nullptr, &TGlobals::HighQualityDisplay},
     {&TGlobals::Bandwidth, nullptr},
     {&TGlobals::Skirt, nullptr},
+    {nullptr, &TGlobals::NormaliseWav},
+    {&TGlobals::WavPeakDb, nullptr},
 }};
 
 std::optional<std::filesystem::path> gProgramDir;

@@ -33,6 +33,10 @@ struct TGlobals {
     // length, skirt 0..7 its shape (the synthesizer's voice settings).
     int Bandwidth = 40;
     int Skirt = 2;
+    // A .wav file saved by the editor has its peak brought to WavPeakDb dBFS;
+    // without, it keeps the level Play has.
+    bool NormaliseWav = true;
+    int WavPeakDb = -1;
     std::string CurrentTool = "Select";   // active pointer tool; never stored
     std::string IniFileName;              // program folder + "Vocalith.ini"
     std::string PresetFileName;           // program folder + "PRESET.ini"
@@ -78,6 +82,8 @@ inline constexpr SettingKey kShowHintField{"UI", "ShowHintField", SettingKind::B
 inline constexpr SettingKey kHighQualityDisplay{"UI", "HighQualityDisplay", SettingKind::Boolean, 1};
 inline constexpr SettingKey kBandwidth{"audio", "Bandwidth", SettingKind::Integer, 40};
 inline constexpr SettingKey kSkirt{"audio", "Skirt", SettingKind::Integer, 2};
+inline constexpr SettingKey kNormaliseWav{"audio", "NormaliseWav", SettingKind::Boolean, 1};
+inline constexpr SettingKey kWavPeakDb{"audio", "WavPeakDb", SettingKind::Integer, -1, -60, 0};
 // The earlier setting: the width in hertz of a voiced formant. A settings file
 // that has it and no Bandwidth gets the bandwidth of the same width.
 inline constexpr SettingKey kFormantBandwidth{"audio", "FormantBandwidth", SettingKind::Integer, 120};

@@ -241,33 +241,50 @@ private:
             v.active = 0;
             return;
         }
-        const double gain = opt_.gain;
+        // Grain by grain between one grain start and the next: the inner loop
+        // then runs over one grain's samples without looking at the others.
+        sum_.assign(seg.length, 0.0);
         const float* table = window_.data();
         std::size_t next = 0;
-        for (int k = 0; k < seg.length; ++k) {
+        for (int k = 0; k < seg.length;) {
             while (next < starts_.size() && starts_[next].offset == k) {
                 if (hz < kHighestFraction * fs_)
                     startGrain(v, hz, starts_[next]);
                 ++next;
             }
-            double s = 0.0;
+            const int end = next < starts_.size() ? starts_[next].offset : seg.length;
             for (int i = 0; i < v.active;) {
                 Grain& g = v.grains[i];
-                const double x = g.at * kWindowPoints;
-                const int j = static_cast<int>(x);
-                const double win = table[j] + (table[j + 1] - table[j]) * (x - j);
-                s += win * g.re;
-                const double re = g.re * g.cr - g.im * g.ci;
-                g.im = g.re * g.ci + g.im * g.cr;
-                g.re = re;
-                g.at += g.step;
-                if (g.at >= 1.0)
+                // Locals, as the sum's stores could otherwise alias the grain.
+                double re = g.re, im = g.im, at = g.at;
+                const double cr = g.cr, ci = g.ci, step = g.step;
+                double* s = sum_.data() + k;
+                for (int m = 0; m < end - k; ++m) {
+                    const double x = at * kWindowPoints;
+                    const int j = static_cast<int>(x);
+                    s[m] += (table[j] + (table[j + 1] - table[j]) * (x - j)) * re;
+                    const double r = re * cr - im * ci;
+                    im = re * ci + im * cr;
+                    re = r;
+                    at += step;
+                    if (at >= 1.0)
+                        break;
+                }
+                if (at >= 1.0) {
                     g = v.grains[--v.active];
-                else
+                } else {
+                    g.re = re;
+                    g.im = im;
+                    g.at = at;
                     ++i;
+                }
             }
+            k = end;
+        }
+        const double gain = opt_.gain;
+        for (int k = 0; k < seg.length; ++k) {
             v.amp += (target - v.amp) * glide_;
-            out[k] += static_cast<float>(gain * v.amp * s);
+            out[k] += static_cast<float>(gain * v.amp * sum_[k]);
         }
     }
 
@@ -316,6 +333,7 @@ private:
     double phase_ = 1.0;
     double lastInc_ = 0.0;
     std::vector<GrainStart> starts_;
+    std::vector<double> sum_;   // one operator's grains over a segment
     std::array<VoicedOp, kOperators> voiced_{};
     std::array<NoiseOp, kOperators> noise_{};
 };

@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "app/playback_controller.h"
 #include "app/splash_window.h"
 #include "app/startup.h"
 #include "editor/curve_view.h"
@@ -7,7 +8,9 @@
 #include "model/sysex.h"
 #include "settings/config_dialog.h"
 #include "settings/settings_store.h"
+#include "synth/wav_file.h"
 #include "test_support.h"
+#include "wandering_curves.h"
 #include "ui/messages.h"
 
 #include <QAction>
@@ -197,6 +200,28 @@ TEST_F(AppTest, CaptionFollowsNewAndSaveAs)
     Action("FileNew")->trigger();
     EXPECT_EQ(Caption(), "Vocalith - (untitled)");
     EXPECT_TRUE(main->state().doc.FileName.empty());
+}
+
+// A .wav saved from the editor takes its level from the configuration: its
+// peak at the chosen dBFS, or the level Play has when normalising is off.
+TEST_F(AppTest, SavedWavFollowsTheConfiguredNormalisation)
+{
+    Start();
+    test::FillWanderingCurves(main->state().doc, 5, false);
+    FSeqSaveWav(main->state().doc, dir / "own.wav", PreviewOptions(), std::nullopt);
+    struct Case {
+        bool normalise;
+        int peakDb;
+        float expected;
+    } cases[] = {{true, -6, std::pow(10.0f, -6 / 20.0f)}, {true, -20, 0.1f}, {false, -6, test::WavPeak(dir / "own.wav")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.normalise << " " << c.peakDb);
+        WriteSetting(kNormaliseWav, c.normalise);
+        WriteSetting(kWavPeakDb, c.peakDb);
+        main->documents().saveAs((dir / "a.wav").string());
+        EXPECT_NEAR(test::WavPeak(dir / "a.wav"), c.expected, 2.0f / 32768);
+    }
+    EXPECT_GT(std::abs(test::WavPeak(dir / "own.wav") - cases[0].expected), 0.05f) << "the cases tell the levels apart";
 }
 
 TEST_F(AppTest, SaveAsByExtension)

@@ -63,21 +63,6 @@ float Peak(const std::vector<float>& x)
     return peak;
 }
 
-// The loudest sample of a 16-bit .wav file, as a fraction of full scale.
-float WavPeak(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto data = bytes.find("data");
-    float peak = 0.0f;
-    for (std::size_t i = data + 8; i + 1 < bytes.size(); i += 2) {
-        const auto v = static_cast<std::int16_t>(static_cast<unsigned char>(bytes[i]) |
-                                                 static_cast<unsigned char>(bytes[i + 1]) << 8);
-        peak = std::max(peak, std::abs(v / 32768.0f));
-    }
-    return peak;
-}
-
 class AudioOutJack : public ::testing::Test {
 protected:
     test::JackRig rig;
@@ -159,7 +144,7 @@ TEST_F(AudioOutJack, ALoudFSeqPlaysBelowTheCeilingTheWavFilePeaksAt)
 
     test::TempDir dir;
     FSeqSaveWav(fseq, dir / "loud.wav");
-    EXPECT_NEAR(WavPeak(dir / "loud.wav"), heard, 2.0f / 32768);
+    EXPECT_NEAR(test::WavPeak(dir / "loud.wav"), heard, 2.0f / 32768);
 }
 
 // A recorded clip at another rate keeps its pitch and its length in time,

@@ -446,8 +446,10 @@ TEST_F(LinkJack, ThruOverflowIsToldOncePerOverflow)
     ASSERT_TRUE(rig().waitSent());
     QThread::msleep(100);
     test::Spin(300);
-    // On a busy machine the echo is still on its way: wait for its end.
-    ASSERT_TRUE(test::Settled([&] { return rig().received().size(); }));
+    // On a busy machine the echo is still on its way, and may pause for
+    // longer than a moment: wait for at least what the store kept, then for its end.
+    ASSERT_TRUE(test::Until([&] { return rig().received().size() >= 3 * 1024; }, 30000));
+    ASSERT_TRUE(test::Settled([&] { return rig().received().size(); }, 500));
     ASSERT_EQ(app.messages.shown.size(), 1u);
     EXPECT_EQ(app.messages.lastText(), kOverflowText);
     const std::size_t echoed = rig().received().size() / 3;
