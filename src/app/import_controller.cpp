@@ -127,7 +127,7 @@ void ImportController::importDirect(const std::string& file)
 TfrmSpeech* ImportController::speechDialog()
 {
     if (!speech_) {
-        speech_ = new TfrmSpeech(dialog_->parentWidget());
+        speech_ = new TfrmSpeech(dialog_->parentWidget(), window_.speechPreview);
         speech_->hide();
     }
     return speech_;
@@ -145,6 +145,11 @@ void ImportController::importText()
     settings.Start = 0;
     settings.Length = 0;
     try {
+        const std::optional<Melody> melody = dlg->melody();
+        if (melody) {
+            CheckMelodyLength(MelodySeconds(*melody), settings.FrameCount);
+            settings.KeepLength = false;   // the melody sets the timing
+        }
         const SpokenClip clip = Speak(speech);
         if (settings.KeepLength && clip.seconds() > MaxClipSeconds(settings.FrameCount) + 1e-9) {
             char limit[32];
@@ -157,6 +162,8 @@ void ImportController::importText()
         TFSeq result;
         if (!analyse(spoken.file().string(), settings, result))
             return;
+        if (melody)
+            FSeqFitMelody(result, *melody);
         commit(std::move(result), spoken.file().string(), false, "New from Text");
         FSeqSetName(state_.doc, SpeechName(speech.text));
         if (window_.SetControls)

@@ -9,6 +9,7 @@
 // a failure or a cancel leaves it byte for byte as it was, with one message.
 
 #include "editor/editor_state.h"
+#include "import/speech_dialog.h"
 
 #include <QObject>
 
@@ -24,7 +25,6 @@ class AnalysisRun;
 class DocumentView;
 class TfrmImportProgress;
 class TfrmSFS;
-class TfrmSpeech;
 struct ImportSettings;
 
 // What the import asks of the window around the document.
@@ -38,6 +38,8 @@ struct ImportWindow {
     std::function<void(const std::string& name)> storeOpenUndo;
     // Panel 0 of the status bar: a damaged source link beside a dump.
     std::function<void(const std::string&)> showStatus;
+    // The New from Text dialog's Preview: the audio output it plays on.
+    SpeechPreview speechPreview;
 };
 
 class ImportController : public QObject {
@@ -51,7 +53,8 @@ public:
 
     // File > New from Text: asks for a text and its voice, speaks it and
     // imports the spoken clip with the import's last settings, behind the
-    // progress window. A refusal or a cancel changes nothing.
+    // progress window; with notes, the FSeq lasts as long as the melody and
+    // its pitch follows the notes. A refusal or a cancel changes nothing.
     void importText();
 
     TfrmSFS* dialog() const { return dialog_; }

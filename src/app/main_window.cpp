@@ -321,6 +321,13 @@ void TfrmMain::buildImport()
         if (documents_)
             documents_->storeReplaceUndo(name);
     };
+    // Preview plays on Play's output, which stays open between plays.
+    window.speechPreview.play = [this](const SpokenClip& clip) { playback_->playClip(clip.samples, clip.sampleRate); };
+    window.speechPreview.stop = [this] {
+        if (playback_->clipPlaying())
+            playback_->stop();
+    };
+    window.speechPreview.playing = [this] { return playback_->clipPlaying(); };
     import_ = std::make_unique<ImportController>(state_, *this, std::move(window), this);
 }
 

@@ -121,10 +121,27 @@ void PlaybackController::scrub(int frame)
     scrubbing_ = true;
 }
 
+void PlaybackController::playClip(const std::vector<short>& samples, int sampleRate)
+{
+    const bool was = playing();
+    std::vector<float> scaled(samples.size());
+    std::transform(samples.begin(), samples.end(), scaled.begin(), [](short s) { return static_cast<float>(s) / 32768.0f; });
+    out_.playClip(scaled, sampleRate, Globals().AudioOut);
+    clip_ = true;
+    heldKey_ = -1;
+    pendingScrub_ = -1;
+    scrubbing_ = false;
+    view_.setPlayCursor(-1);
+    timer_->start();
+    if (!was)
+        emit playingChanged(true);
+}
+
 void PlaybackController::start(const RenderOptions& options)
 {
     const bool was = playing();
     out_.play(state_.doc, options, Globals().AudioOut);
+    clip_ = false;
     view_.setPlayCursor(out_.frame());
     timer_->start();
     if (!was)
@@ -137,6 +154,7 @@ void PlaybackController::stop()
     pendingScrub_ = -1;
     scrubbing_ = false;
     heldKey_ = -1;
+    clip_ = false;
     out_.stop();
     timer_->stop();
     view_.setPlayCursor(-1);

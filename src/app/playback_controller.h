@@ -36,6 +36,13 @@ public:
     void stop();
     bool playing() const { return out_.isPlaying(); }
 
+    // Plays mono 16-bit samples recorded at sampleRate (a spoken clip's preview) on
+    // the same output, in place of what plays; stop() and Stop end it. Throws
+    // Error with the user's text when there is no audio output.
+    void playClip(const std::vector<short>& samples, int sampleRate);
+    // True while such a clip plays.
+    bool clipPlaying() const { return clip_ && playing(); }
+
     // Plays the FSeq as the synthesizer does while a key is held: at that key
     // (a MIDI note number) against Note Assign, from frame 0, going round its
     // loop. Another key starts afresh; releasing the key that plays stops.
@@ -73,6 +80,7 @@ private:
     int pendingScrub_ = -1;   // the frame the next grain sounds, -1 for none
     int heldKey_ = -1;        // the key whose preview plays, -1 for none
     bool loop_ = false;
+    bool clip_ = false;       // what sounds is a clip, not the FSeq
 };
 
 }  // namespace vocalith

@@ -13,6 +13,7 @@
 #include "import/speech_dialog.h"
 #include "model/importers.h"
 #include "model/stored_dumps.h"
+#include "model/synth_law.h"
 #include "model/sysex.h"
 
 #include <QCheckBox>
@@ -25,6 +26,8 @@
 #include <QSpinBox>
 #include <QPushButton>
 #include <QTimer>
+
+#include <cmath>
 
 #include <sys/stat.h>
 
@@ -279,6 +282,38 @@ TEST_F(ImportTest, NewFromTextSpeaksAndImportsWithAnUndoStep)
     main->editing().EditUndoExecute();
     EXPECT_EQ(main->state().doc.Dump, before.Dump);
     EXPECT_EQ(main->state().doc.FileName, before.FileName);
+}
+
+// With notes, the FSeq lasts as long as the melody and its pitch follows the
+// notes, a rest holding the note before it; wrong notes are told while the
+// dialog stays.
+TEST_F(ImportTest, NewFromTextSingsTheNotes)
+{
+    if (!HaveProgram("praat"))
+        GTEST_SKIP() << "needs praat";
+    TfrmSpeech* dlg = main->importer().speechDialog();
+    main->importer().dialog()->cmbFrameCount->setCurrentIndex(0);
+    bool stayed = false;
+    QTimer::singleShot(0, main, [&] {
+        dlg->edText->setPlainText("la la la");
+        dlg->edNotes->setText("C4:1 H4:1");
+        QTest::mouseClick(dlg->btnImport, Qt::LeftButton);
+        stayed = dlg->isVisible();
+        dlg->edNotes->setText("C4:0.5 E4:0.5 R:0.5 G4:1");
+        QTest::mouseClick(dlg->btnImport, Qt::LeftButton);
+    });
+    main->importer().importText();
+    EXPECT_TRUE(stayed);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.lastText().find("\"H4:1\" does not name a note"), std::string::npos) << messages.lastText();
+    messages.shown.clear();
+    const TFSeq& doc = main->state().doc;
+    ASSERT_EQ(FSeqFrameCount(doc), 128);
+    EXPECT_NEAR(128 * FramePeriodMs(FSeqGetHeader(doc, HeaderField::SpeedAdjust)) / 1000, 2.5, 0.05);
+    // Frame i sounds from about i × 2.5 / 128 s.
+    for (const auto& [frame, hz] : {std::pair{10, 261.626}, {40, 329.628}, {60, 329.628}, {100, 391.995}})
+        EXPECT_NEAR(1200 * std::log2(SynthValueToHz(FSeqGetPitch(doc, frame)) / hz), 0, 10) << "frame " << frame;
+    EXPECT_EQ(main->state().undo.ActionName, "New from Text");
 }
 
 // The same clip under the same settings gives the same bytes in the editor

@@ -1,8 +1,10 @@
 #include "app/main_window.h"
+#include "app/import_controller.h"
 #include "app/playback_controller.h"
 #include "app/startup.h"
 #include "audio/jack_capture.h"
 #include "editor/curve_view.h"
+#include "import/speech_dialog.h"
 #include "midi/jack_rig.h"
 #include "midi/midi_keyboard_window.h"
 #include "midi/piano_keyboard.h"
@@ -15,6 +17,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QImage>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -165,6 +169,63 @@ TEST_F(PlaybackTest, NoAudioOutputIsOneClearMessageAndNothingElseChanges)
     EXPECT_EQ(main->curveView()->playCursor(), -1);
     EXPECT_EQ(main->state().doc, before);
     EXPECT_FALSE(capture.heardSound());
+}
+
+// New from Text's Preview speaks the text and plays it on Play's output;
+// pressing it again, the end of the clip or closing the dialog stops it.
+// What cannot play is one message, and the dialog stays.
+TEST_F(PlaybackTest, NewFromTextPreviewPlaysTheSpokenText)
+{
+    Start("Jack: capture");
+    TfrmSpeech* dlg = main->importer().speechDialog();
+    dlg->show();
+    dlg->edText->setPlainText("Hello world");
+    QTest::mouseClick(dlg->btnPreview, Qt::LeftButton);
+    ASSERT_TRUE(main->playback().clipPlaying()) << messages.lastText();
+    EXPECT_EQ(dlg->btnPreview->text(), "Sto&p");
+    ASSERT_TRUE(WaitFor(5s, [&] { return capture.heardSound(); }));
+    const std::size_t at = main->playback().output().position();
+    ASSERT_TRUE(WaitFor(5s, [&] { return main->playback().output().position() > at; }));
+    QTest::mouseClick(dlg->btnPreview, Qt::LeftButton);
+    EXPECT_FALSE(main->playback().playing());
+    EXPECT_EQ(dlg->btnPreview->text(), "&Preview");
+
+    dlg->edText->setPlainText("Hi");
+    QTest::mouseClick(dlg->btnPreview, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor(10s, [&] { return !dlg->previewing(); })) << "a clip ends by itself";
+    EXPECT_FALSE(main->playback().playing());
+    EXPECT_EQ(dlg->btnPreview->text(), "&Preview");
+
+    QTest::mouseClick(dlg->btnPreview, Qt::LeftButton);
+    ASSERT_TRUE(main->playback().clipPlaying());
+    dlg->reject();
+    EXPECT_FALSE(main->playback().playing());
+    EXPECT_FALSE(dlg->previewing());
+    EXPECT_TRUE(messages.shown.empty()) << messages.lastText();
+
+    dlg->show();
+    struct Case {
+        const char* text;
+        const char* output;
+        const char* says;
+    } cases[] = {
+        {" \n ", "Jack: capture", "The text is empty"},
+        {"Hello", "Jack: nowhere", "The audio output \"Jack: nowhere\" is not available"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        messages.shown.clear();
+        Globals().AudioOut = c.output;
+        dlg->edText->setPlainText(c.text);
+        QTest::mouseClick(dlg->btnPreview, Qt::LeftButton);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_NE(messages.lastText().find(c.says), std::string::npos) << messages.lastText();
+        EXPECT_TRUE(dlg->isVisible());
+        EXPECT_FALSE(dlg->previewing());
+        EXPECT_FALSE(main->playback().playing());
+        EXPECT_EQ(dlg->btnPreview->text(), "&Preview");
+    }
+    dlg->reject();
 }
 
 TEST_F(PlaybackTest, WithoutASynthesizerScratchSoundsAGrainAtThePointer)
