@@ -44,6 +44,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
+#include <QSlider>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -342,7 +343,29 @@ void TfrmMain::buildDocuments()
 
 void TfrmMain::buildSource()
 {
-    source_ = std::make_unique<SourceController>(state_, *this, this);
+    source_ = std::make_unique<SourceController>(state_, *this, *curveView_, this);
+    QAction* shown = actions_.ViewSourceSpectrogram;
+    shown->setChecked(source_->spectrogramShown());
+    connect(shown, &QAction::toggled, this, [this](bool on) {
+        source_->setSpectrogramShown(on);
+        Guarded([this] { DrawFSeq(); });
+    });
+    connect(source_.get(), &SourceController::spectrogramShownChanged, shown, &QAction::setChecked);
+
+    // How strongly the spectrogram shows, beside the level meter.
+    auto* opacity = new QSlider(Qt::Horizontal, this);
+    opacity->setObjectName("sbSpectrogramOpacity");
+    opacity->setRange(0, 100);
+    opacity->setValue(source_->opacity());
+    opacity->setMaximumWidth(100);
+    opacity->setToolTip("Opacity of the source's spectrogram behind the curves");
+    SetHint(opacity, "Spectrogram Opacity|How strongly the source's spectrogram shows behind the curves");
+    connect(opacity, &QSlider::valueChanged, this, [this](int value) {
+        source_->setOpacity(value);
+        Guarded([this] { DrawFSeq(); });
+    });
+    if (toolsBar_)
+        toolsBar_->addWidget(opacity);
 }
 
 void TfrmMain::buildPlayback()

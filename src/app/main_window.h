@@ -72,6 +72,7 @@ struct MainActions {
     QAction* ToolsMidiMonitor = nullptr;
     QAction* ViewAlwaysOnTop = nullptr;
     QAction* ViewHighQualityDisplay = nullptr;
+    QAction* ViewSourceSpectrogram = nullptr;
     QAction* actRedraw = nullptr;
     QAction* ViewZoomAll = nullptr;
     QAction* HelpManual = nullptr;

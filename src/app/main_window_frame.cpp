@@ -125,6 +125,9 @@ void TfrmMain::buildActions()
         DrawFSeq();
     });
     a.ViewHighQualityDisplay->setCheckable(true);
+    a.ViewSourceSpectrogram = addAction("ViewSourceSpectrogram", "Source &Spectrogram",
+                                        "Source Spectrogram|Shows the source sound's spectrogram behind the curves", {});
+    a.ViewSourceSpectrogram->setCheckable(true);
     a.actRedraw = addAction("actRedraw", "&Redraw", "Redraw Curvers", QKeySequence(Qt::Key_F5), [this] { DrawFSeq(); });
     a.ViewZoomAll = addAction("ViewZoomAll", "&Whole Sequence", "Whole Sequence|Shows every frame again after zooming (Ctrl+wheel zooms)",
                               QKeySequence("Ctrl+0"), [this] { curveView_->setZoom(1, 0); });
@@ -171,7 +174,7 @@ void TfrmMain::buildMenus()
     viewMenu_->addSeparator();   // the five "Show" items are inserted before this by buildDocks
     viewMenu_->addAction(a.ViewAlwaysOnTop);
     viewMenu_->addSeparator();
-    viewMenu_->addActions({a.ViewHighQualityDisplay, a.actRedraw, a.ViewZoomAll});
+    viewMenu_->addActions({a.ViewHighQualityDisplay, a.ViewSourceSpectrogram, a.actRedraw, a.ViewZoomAll});
 
     QMenu* help = bar->addMenu("&Help");
     help->addAction(a.HelpManual);

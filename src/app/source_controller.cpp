@@ -1,5 +1,8 @@
 #include "app/source_controller.h"
 
+#include "app/spectrogram_picture.h"
+#include "editor/curve_view.h"
+
 #include "model/error.h"
 #include "model/file_io.h"
 #include "model/fseq.h"
@@ -11,14 +14,20 @@
 #include <QString>
 #include <QWidget>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace vocalith {
 
-SourceController::SourceController(EditorState& state, StatusLine& status, QWidget* owner)
-    : QObject(owner), state_(state), status_(status), owner_(owner)
+SourceController::SourceController(EditorState& state, StatusLine& status, CurveView& view, QWidget* owner)
+    : QObject(owner), state_(state), status_(status), view_(view), owner_(owner)
 {
     setObjectName("SourceController");
+    view_.setBackdropMaker([this](QSize size) {
+        if (!shown_ || !clip_)
+            return QImage();
+        return SpectrogramPicture(spectrogram_, loaded_, FSeqFrameCount(state_.doc), size, opacity_);
+    });
     chooser_ = [this](const FileDialogRequest& r) {
         return QFileDialog::getOpenFileName(owner_, r.title, r.folder, r.filter, r.selectedFilter);
     };
@@ -79,7 +88,29 @@ void SourceController::sync()
             }
         }
     }
+    spectrogram_ = clip_ ? ComputeSpectrogram(clip_->mono.data(), clip_->mono.size(), clip_->rate) : Spectrogram();
+    view_.invalidateBackdrop();
+    if (clip_)
+        setSpectrogramShown(true);
     emit clipChanged();
+}
+
+void SourceController::setSpectrogramShown(bool on)
+{
+    if (on == shown_)
+        return;
+    shown_ = on;
+    view_.invalidateBackdrop();
+    emit spectrogramShownChanged(on);
+}
+
+void SourceController::setOpacity(int percent)
+{
+    percent = std::clamp(percent, 0, 100);
+    if (percent == opacity_)
+        return;
+    opacity_ = percent;
+    view_.invalidateBackdrop();
 }
 
 }  // namespace vocalith

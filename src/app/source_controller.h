@@ -8,6 +8,7 @@
 #include "app/document_controller.h"
 #include "editor/editor_state.h"
 #include "import/clip.h"
+#include "import/spectrogram.h"
 #include "model/source_link.h"
 
 #include <QObject>
@@ -18,12 +19,14 @@ class QWidget;
 
 namespace vocalith {
 
+class CurveView;
 class StatusLine;
 
 class SourceController : public QObject {
     Q_OBJECT
 public:
-    SourceController(EditorState& state, StatusLine& status, QWidget* owner);
+    // The spectrogram is drawn behind the curves of view.
+    SourceController(EditorState& state, StatusLine& status, CurveView& view, QWidget* owner);
     ~SourceController() override;
 
     void setFileChooser(FileChooser chooser) { chooser_ = std::move(chooser); }
@@ -45,17 +48,31 @@ public:
     // The link the clip was read for.
     const SourceLink& loadedLink() const { return loaded_; }
 
+    // The clip's spectrogram, computed once per clip; empty without one.
+    const Spectrogram& spectrogram() const { return spectrogram_; }
+    // View > Source Spectrogram; it turns on whenever a clip is read.
+    bool spectrogramShown() const { return shown_; }
+    void setSpectrogramShown(bool on);
+    // 0..100: how strongly the loudest cells cover the background.
+    int opacity() const { return opacity_; }
+    void setOpacity(int percent);
+
 signals:
     // The clip changed (read, gone, another link).
     void clipChanged();
+    void spectrogramShownChanged(bool shown);
 
 private:
     EditorState& state_;
     StatusLine& status_;
+    CurveView& view_;
     QWidget* owner_;
     FileChooser chooser_;
     SourceLink loaded_;
     std::unique_ptr<ClipSamples> clip_;
+    Spectrogram spectrogram_;
+    bool shown_ = true;
+    int opacity_ = 70;
 };
 
 }  // namespace vocalith

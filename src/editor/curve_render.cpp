@@ -279,6 +279,12 @@ int FreqToY(int value, int height)
     return ClampToInt(std::min<long long>(height - 1, y));
 }
 
+double FreqValueAtRow(int row, int height)
+{
+    const double h = height > 0 ? height : 1;
+    return (2.0 * h - row + 0.5) * 8192.0 / h;
+}
+
 int LevelToY(int level, int height)
 {
     return ClampToInt(static_cast<long long>(level) * height / 128);
@@ -364,6 +370,10 @@ void RenderFSeqCurves(QImage& image, const CurveScene& scene)
         }
     }
 
+    const QImage* backdrop = scene.backdrop;
+    if (backdrop && (backdrop->size() != image.size() || backdrop->format() != QImage::Format_ARGB32_Premultiplied))
+        backdrop = nullptr;
+
     const std::vector<Run> bodyRuns = ToRuns(body);
     const std::vector<Run> bottomRuns = ToRuns(bottom);
     const auto& blue = RampBlue();
@@ -439,6 +449,12 @@ void RenderFSeqCurves(QImage& image, const CurveScene& scene)
             } else {
                 for (const Run& r : runs)
                     std::fill(dst + r.x0, dst + r.x1, r.color);
+            }
+            if (backdrop) {
+                const Pixel* src = reinterpret_cast<const Pixel*>(backdrop->constScanLine(y));
+                for (int x = 0; x < W; ++x)
+                    if (const Pixel b = src[x])
+                        dst[x] = SourceOver(dst[x], b);
             }
         }
         const Surface strip{s.bits + static_cast<std::ptrdiff_t>(y0) * s.stride, s.stride, W, y1 - y0};

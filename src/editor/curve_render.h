@@ -24,6 +24,10 @@ int FrameToX(int frame, int width, int frameCount);
 int FreqToY(int value, int height);
 // Level 0 is the top edge; 127 is just above the bottom.
 int LevelToY(int level, int height);
+// The frequency value at the centre of a row: FreqToY of it gives the row
+// back (above the bottom row, where the lower values gather). For what is
+// drawn behind the frequency curves, so it lies where they would.
+double FreqValueAtRow(int row, int height);
 
 // ---- colours ----------------------------------------------------------------
 // The bitmap stays opaque: plain fills store alpha 255, since an alpha byte
@@ -64,11 +68,14 @@ struct CurveScene {
     CurveSelection curves;
     bool HighQualityDisplay = true;
     std::optional<int> trackerPattern;   // 1-based, only while the tracker is visible
+    // A premultiplied picture of the image's size blended over the bands and
+    // under the curves (the source's spectrogram); null for none.
+    const QImage* backdrop = nullptr;
 };
 
 // Redraws the whole image (Format_ARGB32_Premultiplied; another format is
 // replaced by one of the same size): background, loop band, selection, tracker
-// pattern, background ramp, curves. Everything is clipped to the image.
+// pattern, background ramp, backdrop, curves. Everything is clipped to the image.
 void RenderFSeqCurves(QImage& image, const CurveScene& scene);
 
 // An antialiased, alpha-blended, 1-pixel line between pixel centres, clipped

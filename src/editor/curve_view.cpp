@@ -59,8 +59,23 @@ void CurveView::DrawFSeq()
     }
     scene.HighQualityDisplay = highQuality_;
     scene.trackerPattern = trackerPattern_;
+    if (backdropMaker_ && state_) {
+        const int frames = FSeqFrameCount(state_->doc);
+        if (backdrop_.size() != virtualSize || backdropFrames_ != frames) {
+            backdrop_ = backdropMaker_(virtualSize);
+            backdropFrames_ = frames;
+        }
+        if (!backdrop_.isNull())
+            scene.backdrop = &backdrop_;
+    }
     RenderFSeqCurves(image_, scene);
     update();
+}
+
+void CurveView::setBackdropMaker(BackdropMaker maker)
+{
+    backdropMaker_ = std::move(maker);
+    invalidateBackdrop();
 }
 
 void CurveView::addTrailSegment(QPoint from, QPoint to)

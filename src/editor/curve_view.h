@@ -11,6 +11,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -52,6 +53,14 @@ public:
     int playCursor() const { return playCursor_; }
     // Where the play cursor stands, -1 for none.
     int playCursorX() const;
+
+    // What is drawn behind the curves, made for the bitmap's size: the maker
+    // is called again when that size or the frame count changes, or after
+    // invalidateBackdrop. An empty maker draws nothing behind the curves.
+    using BackdropMaker = std::function<QImage(QSize)>;
+    void setBackdropMaker(BackdropMaker maker);
+    void invalidateBackdrop() { backdrop_ = QImage(); backdropFrames_ = -1; }
+    const QImage& backdrop() const { return backdrop_; }
 
     QSize sizeHint() const override { return {600, 300}; }
 
@@ -102,6 +111,9 @@ private:
     QImage image_;
     std::vector<QLine> trail_;
     int playCursor_ = -1;
+    BackdropMaker backdropMaker_;
+    QImage backdrop_;
+    int backdropFrames_ = -1;   // the frame count backdrop_ was made for
 };
 
 class RulerView : public QWidget {

@@ -5,13 +5,17 @@
 
 #include "app/document_controller.h"
 #include "app/source_controller.h"
+#include "editor/curve_render.h"
+#include "model/synth_law.h"
 #include "model/file_io.h"
 #include "model/source_link.h"
 #include "model/sysex.h"
 #include "synth/wav_file.h"
 
 #include <QLabel>
+#include <QSlider>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vocalith::test {
@@ -120,6 +124,63 @@ TEST_F(SourceTest, MissingSoundIsSaidOnceAndTheLinkIsKept)
     EXPECT_EQ(Doc().FileName, dump.string());
     EXPECT_TRUE(main->state().source.empty());
     EXPECT_TRUE(Status().contains("damaged")) << Status().toStdString();
+}
+
+
+// The spectrogram of a synthetic vowel with formants at 700 and 1200 Hz (on
+// harmonics of its 100 Hz voice, so the bands peak on the formants) has
+// its two strongest bands between 400 and 2000 Hz at the rows where the curve
+// area draws a frequency value of 700 and 1200 Hz, at any zoom.
+TEST_F(SourceTest, SpectrogramBandsLieUnderTheCurvesOfTheirFormants)
+{
+    if (!HaveProgram("praat"))
+        GTEST_SKIP() << "needs praat";
+    const fs::path script = dir / "vowel.praat";
+    const fs::path vowel = dir / "vowel.wav";
+    WriteText(script, "form Vowel\n    sentence out vowel.wav\nendform\n"
+                      "Create KlattGrid from vowel: \"a\", 0.6, 100, 700, 60, 1200, 80, 2600, 120, 3500, 0.1, 1000\n"
+                      "To Sound\nSave as WAV file: out$\n");
+    ASSERT_EQ(RunProgram({"praat", "--run", script.string(), vowel.string()}).status, 0);
+    Start();
+    AttachByHand(vowel);
+    ASSERT_TRUE(Action("ViewSourceSpectrogram")->isChecked());
+
+    for (const int zoom : {1, 4}) {
+        SCOPED_TRACE(zoom);
+        view->setZoom(zoom, 0);
+        main->DrawFSeq();
+        const QImage& picture = view->backdrop();
+        ASSERT_EQ(picture.size(), QSize(view->virtualWidth(), view->height()));
+        const int H = picture.height();
+        // Alpha summed over the middle half of the columns, row by row.
+        std::vector<double> energy(static_cast<std::size_t>(H), 0.0);
+        for (int y = 0; y < H; ++y)
+            for (int x = picture.width() / 4; x < picture.width() * 3 / 4; ++x)
+                energy[static_cast<std::size_t>(y)] += qAlpha(picture.pixel(x, y));
+        auto rowOf = [&](double hz) { return FreqToY(HzToSynthValueClamped(hz, kMaxFreq), H); };
+        std::vector<std::pair<double, int>> peaks;
+        for (int y = rowOf(2000); y <= rowOf(400); ++y)
+            if (energy[y] > energy[y - 1] && energy[y] >= energy[y + 1])
+                peaks.emplace_back(energy[y], y);
+        std::sort(peaks.rbegin(), peaks.rend());
+        ASSERT_GE(peaks.size(), 2u);
+        const int upper = std::min(peaks[0].second, peaks[1].second);   // the higher frequency
+        const int lower = std::max(peaks[0].second, peaks[1].second);
+        // Within a semitone of the curve's row (512 values an octave).
+        const double semitone = 512.0 / 12 * H / 8192;
+        EXPECT_NEAR(lower, rowOf(700), semitone + 1);
+        EXPECT_NEAR(upper, rowOf(1200), semitone + 1);
+    }
+
+    // Turned off, nothing is drawn behind the curves; the slider sets how much shows.
+    auto* opacity = Find<QSlider>("sbSpectrogramOpacity");
+    const int before = qAlpha(view->backdrop().pixel(view->width() / 2, FreqToY(HzToSynthValueClamped(700, kMaxFreq), view->height())));
+    opacity->setValue(opacity->value() / 2);
+    const int after = qAlpha(view->backdrop().pixel(view->width() / 2, FreqToY(HzToSynthValueClamped(700, kMaxFreq), view->height())));
+    EXPECT_LT(after, before);
+    EXPECT_GT(after, 0);
+    Action("ViewSourceSpectrogram")->trigger();
+    EXPECT_TRUE(view->backdrop().isNull());
 }
 
 }  // namespace

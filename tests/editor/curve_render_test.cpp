@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <random>
 #include <set>
@@ -312,6 +313,17 @@ TEST(CurveRenderLines, RubberBandIsClippedToTheBitmap)
     EXPECT_EQ(band.pixel(60, 30), band.pixel(40, 30));
     EXPECT_EQ(band.pixel(19, 30), 0xFF000000u);
     EXPECT_EQ(band.pixel(61, 30), 0xFF000000u);
+}
+
+// What is drawn behind the frequency curves finds its rows through the
+// inverse of their own value-to-row law.
+TEST(CurveRenderCoordinates, FreqValueAtRowGivesTheRowBack)
+{
+    for (const int h : {16, 300, 700, 1080}) {
+        SCOPED_TRACE(h);
+        for (int y = 0; y < h - 1; ++y)
+            EXPECT_EQ(FreqToY(static_cast<int>(std::lround(FreqValueAtRow(y, h))), h), y) << y;
+    }
 }
 
 TEST(RulerRender, TicksAndLabels)
