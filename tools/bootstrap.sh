@@ -59,6 +59,14 @@ case "$mode" in
     exec "$build/bin/vocalith-convert" --help
     ;;
   test)
+    # A JACK server killed while a test run was cut short can leave its shared
+    # memory and metadata files behind, and libjack's next clients then die of a
+    # bus error. With no server running, nothing still uses them.
+    if command -v pgrep >/dev/null && ! pgrep -x jackd >/dev/null && ! pgrep -x jackdbus >/dev/null; then
+      rm -f /dev/shm/jack-[0-9]* /dev/shm/jack-shm-registry /dev/shm/jack_sem.*vocalith-test-* \
+        /dev/shm/jack_vocalith-test-* 2>/dev/null || true
+      rm -rf "/dev/shm/jack_db-$(id -u)" 2>/dev/null || true
+    fi
     # Side by side: JACK tests take one of eight server names each (and wait
     # for one when all are taken); every other test keeps to its own folders.
     began=$SECONDS

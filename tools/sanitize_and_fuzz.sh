@@ -34,6 +34,12 @@ echo "== sanitizer build: $((SECONDS - began)) s"
 
 if [ "$suite" = 1 ]; then
   echo "== test suite under AddressSanitizer and UndefinedBehaviorSanitizer"
+  # Stale JACK files left by a cut-short run (see bootstrap.sh) go first.
+  if command -v pgrep >/dev/null && ! pgrep -x jackd >/dev/null && ! pgrep -x jackdbus >/dev/null; then
+    rm -f /dev/shm/jack-[0-9]* /dev/shm/jack-shm-registry /dev/shm/jack_sem.*vocalith-test-* \
+      /dev/shm/jack_vocalith-test-* 2>/dev/null || true
+    rm -rf "/dev/shm/jack_db-$(id -u)" 2>/dev/null || true
+  fi
   began=$SECONDS
   (cd "$build" && ctest -j"$(nproc)" --output-on-failure --timeout 900)
   echo "== test suite under the sanitizers: $((SECONDS - began)) s"

@@ -120,6 +120,56 @@ TEST_F(PlaybackTest, SpacePlaysTheFSeqWithACursorAndPressingAgainStops)
     EXPECT_EQ(h, heard.begin() + 4800) << "differs at " << (h - heard.begin()) << ": " << *h << " " << *e;
 }
 
+// With Loop on, Play goes round the FSeq's loop as its header says until
+// stopped: one way jumps back to the loop's start, round turns at its ends.
+TEST_F(PlaybackTest, LoopGoesRoundTheFSeqsLoopUntilStopped)
+{
+    Start("Jack: capture");
+    TFSeq& doc = main->state().doc;
+    FSeqSetHeader(doc, HeaderField::FrameFormat, 0);   // 128 frames
+    FSeqSetHeader(doc, HeaderField::EndPoint, 100);
+    FSeqSetHeader(doc, HeaderField::LoopStart, 10);
+    FSeqSetHeader(doc, HeaderField::LoopEnd, 20);
+    auto* loop = main->findChild<QAction*>("MidiLoop");
+    ASSERT_TRUE(loop);
+    loop->setChecked(true);
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode == 0 ? "one way" : "round");
+        FSeqSetHeader(doc, HeaderField::LoopMode, mode);
+        Play()->trigger();
+        ASSERT_TRUE(main->playback().playing()) << messages.lastText();
+        // Frames seen, in the order the cursor met them, over three times the loop.
+        std::vector<int> seen;
+        const double seconds = 3 * 11 * FrameSeconds(64, 100.0) + 0.3;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < until) {
+            const int f = main->playback().output().frame();
+            if (f >= 0 && (seen.empty() || seen.back() != f))
+                seen.push_back(f);
+            QTest::qWait(2);
+        }
+        EXPECT_TRUE(main->playback().playing()) << "a looping play lasts beyond one pass";
+        ASSERT_FALSE(seen.empty());
+        EXPECT_LE(*std::max_element(seen.begin(), seen.end()), 20) << "never past the loop's end";
+        // Each step back is what the loop mode says (the cursor, read every
+        // few milliseconds, may skip a frame).
+        int back = 0;
+        for (std::size_t i = 1; i < seen.size(); ++i)
+            if (seen[i] < seen[i - 1]) {
+                ++back;
+                EXPECT_GE(seen[i], 10) << "never before the loop's start once in it";
+                if (mode == 0) {
+                    EXPECT_GE(seen[i - 1], 18) << "one way jumps back from the loop's end";
+                    EXPECT_LE(seen[i], 12) << "to its start";
+                }
+            }
+        EXPECT_GE(back, mode == 0 ? 2 : 10);
+        Play()->trigger();
+        EXPECT_FALSE(main->playback().playing());
+    }
+    EXPECT_TRUE(messages.shown.empty()) << messages.lastText();
+}
+
 TEST_F(PlaybackTest, WithFramesSelectedOnlyTheSelectionPlaysThenPlayEnds)
 {
     Start("Jack: capture");
