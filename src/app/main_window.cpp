@@ -17,6 +17,7 @@
 #include "editor/edit_commands.h"
 #include "editor/effects_panel.h"
 #include "editor/pointer_tools.h"
+#include "editor/time_ruler.h"
 #include "midi/midi_keyboard_window.h"
 #include "midi/midi_link.h"
 #include "midi/midi_panel.h"
@@ -162,14 +163,23 @@ void TfrmMain::buildDisplay()
     // A click gives the curve area the keyboard, and Space plays only while
     // it (or a button bar) has it, so Space still toggles a focused check box.
     curveView_->setFocusPolicy(Qt::StrongFocus);
-    removeAction(actions_.MidiPlay);
-    actions_.MidiPlay->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    curveView_->addAction(actions_.MidiPlay);
+    for (QAction* play : {actions_.MidiPlay, actions_.PlaySource}) {
+        removeAction(play);
+        play->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        curveView_->addAction(play);
+    }
     ruler_ = new RulerView(pnlDisplay);
     ruler_->setCurveView(curveView_);
     layout->addWidget(curveView_, 1);
     layout->addWidget(ruler_);
     outer->addLayout(layout, 1);
+    // Seconds (or frames) under the curve area, beside a corner as wide as the ruler.
+    auto* timeRow = new QHBoxLayout;
+    timeRow->setSpacing(0);
+    timeRuler_ = new TimeRulerView(curveView_, &state_, pnlDisplay);
+    timeRow->addWidget(timeRuler_, 1);
+    timeRow->addSpacing(kRulerWidth);
+    outer->addLayout(timeRow);
     // Along the frames while zoomed in; hidden while the whole FSeq shows.
     timeBar_ = new QScrollBar(Qt::Horizontal, pnlDisplay);
     timeBar_->setObjectName("sbTime");
@@ -366,6 +376,11 @@ void TfrmMain::buildSource()
     });
     if (toolsBar_)
         toolsBar_->addWidget(opacity);
+
+    playback_->setClipProvider([this] { return source_->clip(); });
+    connect(actions_.PlaySource, &QAction::triggered, this, [this] { Guarded([this] { playback_->PlaySourceExecute(); }); });
+    connect(actions_.PlaySourceOnPlay, &QAction::toggled, this,
+            [this](bool on) { Guarded([this, on] { playback_->setSourceOnPlay(on); }); });
 }
 
 void TfrmMain::buildPlayback()
@@ -475,6 +490,8 @@ void TfrmMain::DrawFSeq()
     curveView_->setHighQualityDisplay(Globals().HighQualityDisplay);
     curveView_->setTrackerPattern(tracker_ ? tracker_->shownPattern() : std::nullopt);
     curveView_->DrawFSeq();
+    if (timeRuler_)
+        timeRuler_->update();
 }
 
 void TfrmMain::StoreUndo(const std::string& name) { editing_->StoreUndo(name); }

@@ -28,6 +28,7 @@ namespace vocalith {
 class CurveView;
 class TfrmHelp;
 class RulerView;
+class TimeRulerView;
 class CurveSelectPanel;
 class EditCommands;
 class EditingController;
@@ -67,6 +68,8 @@ struct MainActions {
     QAction* MidiConfiguration = nullptr;
     QAction* MidiSend = nullptr;
     QAction* MidiPlay = nullptr;
+    QAction* PlaySource = nullptr;
+    QAction* PlaySourceOnPlay = nullptr;
     QAction* ToolsTracker = nullptr;
     QAction* ToolsMidiKeyboard = nullptr;
     QAction* ToolsMidiMonitor = nullptr;
@@ -110,6 +113,7 @@ public:
     void SendParameterChange(std::uint8_t high, std::uint8_t mid, std::uint8_t low, std::uint16_t value);
     CurveView* curveView() const { return curveView_; }
     RulerView* ruler() const { return ruler_; }
+    TimeRulerView* timeRuler() const { return timeRuler_; }
     CurveSelectPanel* curvePanel() const { return curvePanel_; }
     const MainActions& actions() const { return actions_; }
 
@@ -205,6 +209,7 @@ private:
 
     CurveView* curveView_ = nullptr;
     RulerView* ruler_ = nullptr;
+    TimeRulerView* timeRuler_ = nullptr;
     CurveSelectPanel* curvePanel_ = nullptr;
     HintField* hintField_ = nullptr;
     TfrmHelp* help_ = nullptr;

@@ -69,7 +69,7 @@ void TfrmMain::buildActions()
                            QKeySequence("Ctrl+O"), [this] { documents_->FileOpen(); });
     a.FileNewFromText = addAction("FileNewFromText", "New from &Text...", "New from Text|Speaks a text and imports it as an FSeq",
                                   QKeySequence("Ctrl+T"), [this] { documents_->FileNewFromText(); });
-    a.FileAttachSource = addAction("FileAttachSource", "Attach Source Sound...",
+    a.FileAttachSource = addAction("FileAttachSource", "Attach Sou&rce Sound...",
                                    "Attach Source Sound|Links a sound to the FSeq, to see and hear it under the curves", {},
                                    [this] {
                                        source_->attachSound();
@@ -110,6 +110,13 @@ void TfrmMain::buildActions()
     a.MidiPlay = addAction("MidiPlay", "&Play",
                            "Play|Plays the FSeq on the audio output, only the selected frames when frames are selected",
                            QKeySequence(Qt::Key_Space));
+    a.PlaySource = addAction("PlaySource", "Play S&ource", "Play Source|Plays the source sound under the selected frames, or those shown",
+                             QKeySequence("Shift+Space"));
+    a.PlaySourceOnPlay = addAction("PlaySourceOnPlay", "Play Plays the Sourc&e",
+                                   "Play Plays the Source|Play sounds the source instead of the FSeq; switched while playing, "
+                                   "the other takes over at the cursor",
+                                   {});
+    a.PlaySourceOnPlay->setCheckable(true);
     a.ToolsTracker = addAction("ToolTracker", "&Tracker", "Show/Hide the Amazing FSeq Tracker ", QKeySequence(Qt::Key_F2));
     a.ToolsMidiKeyboard = addAction("ToolsMidiKeyboard", "Midi &Keyboard", "Show/Hide the onscreen midi keyboard", QKeySequence(Qt::Key_F3));
     a.ToolsMidiMonitor = addAction("ToolsMidiMonitor", "Midi &Monitor...", "Midi Monitor|Shows incoming MIDI", QKeySequence(Qt::Key_F7));
@@ -125,7 +132,7 @@ void TfrmMain::buildActions()
         DrawFSeq();
     });
     a.ViewHighQualityDisplay->setCheckable(true);
-    a.ViewSourceSpectrogram = addAction("ViewSourceSpectrogram", "Source &Spectrogram",
+    a.ViewSourceSpectrogram = addAction("ViewSourceSpectrogram", "Source Spectro&gram",
                                         "Source Spectrogram|Shows the source sound's spectrogram behind the curves", {});
     a.ViewSourceSpectrogram->setCheckable(true);
     a.actRedraw = addAction("actRedraw", "&Redraw", "Redraw Curvers", QKeySequence(Qt::Key_F5), [this] { DrawFSeq(); });
@@ -158,7 +165,7 @@ void TfrmMain::buildMenus()
     edit->addAction(a.EditSelectAll);
 
     QMenu* midi = bar->addMenu("&Midi");
-    midi->addActions({a.MidiConfiguration, a.MidiSend, a.MidiPlay});
+    midi->addActions({a.MidiConfiguration, a.MidiSend, a.MidiPlay, a.PlaySource, a.PlaySourceOnPlay});
     // Wired in buildMidi.
     auto* librarian = new QAction("&Librarian...", this);
     librarian->setObjectName("MidiLibrarian");

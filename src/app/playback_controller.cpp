@@ -1,6 +1,7 @@
 #include "app/playback_controller.h"
 
 #include "editor/curve_view.h"
+#include "editor/pointer_tools.h"
 #include "model/error.h"
 #include "settings/settings_store.h"
 #include "ui/messages.h"
@@ -62,8 +63,40 @@ void PlaybackController::PlayExecute()
 {
     if (playing())
         stop();
+    else if (sourceOnPlay_)
+        PlaySourceExecute();
     else
         play();
+}
+
+void PlaybackController::PlaySourceExecute()
+{
+    if (playingSource()) {
+        stop();
+        return;
+    }
+    const auto [first, last] = sourceRange();
+    playSource(sourceClip_ ? sourceClip_() : nullptr, state_.source, first, last);
+}
+
+void PlaybackController::setSourceOnPlay(bool on)
+{
+    if (on == sourceOnPlay_)
+        return;
+    sourceOnPlay_ = on;
+    if (!playing() || heldKey_ >= 0 || scrubbing_ || playingSource() == on)
+        return;
+    const int at = std::max(0, cursorFrame());
+    const int last = std::max(at, playLast_);
+    if (on) {
+        playSource(sourceClip_ ? sourceClip_() : nullptr, state_.source, at, last);
+    } else {
+        RenderOptions o = PreviewOptions();
+        o.firstFrame = at;
+        o.lastFrame = last;
+        o.fadeOutMs = kFadeOutMs;
+        start(o);
+    }
 }
 
 void PlaybackController::play()
@@ -80,6 +113,58 @@ void PlaybackController::play()
     pendingScrub_ = -1;
     scrubbing_ = false;
     start(o);
+}
+
+std::pair<int, int> PlaybackController::sourceRange() const
+{
+    if (state_.SelStart != state_.SelEnd)
+        return {std::min(state_.SelStart, state_.SelEnd), std::max(state_.SelStart, state_.SelEnd)};
+    const int frames = FSeqFrameCount(state_.doc);
+    const int first = XToFrame(view_.offset(), view_.virtualWidth(), frames);
+    const int last = XToFrame(view_.offset() + view_.width(), view_.virtualWidth(), frames);
+    return {std::clamp(first, 0, frames - 1), std::clamp(last, 0, frames - 1)};
+}
+
+void PlaybackController::playSource(const ClipSamples* clip, const SourceLink& link, int firstFrame, int lastFrame)
+{
+    if (!clip || clip->rate <= 0 || clip->mono.empty())
+        throw Error(link.empty() ? "The FSeq has no source sound; attach one with File > Attach Source Sound."
+                                 : "The source sound " + link.file + " cannot be played: it is missing or unreadable.");
+    // The clip holds the linked stretch only: its sample 0 is link.start.
+    const double from = SourceSecondsAt(link, firstFrame) - link.start;
+    const double to = SourceSecondsAt(link, lastFrame + 1) - link.start;
+    const auto size = static_cast<long long>(clip->mono.size());
+    const long long a = std::clamp<long long>(std::llround(from * clip->rate), 0, size);
+    const long long b = std::clamp<long long>(std::llround(to * clip->rate), a, size);
+    if (a == b)
+        throw Error("The source sound has nothing under these frames.");
+    const std::vector<float> stretch(clip->mono.begin() + a, clip->mono.begin() + b);
+    const bool was = playing();
+    heldKey_ = -1;
+    pendingScrub_ = -1;
+    scrubbing_ = false;
+    out_.playClip(stretch, clip->rate, Globals().AudioOut);
+    clip_ = false;
+    sourceLink_ = link;
+    sourceStart_ = link.start + static_cast<double>(a) / clip->rate;
+    sourceLast_ = lastFrame;
+    playLast_ = lastFrame;
+    view_.setPlayCursor(cursorFrame());
+    timer_->start();
+    if (!was)
+        emit playingChanged(true);
+}
+
+int PlaybackController::cursorFrame() const
+{
+    if (!playing())
+        return -1;
+    if (!sourceLink_)
+        return out_.frame();
+    if (out_.sampleRate() <= 0)
+        return -1;
+    const double seconds = sourceStart_ + static_cast<double>(out_.position()) / out_.sampleRate();
+    return std::clamp(static_cast<int>(SourceFrameAt(*sourceLink_, seconds)), 0, sourceLast_);
 }
 
 void PlaybackController::playKey(int key)
@@ -111,6 +196,12 @@ void PlaybackController::scrub(int frame)
         pendingScrub_ = frame;
         return;
     }
+    if (sourceOnPlay_ && sourceClip_ && sourceClip_()) {
+        const int last = FSeqFrameCount(state_.doc) - 1;
+        playSource(sourceClip_(), state_.source, std::clamp(frame - kScrubReach, 0, last), std::clamp(frame + kScrubReach, 0, last));
+        scrubbing_ = true;
+        return;
+    }
     RenderOptions o = PreviewOptions();
     o.firstFrame = std::max(0, frame - kScrubReach);
     o.lastFrame = frame + kScrubReach;
@@ -128,6 +219,7 @@ void PlaybackController::playClip(const std::vector<short>& samples, int sampleR
     std::transform(samples.begin(), samples.end(), scaled.begin(), [](short s) { return static_cast<float>(s) / 32768.0f; });
     out_.playClip(scaled, sampleRate, Globals().AudioOut);
     clip_ = true;
+    sourceLink_.reset();
     heldKey_ = -1;
     pendingScrub_ = -1;
     scrubbing_ = false;
@@ -141,6 +233,7 @@ void PlaybackController::start(const RenderOptions& options)
 {
     const bool was = playing();
     out_.play(state_.doc, options, Globals().AudioOut);
+    sourceLink_.reset();
     clip_ = false;
     view_.setPlayCursor(out_.frame());
     timer_->start();
@@ -156,6 +249,7 @@ void PlaybackController::stop()
     heldKey_ = -1;
     clip_ = false;
     out_.stop();
+    sourceLink_.reset();
     timer_->stop();
     view_.setPlayCursor(-1);
     if (was)
@@ -176,7 +270,7 @@ void PlaybackController::tick()
     if (out_.finished())
         stop();
     else
-        view_.setPlayCursor(out_.frame());
+        view_.setPlayCursor(cursorFrame());
 }
 
 }  // namespace vocalith

@@ -7,9 +7,15 @@
 
 #include "audio/audio_out.h"
 #include "editor/editor_state.h"
+#include "import/clip.h"
+#include "model/source_link.h"
 #include "synth/render.h"
 
 #include <QObject>
+
+#include <functional>
+#include <optional>
+#include <utility>
 
 
 class QTimer;
@@ -42,6 +48,29 @@ public:
     void playClip(const std::vector<short>& samples, int sampleRate);
     // True while such a clip plays.
     bool clipPlaying() const { return clip_ && playing(); }
+
+    // The source clip, when there is one (read by the source controller).
+    void setClipProvider(std::function<const ClipSamples*()> clip) { sourceClip_ = std::move(clip); }
+    // Play Source: plays the source under the selected or shown frames;
+    // stops when the source plays.
+    void PlaySourceExecute();
+    // While on, Play (and the Scratch tool's sound) plays the source instead
+    // of the FSeq. Switched while one of them plays, the other takes over at
+    // the play cursor, to the same last frame.
+    void setSourceOnPlay(bool on);
+    bool sourceOnPlay() const { return sourceOnPlay_; }
+
+    // The frames Play Source plays: the selected ones, or those shown when
+    // none are selected (every frame while the whole FSeq shows).
+    std::pair<int, int> sourceRange() const;
+    // Plays the stretch of the source clip that the frames first..last
+    // stand for, with the play cursor over the frame the sound has reached.
+    // Throws Error when there is no clip or no audio output.
+    void playSource(const ClipSamples* clip, const SourceLink& link, int firstFrame, int lastFrame);
+    // True while the source plays rather than the FSeq.
+    bool playingSource() const { return playing() && sourceLink_.has_value(); }
+    // The frame the play cursor stands at, -1 when nothing plays.
+    int cursorFrame() const;
 
     // Plays the FSeq as the synthesizer does while a key is held: at that key
     // (a MIDI note number) against Note Assign, from frame 0, going round its
@@ -81,6 +110,13 @@ private:
     int heldKey_ = -1;        // the key whose preview plays, -1 for none
     bool loop_ = false;
     bool clip_ = false;       // what sounds is a clip, not the FSeq
+    // While the source plays: its link and the second of the sound it started at.
+    std::optional<SourceLink> sourceLink_;
+    std::function<const ClipSamples*()> sourceClip_;
+    bool sourceOnPlay_ = false;
+    int playLast_ = 0;     // the last frame of what plays
+    double sourceStart_ = 0;
+    int sourceLast_ = 0;   // the last frame of the stretch
 };
 
 }  // namespace vocalith

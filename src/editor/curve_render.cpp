@@ -1,11 +1,13 @@
 #include "editor/curve_render.h"
 
 #include "model/rounding.h"
+#include "model/synth_law.h"
 
 #include <QPainter>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -498,14 +500,47 @@ std::vector<RulerTick> RulerTicks(int rulerHeight, int curveHeight)
     return ticks;
 }
 
-void RenderRuler(QImage& image, int curveHeight)
+std::vector<FreqRulerTick> FreqRulerTicks(int rulerHeight, int curveHeight, RulerUnits units)
+{
+    std::vector<FreqRulerTick> ticks;
+    auto add = [&](double hz, const QString& label) {
+        const int y = FreqToY(HzToSynthValueClamped(hz, kMaxPitch), curveHeight);
+        if (y <= 10 || y >= rulerHeight - 10)
+            return;
+        // Upwards in pitch, so each tick lies above the one before.
+        if (!ticks.empty() && ticks.back().y - y < 11)
+            return;
+        ticks.push_back({y, label});
+    };
+    if (units == RulerUnits::Notes) {
+        // C of octaves 0..10 as the note texts name them (A 4 = 440 Hz).
+        for (int octave = 0; octave <= 10; ++octave)
+            add(440.0 * std::pow(2.0, (octave - 4) - 9.0 / 12.0), QString("C%1").arg(octave));
+    } else {
+        static const std::pair<double, const char*> kHertz[] = {
+            {20, "20"},  {50, "50"},    {100, "100"}, {200, "200"}, {500, "500"},   {1000, "1k"},
+            {2000, "2k"}, {3000, "3k"}, {5000, "5k"}, {10000, "10k"}, {20000, "20k"},
+        };
+        for (const auto& [hz, label] : kHertz)
+            add(hz, label);
+    }
+    return ticks;
+}
+
+void RenderRuler(QImage& image, int curveHeight, RulerUnits units)
 {
     if (image.format() != QImage::Format_ARGB32_Premultiplied)
         image = QImage(image.size(), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return;
     image.fill(kRulerBackground);
-    const std::vector<RulerTick> ticks = RulerTicks(image.height(), curveHeight);
+    std::vector<FreqRulerTick> ticks;
+    if (units == RulerUnits::Plain) {
+        for (const RulerTick& t : RulerTicks(image.height(), curveHeight))
+            ticks.push_back({t.y, QString::number(t.label)});
+    } else {
+        ticks = FreqRulerTicks(image.height(), curveHeight, units);
+    }
     if (ticks.empty())
         return;
 
@@ -515,10 +550,9 @@ void RenderRuler(QImage& image, int curveHeight)
     p.setFont(font);
     p.setPen(QColor::fromRgba(kRulerLabelColor));
     const int textHeight = QFontMetrics(font).height();
-    for (const RulerTick& t : ticks) {
+    for (const FreqRulerTick& t : ticks) {
         p.fillRect(QRect(0, t.y, 6, 1), QColor::fromRgba(kRulerTickColor));
-        p.drawText(QRect(6, t.y - 5, image.width() - 6, textHeight), Qt::AlignLeft | Qt::AlignTop,
-                   QString::number(t.label));
+        p.drawText(QRect(6, t.y - 5, image.width() - 6, textHeight), Qt::AlignLeft | Qt::AlignTop, t.label);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QRgb>
+#include <QString>
 
 #include <optional>
 #include <vector>
@@ -92,7 +93,19 @@ struct RulerTick {
 // height div 16 positions, those too near either end left out.
 std::vector<RulerTick> RulerTicks(int rulerHeight, int curveHeight);
 
+// What the ruler's labels say: Plain numbers 0..90 down the ruler, the
+// Hertz of the frequency scale at round values, or the Notes C of each octave.
+enum class RulerUnits { Plain, Hertz, Notes };
+
+struct FreqRulerTick {
+    int y;
+    QString label;
+};
+// The ticks of the Hertz or Notes ruler: each at the row where the curve
+// area draws that frequency, those too near either end or the tick above left out.
+std::vector<FreqRulerTick> FreqRulerTicks(int rulerHeight, int curveHeight, RulerUnits units);
+
 // Redraws the ruler image; tick positions follow the curve area's height.
-void RenderRuler(QImage& image, int curveHeight);
+void RenderRuler(QImage& image, int curveHeight, RulerUnits units = RulerUnits::Plain);
 
 }  // namespace vocalith

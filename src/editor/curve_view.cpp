@@ -3,7 +3,9 @@
 #include "ui/hint.h"
 #include "ui/messages.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -253,8 +255,27 @@ void RulerView::pbVertResize()
 {
     if (image_.size() != size())
         image_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
-    RenderRuler(image_, curveView_ ? curveView_->height() : height());
+    RenderRuler(image_, curveView_ ? curveView_->height() : height(), units_);
     update();
+}
+
+void RulerView::setUnits(RulerUnits units)
+{
+    units_ = units;
+    pbVertResize();
+}
+
+void RulerView::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu(this);
+    QAction* hertz = menu.addAction("Hertz");
+    QAction* notes = menu.addAction("Note Names");
+    hertz->setCheckable(true);
+    notes->setCheckable(true);
+    hertz->setChecked(units_ == RulerUnits::Hertz);
+    notes->setChecked(units_ == RulerUnits::Notes);
+    if (QAction* chosen = menu.exec(event->globalPos()))
+        setUnits(chosen == notes ? RulerUnits::Notes : RulerUnits::Hertz);
 }
 
 void RulerView::paintEvent(QPaintEvent* event)

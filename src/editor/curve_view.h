@@ -130,11 +130,17 @@ public:
 
     const QImage& bitmap() const { return image_; }
 
+    // Hertz unless asked otherwise; the context menu offers note names.
+    RulerUnits units() const { return units_; }
+    void setUnits(RulerUnits units);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    RulerUnits units_ = RulerUnits::Hertz;
     CurveView* curveView_ = nullptr;
     QImage image_;
 };

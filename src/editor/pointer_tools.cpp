@@ -124,16 +124,20 @@ QString HzText(int value)
 QString SelStartText(int selStart) { return QString("SelStart: %1").arg(selStart); }
 QString SelEndText(int selEnd) { return QString("SelEnd: %1").arg(selEnd); }
 
-PointerReadout ReadPointer(QPoint pos, int width, int height, int frameCount, int selStart, int selEnd)
+PointerReadout ReadPointer(QPoint pos, int width, int height, int frameCount, int selStart, int selEnd,
+                           double framePeriodMs)
 {
     const double h = height > 0 ? height : 1;
     const double y = pos.y();
     const std::uint16_t level = Wrap16(RoundHalfEven((h - y) / h * kMaxPitch));
     const std::uint16_t freq = Wrap16(RoundHalfEven((h - y / 2) / h * kMaxPitch));
     PointerReadout r;
-    r.frame = QString("Frame: %1").arg(XToFrame(pos.x(), width, frameCount));
+    const int frame = XToFrame(pos.x(), width, frameCount);
+    r.frame = QString("Frame: %1").arg(frame);
+    if (framePeriodMs > 0)
+        r.frame += QString(" %1 s").arg(frame * framePeriodMs / 1000.0, 0, 'f', 3);
     r.level = QString("Level: %1").arg(level / 128);
-    r.freq = QString("Freq: ") + QString::fromStdString(FreqToNoteText(freq)) + " " + HzText(freq);
+    r.freq = QString("Freq: %1 ").arg(freq) + QString::fromStdString(FreqToNoteText(freq)) + " " + HzText(freq);
     r.selStart = SelStartText(selStart);
     r.selEnd = SelEndText(selEnd);
     return r;
@@ -166,7 +170,8 @@ void PointerTools::PbFSeqMouseDown(Qt::MouseButton button, QPoint pos)
 void PointerTools::PbFSeqMouseMove(Qt::MouseButtons buttons, QPoint pos)
 {
     const PointerReadout r = ReadPointer({view_.virtualX(pos.x()), pos.y()}, view_.virtualWidth(), view_.height(), FSeqFrameCount(state_.doc),
-                                         state_.SelStart, state_.SelEnd);
+                                         state_.SelStart, state_.SelEnd,
+                                         FramePeriodMs(FSeqGetHeader(state_.doc, HeaderField::SpeedAdjust)));
     hooks_.showStatus(1, r.frame);
     hooks_.showStatus(2, r.level);
     hooks_.showStatus(3, r.freq);

@@ -70,7 +70,10 @@ struct PointerReadout {
 // The status-bar texts of the selection ends.
 QString SelStartText(int selStart);
 QString SelEndText(int selEnd);
-PointerReadout ReadPointer(QPoint pos, int width, int height, int frameCount, int selStart, int selEnd);
+// With a frame period the frame's time follows its number ("Frame: 123 0.972 s");
+// the frequency gives its value, note and hertz ("Freq: 13434 A 4 (442 Hz)").
+PointerReadout ReadPointer(QPoint pos, int width, int height, int frameCount, int selStart, int selEnd,
+                           double framePeriodMs = 0);
 
 // The rubber band of the line tool.
 constexpr QRgb kRubberBandColor = 0xC0FFFF80;

@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 #include "app/import_controller.h"
 #include "app/playback_controller.h"
+#include "app/source_controller.h"
 #include "app/startup.h"
 #include "audio/jack_capture.h"
 #include "editor/curve_view.h"
@@ -10,6 +11,7 @@
 #include "midi/piano_keyboard.h"
 #include "settings/settings_store.h"
 #include "synth/render.h"
+#include "synth/wav_file.h"
 #include "test_support.h"
 #include "ui/messages.h"
 #include "wandering_curves.h"
@@ -26,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <thread>
 
 using namespace vocalith;
@@ -352,6 +355,72 @@ TEST_F(PlaybackTest, WithoutMidiOutputTheKeyboardWindowPlaysThePreviewAtTheKeyPr
     const double expected = capture.sampleRate() / (2 * f0);
     const double period = test::PeriodSamples(heard, 2000, 12000, int(0.75 * expected), int(1.3 * expected));
     EXPECT_NEAR(capture.sampleRate() / period / f0, 2.0, 0.004);
+}
+
+// Play Source (Shift+Space) plays the stretch of the source under the
+// selected frames: a clip of one second over 512 frames, frames 100..199,
+// is 100/512 s of it, captured whole, from its first sample on. The toggle
+// makes Play sound the source; switched while playing, the FSeq takes over.
+TEST_F(PlaybackTest, PlaySourcePlaysTheStretchUnderTheSelection)
+{
+    Start("Jack: capture");
+    const int rate = capture.sampleRate();
+    std::vector<float> clip(static_cast<std::size_t>(rate));
+    for (std::size_t i = 0; i < clip.size(); ++i)
+        clip[i] = 0.3f + 0.2f * static_cast<float>(std::sin(2 * M_PI * 220 * static_cast<double>(i) / rate));
+    SaveWav(dir / "source.wav", clip, rate);
+    main->source().attach((dir / "source.wav").string());
+    ASSERT_EQ(main->state().source.frames, 512);
+    auto* playSource = main->findChild<QAction*>("PlaySource");
+    ASSERT_TRUE(playSource);
+    EXPECT_EQ(playSource->shortcut(), QKeySequence("Shift+Space"));
+
+    main->state().SelStart = 199;
+    main->state().SelEnd = 100;
+    playSource->trigger();
+    ASSERT_TRUE(main->playback().playingSource()) << messages.lastText();
+    int lowest = 512, highest = -1;
+    ASSERT_TRUE(WaitFor(10s, [&] {
+        const int f = main->curveView()->playCursor();
+        if (f >= 0) {
+            lowest = std::min(lowest, f);
+            highest = std::max(highest, f);
+        }
+        return !main->playback().playing();
+    }));
+    EXPECT_GE(lowest, 100);
+    EXPECT_LE(highest, 199);
+    EXPECT_GT(highest, lowest);
+    std::this_thread::sleep_for(50ms);
+
+    const std::vector<float> heard = test::FromFirstSound(capture.samples());
+    const auto sounding = std::find_if(heard.rbegin(), heard.rend(), [](float s) { return s != 0.0f; });
+    const double heardSamples = static_cast<double>(heard.rend() - sounding);
+    const double framePeriod = static_cast<double>(rate) / 512;
+    EXPECT_NEAR(heardSamples, 100 * framePeriod, framePeriod);
+    // The stretch from its first sample (16-bit in the file).
+    const std::size_t first = static_cast<std::size_t>(std::lround(100 * framePeriod));
+    ASSERT_GT(heard.size(), 1000u);
+    for (std::size_t i = 0; i < 1000; i += 37)
+        EXPECT_NEAR(heard[i], clip[first + i], 1e-3) << i;
+    EXPECT_TRUE(messages.shown.empty()) << messages.lastText();
+
+    // Play plays the source while the toggle is on; switched off while it
+    // sounds, the FSeq goes on from the cursor.
+    main->state().SelStart = main->state().SelEnd = 0;
+    auto* onPlay = main->findChild<QAction*>("PlaySourceOnPlay");
+    ASSERT_TRUE(onPlay);
+    onPlay->trigger();
+    Play()->trigger();
+    ASSERT_TRUE(main->playback().playingSource()) << messages.lastText();
+    ASSERT_TRUE(WaitFor(5s, [&] { return main->curveView()->playCursor() >= 20; }));
+    onPlay->trigger();
+    EXPECT_TRUE(main->playback().playing());
+    EXPECT_FALSE(main->playback().playingSource());
+    EXPECT_GE(main->curveView()->playCursor(), 20);
+    Play()->trigger();
+    EXPECT_FALSE(main->playback().playing());
+    EXPECT_TRUE(messages.shown.empty()) << messages.lastText();
 }
 
 }  // namespace

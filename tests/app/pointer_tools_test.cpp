@@ -2,6 +2,8 @@
 
 #include "editing_fixture.h"
 
+#include "model/synth_law.h"
+
 #include "editor/pointer_tools.h"
 
 #include <QLabel>
@@ -64,13 +66,14 @@ TEST_F(PointerToolsTest, StatusBarReadsOutThePointer)
     Start();
     main->state().SelStart = 7;
     Move({XOfFrame(123), 0});
-    EXPECT_EQ(Status(1), "Frame: 123");
+    const double period = FramePeriodMs(FSeqGetHeader(Doc(), HeaderField::SpeedAdjust));
+    EXPECT_EQ(Status(1), QString("Frame: 123 %1 s").arg(123 * period / 1000, 0, 'f', 3));
     EXPECT_EQ(Status(2), "Level: 127");
-    EXPECT_EQ(Status(3), "Freq: F#10 (23954 Hz)");
+    EXPECT_EQ(Status(3), "Freq: 16383 F#10 (23954 Hz)");
     EXPECT_EQ(Status(4), "SelStart: 7");
     EXPECT_EQ(Status(5), "SelEnd: 0");
     Move({0, view->height() - 1});
-    EXPECT_EQ(Status(1), "Frame: 0");
+    EXPECT_EQ(Status(1), "Frame: 0 0.000 s");
     EXPECT_EQ(Status(2), "Level: 0");
 }
 
@@ -275,7 +278,7 @@ TEST_F(PointerToolsTest, ZoomAndScrollKeepTheFrameUnderThePointer)
     };
     const auto frameShown = [&](int x) {
         Move({x, view->height() / 2});
-        return main->statusPanel(1)->text().mid(7).toInt();
+        return main->statusPanel(1)->text().mid(7).section(' ', 0, 0).toInt();
     };
     EXPECT_FALSE(bar->isVisible());
 

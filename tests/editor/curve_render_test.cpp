@@ -1,5 +1,7 @@
 #include "wandering_curves.h"
 #include "editor/curve_render.h"
+#include "editor/time_ruler.h"
+#include "model/synth_law.h"
 #include "qpainter_reference.h"
 #include "test_support.h"
 
@@ -323,6 +325,47 @@ TEST(CurveRenderCoordinates, FreqValueAtRowGivesTheRowBack)
         SCOPED_TRACE(h);
         for (int y = 0; y < h - 1; ++y)
             EXPECT_EQ(FreqToY(static_cast<int>(std::lround(FreqValueAtRow(y, h))), h), y) << y;
+    }
+}
+
+// The Hertz and Notes rulers put each label on the row where the curves draw
+// that frequency; the time ruler steps in round seconds or frames.
+TEST(RulerRender, HertzNotesAndTimeTicks)
+{
+    const int h = 600;
+    std::vector<QString> labels;
+    for (const FreqRulerTick& t : FreqRulerTicks(h, h, RulerUnits::Hertz)) {
+        labels.push_back(t.label);
+        const double hz = t.label.endsWith('k') ? t.label.chopped(1).toDouble() * 1000 : t.label.toDouble();
+        EXPECT_EQ(t.y, FreqToY(HzToSynthValueClamped(hz, kMaxPitch), h)) << t.label.toStdString();
+    }
+    EXPECT_EQ(labels, (std::vector<QString>{"20", "50", "100", "200", "500", "1k", "2k", "3k", "5k", "10k"}))
+        << "20 kHz lies too near the top edge";
+    const auto notes = FreqRulerTicks(h, h, RulerUnits::Notes);
+    ASSERT_FALSE(notes.empty());
+    for (const FreqRulerTick& t : notes)
+        if (t.label == "C4")
+            EXPECT_EQ(t.y, FreqToY(HzToSynthValueClamped(261.6255653, kMaxPitch), h));
+
+    struct Case {
+        int offset, width, virtualWidth;
+        bool frames;
+        std::vector<std::pair<int, QString>> ticks;
+    };
+    // 512 frames of 7.904 ms: 4.04 s over the virtual width.
+    const Case cases[] = {
+        {0, 1000, 1000, false, {{0, "0.0 s"}, {124, "0.5 s"}, {248, "1.0 s"}, {371, "1.5 s"}, {495, "2.0 s"},
+                                {619, "2.5 s"}, {743, "3.0 s"}, {867, "3.5 s"}, {990, "4.0 s"}}},
+        {0, 1000, 1000, true, {{0, "0"}, {98, "50"}, {196, "100"}, {294, "150"}, {391, "200"}, {489, "250"},
+                               {587, "300"}, {685, "350"}, {783, "400"}, {881, "450"}, {978, "500"}}},
+        {3000, 1000, 8000, false, {{70, "1.55 s"}, {169, "1.60 s"}, {268, "1.65 s"}, {367, "1.70 s"}, {466, "1.75 s"},
+                                   {565, "1.80 s"}, {664, "1.85 s"}, {763, "1.90 s"}, {862, "1.95 s"}, {961, "2.00 s"}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<int, QString>> got;
+        for (const TimeTick& t : TimeRulerTicks(c.offset, c.width, c.virtualWidth, 512, 7.904, c.frames))
+            got.emplace_back(t.x, t.label);
+        EXPECT_EQ(got, c.ticks) << c.offset << " " << c.frames;
     }
 }
 

@@ -71,15 +71,17 @@ TEST(PointerReadout, StatusTextsUnderThePointer)
     const PointerReadout top = ReadPointer({0, 0}, 622, 200, 512, 3, 9);
     EXPECT_EQ(top.frame, "Frame: 0");
     EXPECT_EQ(top.level, "Level: 127");
-    EXPECT_EQ(top.freq, "Freq: F#10 (23954 Hz)");    // 16383
+    EXPECT_EQ(top.freq, "Freq: 16383 F#10 (23954 Hz)");    // 16383
     EXPECT_EQ(top.selStart, "SelStart: 3");
     EXPECT_EQ(top.selEnd, "SelEnd: 9");
     const PointerReadout bottom = ReadPointer({621, 200}, 622, 200, 512, 0, 0);
     EXPECT_EQ(bottom.frame, "Frame: 511");
     EXPECT_EQ(bottom.level, "Level: 0");
-    EXPECT_EQ(bottom.freq, "Freq: F#-6 (0.4 Hz)");   // 8192, the bottom of the frequency scale
+    EXPECT_EQ(bottom.freq, "Freq: 8192 F#-6 (0.4 Hz)");   // 8192, the bottom of the frequency scale
     // Value 13434 plays 442 Hz, nearest to A4; below 100 Hz one decimal.
-    EXPECT_EQ(ReadPointer({0, 72}, 622, 200, 512, 0, 0).freq, "Freq: A 4 (442 Hz)");
+    EXPECT_EQ(ReadPointer({0, 72}, 622, 200, 512, 0, 0).freq, "Freq: 13434 A 4 (442 Hz)");
+    // With the frame period, the frame's time: frame 299 at 7.904 ms.
+    EXPECT_EQ(ReadPointer({364, 0}, 622, 200, 512, 0, 0, 7.904).frame, "Frame: 299 2.363 s");
     // Above the box while the button is held: the value wraps as a 16-bit number.
     EXPECT_EQ(ReadPointer({10, -100}, 622, 200, 512, 0, 0).level, "Level: 191");
 }
