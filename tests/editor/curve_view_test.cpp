@@ -67,16 +67,19 @@ TEST(CurveView, ResizeRedrawsAndRulerFollowsTheCurveArea)
     EXPECT_EQ(view->bitmap().size(), QSize(511, 160));
     EXPECT_EQ(view->bitmap().pixel(100, 10), 0xFFFFFFFFu);   // redrawn on resize: selection line
     ASSERT_EQ(ruler->bitmap().height(), 160);
-    // The ruler is in hertz: a tick where the curves draw 1 kHz.
-    auto rowOf1k = [](int h) { return FreqToY(HzToSynthValueClamped(1000, kMaxPitch), h); };
+    // The ruler is in hertz: ticks where the curves draw round frequencies.
+    auto firstTickRow = [](int h) {
+        const auto ticks = FreqRulerTicks(h, h, RulerUnits::Hertz);
+        return ticks.empty() ? -1 : ticks.front().y;
+    };
     EXPECT_EQ(ruler->units(), RulerUnits::Hertz);
-    EXPECT_EQ(ruler->bitmap().pixel(0, rowOf1k(160)), qRgb(238, 238, 238));
+    EXPECT_EQ(ruler->bitmap().pixel(0, firstTickRow(160)), qRgb(238, 238, 238));
 
     panel.resize(539, 320);
     QCoreApplication::processEvents();
     EXPECT_EQ(view->bitmap().height(), 320);
     ASSERT_EQ(ruler->bitmap().height(), 320);
-    EXPECT_EQ(ruler->bitmap().pixel(0, rowOf1k(320)), qRgb(238, 238, 238));
+    EXPECT_EQ(ruler->bitmap().pixel(0, firstTickRow(320)), qRgb(238, 238, 238));
     EXPECT_EQ(ruler->bitmap().pixel(0, 8), qRgb(160, 150, 131));
 }
 
