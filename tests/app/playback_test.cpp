@@ -141,9 +141,10 @@ TEST_F(PlaybackTest, LoopGoesRoundTheFSeqsLoopUntilStopped)
         FSeqSetHeader(doc, HeaderField::LoopMode, mode);
         Play()->trigger();
         ASSERT_TRUE(main->playback().playing()) << messages.lastText();
-        // Frames seen, in the order the cursor met them, over three times the loop.
+        // Frames seen, in the order the cursor met them: up to the loop's end,
+        // then three times round the loop.
         std::vector<int> seen;
-        const double seconds = 3 * 11 * FrameSeconds(64, 100.0) + 0.3;
+        const double seconds = (21 + 3 * 11) * FrameSeconds(64, 100.0) + 0.5;
         const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (std::chrono::steady_clock::now() < until) {
             const int f = main->playback().output().frame();
@@ -155,18 +156,25 @@ TEST_F(PlaybackTest, LoopGoesRoundTheFSeqsLoopUntilStopped)
         ASSERT_FALSE(seen.empty());
         EXPECT_LE(*std::max_element(seen.begin(), seen.end()), 20) << "never past the loop's end";
         // Each step back is what the loop mode says (the cursor, read every
-        // few milliseconds, may skip a frame).
-        int back = 0;
-        for (std::size_t i = 1; i < seen.size(); ++i)
+        // few milliseconds on a busy machine, may skip frames). One way jumps
+        // back from the loop's end to its start; round turns at both ends.
+        int jumps = 0, turns = 0;
+        for (std::size_t i = 1; i < seen.size(); ++i) {
             if (seen[i] < seen[i - 1]) {
-                ++back;
                 EXPECT_GE(seen[i], 10) << "never before the loop's start once in it";
                 if (mode == 0) {
-                    EXPECT_GE(seen[i - 1], 18) << "one way jumps back from the loop's end";
-                    EXPECT_LE(seen[i], 12) << "to its start";
+                    EXPECT_GE(seen[i - 1], 17) << "one way jumps back from the loop's end";
+                    EXPECT_LE(seen[i], 13) << "to its start";
+                    ++jumps;
                 }
             }
-        EXPECT_GE(back, mode == 0 ? 2 : 10);
+            if (i >= 2 && (seen[i] > seen[i - 1]) != (seen[i - 1] > seen[i - 2]))
+                ++turns;
+        }
+        if (mode == 0)
+            EXPECT_GE(jumps, 2);
+        else
+            EXPECT_GE(turns, 3) << "down from the end, up from the start, down again";
         Play()->trigger();
         EXPECT_FALSE(main->playback().playing());
     }

@@ -186,7 +186,7 @@ TEST_F(ConfigDialogTest, ApplyOpensTheChosenPortsAndStoresTheKeysInOrder)
     EXPECT_EQ(out.selectedDevice(), 0);
     EXPECT_EQ(intervals, std::vector<int>{35});
     EXPECT_EQ(iniText(), "[midi]\nMidiIn=In B\nMidiOut=Out A\nDumpInterval=35\nBlockSize=128\nDeviceNumber=1\n\n\n"
-                         "[audio]\nAudioOut=\nBandwidth=40\nSkirt=2\n");
+                         "[audio]\nAudioOut=\nBandwidth=40\nSkirt=2\nNormaliseWav=1\nWavPeakDb=-1\n");
     const TGlobals& g = Globals();
     EXPECT_EQ(g.midiinport, "In B");
     EXPECT_EQ(g.midioutport, "Out A");
