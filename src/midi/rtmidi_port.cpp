@@ -242,7 +242,27 @@ void RtMidiOutPort::close()
     if (watch_.serverGone())
         loseServer();
     lost_ = false;
+    if (system_ == MidiSystem::Jack && state_.open)
+        drainRing();
     CloseDevice(midi_.get(), state_);
+}
+
+// RtMidi's JACK process callback may still be copying a message out of the
+// ring while the port closes and the ring is freed, and the message's tail
+// would be lost anyway: a close first lets the server take what was handed
+// over, for a short time at most (a stalled server is not waited for).
+void RtMidiOutPort::drainRing()
+{
+    const auto deadline = std::chrono::steady_clock::now() + kJackDrainWait;
+    for (;;) {
+        const std::uint64_t cycle = watch_.cycles();
+        while (!inRing_.empty() && inRing_.front().first + 2 <= cycle)
+            inRing_.pop_front();
+        if (inRing_.empty() || watch_.serverGone() || std::chrono::steady_clock::now() >= deadline)
+            break;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    inRing_.clear();
 }
 
 // Waits, when needed, so that JACK gets no more than kJackBurstBytes within

@@ -62,6 +62,8 @@ inline constexpr std::size_t kJackRingRoom = 16383;
 // long, while a busy machine may hold a cycle back for a second. A server that
 // has stopped is told at once by its shutdown, without this wait.
 inline constexpr std::chrono::milliseconds kJackSendWait{3000};
+// Longest a close waits for the server to take what was handed over.
+inline constexpr std::chrono::milliseconds kJackDrainWait{250};
 
 // Texts for an output whose JACK server stopped or stalled.
 inline constexpr const char* kOutputWentAway =
@@ -129,6 +131,7 @@ private:
     void requireDevice();
     void pace(std::size_t size);
     void waitForRoom(std::size_t size);
+    void drainRing();
     void loseServer();
 
     MidiSystem system_;

@@ -141,40 +141,36 @@ TEST_F(PlaybackTest, LoopGoesRoundTheFSeqsLoopUntilStopped)
         FSeqSetHeader(doc, HeaderField::LoopMode, mode);
         Play()->trigger();
         ASSERT_TRUE(main->playback().playing()) << messages.lastText();
-        // Frames seen, in the order the cursor met them: up to the loop's end,
-        // then three times round the loop.
+        // Frames seen, in the order the cursor met them, until the cursor has
+        // gone round the loop three times (the sound runs at the sound
+        // server's pace, which a busy machine slows).
         std::vector<int> seen;
-        const double seconds = (21 + 3 * 11) * FrameSeconds(64, 100.0) + 0.5;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < until) {
+        const auto turnsSoFar = [&] {
+            int turns = 0;
+            for (std::size_t i = 2; i < seen.size(); ++i)
+                turns += (seen[i] > seen[i - 1]) != (seen[i - 1] > seen[i - 2]);
+            return turns;
+        };
+        ASSERT_TRUE(WaitFor(30s, [&] {
             const int f = main->playback().output().frame();
             if (f >= 0 && (seen.empty() || seen.back() != f))
                 seen.push_back(f);
-            QTest::qWait(2);
-        }
+            return turnsSoFar() >= (mode == 0 ? 5 : 3);
+        })) << "the cursor went round " << turnsSoFar() << " times";
         EXPECT_TRUE(main->playback().playing()) << "a looping play lasts beyond one pass";
         ASSERT_FALSE(seen.empty());
         EXPECT_LE(*std::max_element(seen.begin(), seen.end()), 20) << "never past the loop's end";
         // Each step back is what the loop mode says (the cursor, read every
-        // few milliseconds on a busy machine, may skip frames). One way jumps
-        // back from the loop's end to its start; round turns at both ends.
-        int jumps = 0, turns = 0;
-        for (std::size_t i = 1; i < seen.size(); ++i) {
+        // few milliseconds, may skip frames). One way jumps back from the
+        // loop's end to its start; round turns at both ends.
+        for (std::size_t i = 1; i < seen.size(); ++i)
             if (seen[i] < seen[i - 1]) {
                 EXPECT_GE(seen[i], 10) << "never before the loop's start once in it";
                 if (mode == 0) {
                     EXPECT_GE(seen[i - 1], 17) << "one way jumps back from the loop's end";
                     EXPECT_LE(seen[i], 13) << "to its start";
-                    ++jumps;
                 }
             }
-            if (i >= 2 && (seen[i] > seen[i - 1]) != (seen[i - 1] > seen[i - 2]))
-                ++turns;
-        }
-        if (mode == 0)
-            EXPECT_GE(jumps, 2);
-        else
-            EXPECT_GE(turns, 3) << "down from the end, up from the start, down again";
         Play()->trigger();
         EXPECT_FALSE(main->playback().playing());
     }

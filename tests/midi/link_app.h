@@ -5,6 +5,7 @@
 // recorded.
 
 #include "app/main_window.h"
+#include "app/playback_controller.h"
 #include "app/startup.h"
 #include "settings/settings_store.h"
 #include "test_support.h"
@@ -101,6 +102,9 @@ public:
         app = StartVocalith(ports);
         ASSERT_TRUE(app);
         main = app->main.get();
+        // The audio output opens at start on a thread of its own, as a client
+        // of the same JACK server: the MIDI timings are measured once it is in.
+        main->playback().output().isOpen();
     }
 
     template <typename T>
