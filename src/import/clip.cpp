@@ -22,6 +22,15 @@
 namespace vocalith {
 namespace {
 
+// One frame of a multichannel block mixed to mono.
+float MixedFrame(const float* frame, std::size_t channels)
+{
+    float sum = 0;
+    for (std::size_t c = 0; c < channels; ++c)
+        sum += frame[c];
+    return sum / static_cast<float>(channels);
+}
+
 struct CloseSndfile {
     void operator()(SNDFILE* f) const { sf_close(f); }
 };
@@ -169,10 +178,7 @@ ClipSamples ReadClipSamples(const std::filesystem::path& sound, const ClipStretc
         if (got <= 0)
             break;
         for (sf_count_t i = 0; i < got; ++i) {
-            float sum = 0;
-            for (std::size_t c = 0; c < channels; ++c)
-                sum += block[static_cast<std::size_t>(i) * channels + c];
-            const float v = sum / static_cast<float>(channels);
+            const float v = MixedFrame(block.data() + static_cast<std::size_t>(i) * channels, channels);
             clip.mono.push_back(std::isfinite(v) ? v : 0.0f);
         }
         done += got;
@@ -233,10 +239,7 @@ float CutClip(const std::filesystem::path& sound, const ClipStretch& stretch, co
         if (got <= 0)
             break;
         for (sf_count_t i = 0; i < got; ++i) {
-            float sum = 0;
-            for (std::size_t c = 0; c < channels; ++c)
-                sum += block[static_cast<std::size_t>(i) * channels + c];
-            const float v = sum / static_cast<float>(channels);
+            const float v = MixedFrame(block.data() + static_cast<std::size_t>(i) * channels, channels);
             // NaN or infinity in any channel makes the mix so too.
             if (!std::isfinite(v))
                 throw Error("The sound file " + QuotedName(sound) +

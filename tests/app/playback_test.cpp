@@ -66,6 +66,22 @@ protected:
 
     QAction* Play() { return main->findChild<QAction*>("MidiPlay"); }
 
+    // The lowest and highest frames the play cursor showed until the play
+    // ended (512 and -1 when it showed none or did not end within 10 s).
+    std::pair<int, int> CursorRangeUntilPlayEnds()
+    {
+        int lowest = 512, highest = -1;
+        const bool ended = WaitFor(10s, [&] {
+            const int f = main->curveView()->playCursor();
+            if (f >= 0) {
+                lowest = std::min(lowest, f);
+                highest = std::max(highest, f);
+            }
+            return !main->playback().playing();
+        });
+        return ended ? std::pair{lowest, highest} : std::pair{512, -1};
+    }
+
     // Runs the event loop until the condition holds.
     template <typename Pred>
     bool WaitFor(std::chrono::milliseconds timeout, Pred pred)
@@ -184,15 +200,8 @@ TEST_F(PlaybackTest, WithFramesSelectedOnlyTheSelectionPlaysThenPlayEnds)
     main->state().SelEnd = 339;
     Play()->trigger();
     ASSERT_TRUE(main->playback().playing()) << messages.lastText();
-    int lowest = 512, highest = -1;
-    ASSERT_TRUE(WaitFor(10s, [&] {
-        const int f = main->curveView()->playCursor();
-        if (f >= 0) {
-            lowest = std::min(lowest, f);
-            highest = std::max(highest, f);
-        }
-        return !main->playback().playing();
-    }));
+    const auto [lowest, highest] = CursorRangeUntilPlayEnds();
+    ASSERT_LE(lowest, highest) << "the play ended within 10 s with its cursor shown";
     EXPECT_EQ(lowest, 300);
     // The cursor moved on through the selection (a busy machine may skip
     // drawing its last steps) and never past it.
@@ -383,15 +392,8 @@ TEST_F(PlaybackTest, PlaySourcePlaysTheStretchUnderTheSelection)
     main->state().SelEnd = 100;
     playSource->trigger();
     ASSERT_TRUE(main->playback().playingSource()) << messages.lastText();
-    int lowest = 512, highest = -1;
-    ASSERT_TRUE(WaitFor(10s, [&] {
-        const int f = main->curveView()->playCursor();
-        if (f >= 0) {
-            lowest = std::min(lowest, f);
-            highest = std::max(highest, f);
-        }
-        return !main->playback().playing();
-    }));
+    const auto [lowest, highest] = CursorRangeUntilPlayEnds();
+    ASSERT_LE(lowest, highest) << "the play ended within 10 s with its cursor shown";
     EXPECT_GE(lowest, 100);
     EXPECT_LE(highest, 199);
     EXPECT_GT(highest, lowest);
