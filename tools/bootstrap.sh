@@ -67,8 +67,8 @@ case "$mode" in
         /dev/shm/jack_vocalith-test-* 2>/dev/null || true
       rm -rf "/dev/shm/jack_db-$(id -u)" 2>/dev/null || true
     fi
-    # Side by side: JACK tests take one of eight server names each (and wait
-    # for one when all are taken); every other test keeps to its own folders.
+    # Side by side: one JACK test's server at a time (the next waits for it);
+    # every other test keeps to its own folders.
     began=$SECONDS
     (cd "$build" && ctest -j"$(nproc)" --output-on-failure --timeout 600)
     echo "== test suite: $((SECONDS - began)) s"

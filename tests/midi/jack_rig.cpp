@@ -10,7 +10,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <sys/file.h>
@@ -27,12 +29,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// libjack's registry of servers has eight entries. A server that dies without
-// unregistering (killed, or its last client still connected) leaves its entry,
-// and only a new server of the same name reclaims it: with a fresh name per rig,
-// eight such deaths would stop every later server on the machine from starting.
-// So rigs take their names from eight fixed slots.
-constexpr int kServerSlots = 8;
+// One rig at a time on the machine: two private servers with their clients
+// beside the widget tests starve each other's cycles on two cores, and the
+// timing tests then fail for the machine, not for the program. A rig that finds
+// the server name taken waits for it. The name is fixed, too: libjack's registry
+// of servers has eight entries, a server that dies without unregistering (killed,
+// or its last client still connected) leaves its entry, and only a new server
+// of the same name reclaims it.
+constexpr int kServerSlots = 1;
+std::atomic<int> rigsInProcess{0};
 
 // libjack reports every failed connection attempt on stderr; the rig reads the
 // status codes instead.
@@ -80,6 +85,7 @@ JackRig::JackRig()
     } catch (...) {
         stopServer();
         ::close(slotLock_);
+        --rigsInProcess;
         throw;
     }
 }
@@ -88,15 +94,18 @@ JackRig::~JackRig()
 {
     stopServer();
     ::close(slotLock_);
+    --rigsInProcess;
 }
 
 // A slot is taken by holding an exclusive lock on its file; the lock goes with
 // the process however it ends, so a slot is never lost, and two rigs (in one
 // process or in tests running side by side) never share a server name.
 // With more rigs alive than slots (tests running side by side), a rig waits
-// for one to come free.
+// for one to come free; a second rig in the same process would wait for itself.
 void JackRig::claimSlot()
 {
+    if (rigsInProcess.load() >= kServerSlots)
+        throw std::logic_error("a test holds more JACK rigs at once than there are server names");
     const auto end = Clock::now() + std::chrono::minutes(3);
     while (true) {
         for (int slot = 0; slot < kServerSlots; ++slot) {
@@ -106,6 +115,7 @@ void JackRig::claimSlot()
                 continue;
             if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
                 slotLock_ = fd;
+                ++rigsInProcess;
                 serverName_ = "vocalith-test-" + std::to_string(slot);
                 return;
             }
@@ -117,8 +127,61 @@ void JackRig::claimSlot()
     }
 }
 
+// A server that does not come up, or comes up and runs no cycles, is rare but
+// happens on a busy machine; the rig then kills it and starts it once more, so
+// that a test fails for what it tests and not for the server under it. What
+// each failed start showed goes to stderr, with the server's log.
 void JackRig::startServer()
 {
+    constexpr int kAttempts = 3;
+    std::string failure;
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        failure = tryStartServer();
+        if (failure.empty())
+            return;
+        std::fprintf(stderr, "JACK rig, start %d of %d: %s\n", attempt, kAttempts, failure.c_str());
+        abandonServer();
+    }
+    throw std::runtime_error(failure);
+}
+
+// No other rig uses this name while we hold its slot, but the server of a test
+// that crashed may still be on its way out, and a server that was killed leaves
+// its socket and semaphores behind. Both go before a new server takes the name.
+void JackRig::clearName()
+{
+    const std::string flag = "-n";
+    WaitFor(std::chrono::seconds(5), [&] {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+            std::ifstream in(entry.path() / "cmdline");
+            std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::vector<std::string> args;
+            std::stringstream parts(cmdline);
+            for (std::string a; std::getline(parts, a, '\0');)
+                args.push_back(a);
+            if (args.empty() || std::filesystem::path(args[0]).filename() != "jackd")
+                continue;
+            for (std::size_t i = 0; i + 1 < args.size(); ++i)
+                if (args[i] == flag && args[i + 1] == serverName_)
+                    return false;
+        }
+        return true;
+    });
+    const std::string uid = std::to_string(::getuid());
+    const std::string socketPrefix = "jack_" + serverName_ + "_" + uid + "_";
+    const std::string semPrefix = "jack_sem." + uid + "_" + serverName_ + "_";
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(socketPrefix, 0) == 0 || name.rfind(semPrefix, 0) == 0)
+            std::filesystem::remove(entry.path(), ec);
+    }
+}
+
+std::string JackRig::tryStartServer()
+{
+    clearName();
     const std::string jackd = FindProgram("jackd");
     std::vector<std::string> args = {jackd, "-n", serverName_, "--no-realtime", "--sync", "-t", "5000",
                                      "-d", "dummy", "-r", "48000", "-p", "256", "-C", "0", "-P", "0"};
@@ -159,6 +222,11 @@ void JackRig::startServer()
     }
     ::close(log);
     serverPid_ = pid;
+    const auto began = Clock::now();
+    const auto since = [&] {
+        return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - began).count()) +
+               " ms";
+    };
 
     jack_status_t status{};
     const bool up = WaitFor(std::chrono::seconds(15), [&] {
@@ -173,17 +241,28 @@ void JackRig::startServer()
         return client_ != nullptr;
     });
     if (!up || !client_)
-        throw std::runtime_error("JACK server " + serverName_ + " did not start:\n" + Tail(logPath_));
+        return "JACK server " + serverName_ + " did not start (" + since() + "):\n" + Tail(logPath_);
 
     in_ = jack_port_register(client_, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
     out_ = jack_port_register(client_, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
     if (!in_ || !out_)
-        throw std::runtime_error("probe ports could not be registered");
+        return "probe ports could not be registered (" + since() + ")";
     jack_set_process_callback(client_, &JackRig::process, this);
     if (jack_activate(client_) != 0)
-        throw std::runtime_error("probe client could not be activated");
+        return "probe client could not be activated (" + since() + ")";
+    const std::string activated = since();
     if (!WaitFor(std::chrono::seconds(10), [this] { return bufferRoom_.load() != 0; }))
-        throw std::runtime_error("JACK server " + serverName_ + " runs no cycles");
+        return "JACK server " + serverName_ + " runs no cycles (probe active after " + activated + ", gave up after " +
+               since() + "):\n" + Tail(logPath_);
+    return {};
+}
+
+// Drops a server that failed to start: killed, not asked, since it may not
+// answer; its probe is left unclosed, as closing it would call into the server.
+void JackRig::abandonServer()
+{
+    killServer();
+    bufferRoom_ = 0;
 }
 
 void JackRig::stopServer()

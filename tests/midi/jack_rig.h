@@ -17,9 +17,11 @@ namespace vocalith::test {
 // it, plus a probe client "probe" with a MIDI input port that records every event
 // arriving and a MIDI output port that sends what the test hands it.
 //
-// The server's name is one of eight fixed names, held by a lock file while the
-// rig lives (see ClaimSlot), and JACK_DEFAULT_SERVER points at it meanwhile, so every JACK client the process opens in the
-// meantime (RtMidi's included) lands on it. The server runs in synchronous mode,
+// One rig runs at a time on the machine: its server's fixed name is held by a
+// lock file while the rig lives (see claimSlot), and a rig in a test running
+// beside waits for it. JACK_DEFAULT_SERVER points at the server meanwhile, so
+// every JACK client the process opens (RtMidi's included) lands on it. A server
+// that does not start or runs no cycles is started again, up to three times. The server runs in synchronous mode,
 // so a cycle waits for every client and no event is lost when the machine is busy.
 // VOCALITH_KEEP_JACK_LOG=1 keeps the server's log in the temporary folder.
 class JackRig {
@@ -66,6 +68,9 @@ private:
     static int process(jack_nframes_t frames, void* self);
     void claimSlot();
     void startServer();
+    std::string tryStartServer();
+    void clearName();
+    void abandonServer();
     void stopServer();
 
     std::string serverName_;
