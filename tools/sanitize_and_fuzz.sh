@@ -51,16 +51,32 @@ work="$build/fuzz-run"
 [ "${VOCALITH_FUZZ_KEEP:-0}" = 1 ] || rm -rf "$work"
 mkdir -p "$work"
 began=$SECONDS
-status=0
+# One fuzz target per core at a time; each keeps its own log and exit status.
+fuzz_one() {
+  local program=$1 name rc=0
+  name=$(basename "$program")
+  mkdir -p "$work/$name"
+  # New inputs go to the scratch folder; the committed corpus stays as it is.
+  "$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$work/$name-" "$work/$name" "$here/fuzz/corpus/$name" >"$work/$name.log" 2>&1 || rc=$?
+  echo "$rc" >"$work/$name.status"
+}
+names=()
 for program in "$build"/fuzz/*_fuzz; do
   name=$(basename "$program")
   if [ ${#only[@]} -gt 0 ] && [[ " ${only[*]} " != *" $name "* ]]; then
     continue
   fi
-  mkdir -p "$work/$name"
-  # New inputs go to the scratch folder; the committed corpus stays as it is.
-  if "$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-       -artifact_prefix="$work/$name-" "$work/$name" "$here/fuzz/corpus/$name" >"$work/$name.log" 2>&1; then
+  while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do
+    wait -n || true
+  done
+  fuzz_one "$program" &
+  names+=("$name")
+done
+wait
+status=0
+for name in "${names[@]}"; do
+  if [ "$(cat "$work/$name.status" 2>/dev/null)" = 0 ]; then
     echo "$name: $(grep -m1 'stat::number_of_executed_units' "$work/$name.log" | awk '{print $2}') runs in ${seconds} s, no finding"
   else
     echo "$name: FINDING (log and input in $work)"
