@@ -6,8 +6,10 @@
 //   build/bench/drag_step_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 
 #include "wandering_curves.h"
+#include "app/spectrogram_picture.h"
 #include "editor/curve_view.h"
 #include "editor/pointer_tools.h"
+#include "import/spectrogram.h"
 #include "model/template.h"
 
 #include <QApplication>
@@ -20,6 +22,7 @@
 #include <cstdlib>
 #include <memory>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -39,6 +42,27 @@ TFSeq SceneFSeq()
     return doc;
 }
 
+// The spectrogram of 8 s of a gliding two-formant buzz with some noise,
+// spread over the 512 frames: every cell behind the curves holds something.
+const Spectrogram& BackdropSpectrogram()
+{
+    static const Spectrogram sg = [] {
+        constexpr int kRate = 22050;
+        std::vector<float> x(8 * kRate);
+        std::mt19937 random(7);
+        std::normal_distribution<float> noise(0.0f, 0.01f);
+        double p1 = 0, p2 = 0;
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            const double t = static_cast<double>(i) / kRate;
+            p1 += 2 * M_PI * (600 + 200 * std::sin(t)) / kRate;
+            p2 += 2 * M_PI * (1300 + 300 * std::sin(0.7 * t)) / kRate;
+            x[i] = static_cast<float>(0.4 * std::sin(p1) + 0.2 * std::sin(p2)) + noise(random);
+        }
+        return ComputeSpectrogram(x.data(), x.size(), kRate);
+    }();
+    return sg;
+}
+
 // A shown curve view with the tools wired as the main window wires them.
 struct DragRig {
     EditorState state;
@@ -48,7 +72,7 @@ struct DragRig {
     std::unique_ptr<PointerTools> tools;
     Tool tool;
 
-    DragRig(int width, int height, Tool t) : tool(t)
+    DragRig(int width, int height, Tool t, bool spectrogram = false) : tool(t)
     {
         state.doc = SceneFSeq();
         state.curves.set();
@@ -59,6 +83,10 @@ struct DragRig {
         view->setEditorState(&state);
         view->setHighQualityDisplay(true);
         view->setGeometry(0, 0, width, height);
+        if (spectrogram)
+            view->setBackdropMaker([](QSize size) {
+                return SpectrogramPicture(BackdropSpectrogram(), SourceLink{"/clip.wav", 0, 8.0, 512, false}, 512, size, 70);
+            });
         for (int i = 1; i <= 5; ++i)
             status[i] = new QLabel(window.get());
         window->resize(width, height + 20);
@@ -93,10 +121,11 @@ struct DragRig {
     }
 };
 
-// One move step; the drag starts over at the left edge when it reaches the right.
+// One move step; the drag starts over at the left edge when it reaches the
+// right. Arg 2: 1 with the source's spectrogram behind the curves.
 void DragStep(benchmark::State& state, Tool tool)
 {
-    DragRig rig(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), tool);
+    DragRig rig(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), tool, state.range(2) != 0);
     const int width = rig.view->width();
     int x = 1;
     rig.press(x);
@@ -151,9 +180,14 @@ void BM_FreehandWriteOnly(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_FreehandDragStep)->Args({1280, 400})->Args({1920, 700})->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SelectDragStep)->Args({1280, 400})->Args({1920, 700})->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LineDrawDragStep)->Args({1280, 400})->Args({1920, 700})->Unit(benchmark::kMicrosecond);
+void DragSizes(benchmark::internal::Benchmark* b)
+{
+    b->Args({1280, 400, 0})->Args({1920, 700, 0})->Args({1920, 700, 1})->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(BM_FreehandDragStep)->Apply(DragSizes);
+BENCHMARK(BM_SelectDragStep)->Apply(DragSizes);
+BENCHMARK(BM_LineDrawDragStep)->Apply(DragSizes);
 BENCHMARK(BM_FreehandWholeStroke)->Args({1280, 400})->Args({1920, 700})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FreehandWriteOnly)->Unit(benchmark::kNanosecond);
 

@@ -330,15 +330,27 @@ QImage MakeBackgroundRamp()
 
 void RenderFSeqCurves(QImage& image, const CurveScene& scene)
 {
-    if (image.format() != QImage::Format_ARGB32_Premultiplied)
+    RenderFSeqCurveColumns(image, scene, 0, image.width());
+}
+
+void RenderFSeqCurveColumns(QImage& image, const CurveScene& scene, int x0, int x1)
+{
+    if (image.format() != QImage::Format_ARGB32_Premultiplied) {
         image = QImage(image.size(), QImage::Format_ARGB32_Premultiplied);
+        x0 = 0;
+        x1 = image.width();
+    }
     const int W = image.width();
     const int H = image.height();
-    if (W <= 0 || H <= 0)
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, W);
+    if (W <= 0 || H <= 0 || x0 >= x1)
         return;
     const Surface s{reinterpret_cast<Pixel*>(image.bits()), image.bytesPerLine() / 4, W, H};
     if (!scene.doc) {
-        image.fill(kBackgroundColor);
+        for (int y = 0; y < H; ++y)
+            std::fill(s.bits + static_cast<std::ptrdiff_t>(y) * s.stride + x0,
+                      s.bits + static_cast<std::ptrdiff_t>(y) * s.stride + x1, kBackgroundColor);
         return;
     }
     const TFSeq& doc = *scene.doc;
@@ -376,29 +388,65 @@ void RenderFSeqCurves(QImage& image, const CurveScene& scene)
     if (backdrop && (backdrop->size() != image.size() || backdrop->format() != QImage::Format_ARGB32_Premultiplied))
         backdrop = nullptr;
 
-    const std::vector<Run> bodyRuns = ToRuns(body);
-    const std::vector<Run> bottomRuns = ToRuns(bottom);
+    // The runs of one colour, cut to the columns drawn.
+    auto clippedRuns = [&](const std::vector<Pixel>& row) {
+        std::vector<Run> runs;
+        for (Run r : ToRuns(row)) {
+            r.x0 = std::max(r.x0, x0);
+            r.x1 = std::min(r.x1, x1);
+            if (r.x0 < r.x1)
+                runs.push_back(r);
+        }
+        return runs;
+    };
+    const std::vector<Run> bodyRuns = clippedRuns(body);
+    const std::vector<Run> bottomRuns = clippedRuns(bottom);
     const auto& blue = RampBlue();
 
     // Curves: one polyline each from mid-height on the left edge through
-    // every frame, laid out in drawing order.
+    // every frame, laid out in drawing order. Segment 0 runs from the left
+    // edge to frame 0, segment f from frame f - 1 to frame f. A line touches
+    // the columns between its ends and one more on either side (a steep
+    // step's second pixel, the cap's half step), so only the segments that
+    // reach the drawn columns are laid out.
     std::vector<int> xs(FC);
     for (int f = 0; f < FC; ++f)
         xs[f] = ClampToInt(X(f));
-    const int perCurve = FC + 1;
-    std::vector<QPoint> points;
+    const int firstSegment = static_cast<int>(std::lower_bound(xs.begin(), xs.end(), x0 - 1) - xs.begin());
+    const int lastSegment =
+        std::min(FC - 1, static_cast<int>(std::upper_bound(xs.begin(), xs.end(), x1) - xs.begin()));
+    struct Line {
+        int ax, ay, bx, by;
+        int caps;
+        int pen;
+    };
+    std::vector<Line> lines;
     std::vector<Pen> pens;
-    points.reserve(static_cast<std::size_t>(kCurveCount) * perCurve);
-    pens.reserve(kCurveCount);
+    std::vector<int> ys(FC);
+    const int firstFrame = std::max(firstSegment - 1, 0);
+    if (firstSegment <= lastSegment) {
+        lines.reserve(static_cast<std::size_t>(kCurveCount) * static_cast<std::size_t>(lastSegment - firstSegment + 1));
+        pens.reserve(kCurveCount);
+    }
     for (const int curve : kCurveOrder) {
+        if (firstSegment > lastSegment)
+            break;
         const bool selected = scene.curves.test(curve);
         if (!selected && !scene.HighQualityDisplay)
             continue;
         const QRgb alpha = selected ? kSelectedCurveAlpha : kGhostCurveAlpha;
+        const int pen = static_cast<int>(pens.size());
         pens.emplace_back(Premultiply((alpha << 24) | CurveColor(curve)));
-        points.emplace_back(0, H / 2);
-        for (int f = 0; f < FC; ++f)
-            points.emplace_back(xs[f], CurveValueToY(curve, CurveValue(doc, curve, f), H));
+        for (int f = firstFrame; f <= lastSegment; ++f)
+            ys[f] = CurveValueToY(curve, CurveValue(doc, curve, f), H);
+        for (int seg = firstSegment; seg <= lastSegment; ++seg) {
+            const int ax = seg == 0 ? 0 : xs[seg - 1];
+            const int ay = seg == 0 ? H / 2 : ys[seg - 1];
+            if (ax == xs[seg] && ay == ys[seg])
+                continue;
+            const int caps = (seg == 0 ? kCapBegin : 0) | (seg == FC - 1 ? kCapEnd : 0);
+            lines.push_back({ax, ay, xs[seg], ys[seg], caps, pen});
+        }
     }
 
     // The bitmap is drawn in strips of rows small enough to stay in the
@@ -408,20 +456,15 @@ void RenderFSeqCurves(QImage& image, const CurveScene& scene)
     // every pixel sees the same blends in the same order as a whole-image pass.
     constexpr int kStripRows = 64;
     const int strips = (H + kStripRows - 1) / kStripRows;
-    auto segmentRows = [&](std::size_t p, int& lo, int& hi) {
-        const QPoint a = points[p];
-        const QPoint b = points[p + 1];
+    auto lineRows = [&](const Line& l, int& lo, int& hi) {
         // One row of slack on either side: the second pixel of a pair and the cap's half step.
-        lo = std::clamp(std::min(a.y(), b.y()) - 1, 0, H - 1);
-        hi = std::clamp(std::max(a.y(), b.y()) + 1, 0, H - 1);
-        return a != b;
+        lo = std::clamp(std::min(l.ay, l.by) - 1, 0, H - 1);
+        hi = std::clamp(std::max(l.ay, l.by) + 1, 0, H - 1);
     };
     std::vector<std::uint32_t> stripStart(strips + 1, 0);
-    const std::size_t segments = points.empty() ? 0 : points.size() - 1;
-    for (std::size_t p = 0; p < segments; ++p) {
+    for (const Line& l : lines) {
         int lo, hi;
-        if ((p + 1) % perCurve == 0 || !segmentRows(p, lo, hi))
-            continue;
+        lineRows(l, lo, hi);
         for (int k = lo / kStripRows; k <= hi / kStripRows; ++k)
             ++stripStart[k + 1];
     }
@@ -429,12 +472,11 @@ void RenderFSeqCurves(QImage& image, const CurveScene& scene)
         stripStart[k + 1] += stripStart[k];
     std::vector<std::uint32_t> bucket(stripStart[strips]);
     std::vector<std::uint32_t> fillAt(stripStart.begin(), stripStart.end() - 1);
-    for (std::size_t p = 0; p < segments; ++p) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
         int lo, hi;
-        if ((p + 1) % perCurve == 0 || !segmentRows(p, lo, hi))
-            continue;
+        lineRows(lines[i], lo, hi);
         for (int k = lo / kStripRows; k <= hi / kStripRows; ++k)
-            bucket[fillAt[k]++] = static_cast<std::uint32_t>(p);
+            bucket[fillAt[k]++] = static_cast<std::uint32_t>(i);
     }
 
     for (int k = 0; k < strips; ++k) {
@@ -454,19 +496,17 @@ void RenderFSeqCurves(QImage& image, const CurveScene& scene)
             }
             if (backdrop) {
                 const Pixel* src = reinterpret_cast<const Pixel*>(backdrop->constScanLine(y));
-                for (int x = 0; x < W; ++x)
+                for (int x = x0; x < x1; ++x)
                     if (const Pixel b = src[x])
                         dst[x] = SourceOver(dst[x], b);
             }
         }
-        const Surface strip{s.bits + static_cast<std::ptrdiff_t>(y0) * s.stride, s.stride, W, y1 - y0};
+        // The strip's surface starts at column x0: a line moved by whole
+        // pixels steps through the same fractions, so it blends the same.
+        const Surface strip{s.bits + static_cast<std::ptrdiff_t>(y0) * s.stride + x0, s.stride, x1 - x0, y1 - y0};
         for (std::uint32_t i = stripStart[k]; i < stripStart[k + 1]; ++i) {
-            const std::uint32_t p = bucket[i];
-            const int segment = static_cast<int>(p % perCurve);   // 0: from the left edge to frame 0
-            const int caps = (segment == 0 ? kCapBegin : 0) | (segment == FC - 1 ? kCapEnd : 0);
-            const QPoint a = points[p];
-            const QPoint b = points[p + 1];
-            Segment(strip, a.x(), a.y() - y0, b.x(), b.y() - y0, caps, pens[p / perCurve]);
+            const Line& l = lines[bucket[i]];
+            Segment(strip, l.ax - x0, l.ay - y0, l.bx - x0, l.by - y0, l.caps, pens[static_cast<std::size_t>(l.pen)]);
         }
     }
 }
@@ -484,6 +524,36 @@ void DrawLineAA(QImage& image, QPoint from, QPoint to, QRgb argb)
         return;
     }
     Segment(s, from.x(), from.y(), to.x(), to.y(), kCapBegin | kCapEnd, pen);
+}
+
+std::vector<QRect> LineCover(QPoint from, QPoint to)
+{
+    const int dx = to.x() - from.x();
+    const int dy = to.y() - from.y();
+    const bool steep = std::abs(dx) < std::abs(dy);
+    // Along the major axis the line covers the columns (rows when steep)
+    // between its ends; across it, the two pixels around the exact position,
+    // which the cap's half step moves by half a pixel at most.
+    QPoint a = from, b = to;
+    auto major = [&](QPoint p) { return steep ? p.y() : p.x(); };
+    auto minor = [&](QPoint p) { return steep ? p.x() : p.y(); };
+    if (major(a) > major(b))
+        std::swap(a, b);
+    const int m1 = major(a), m2 = major(b);
+    const int length = m2 - m1 + 1;
+    const int piece = std::max(16, (length + 15) / 16);
+    std::vector<QRect> cover;
+    for (int m = m1; m <= m2; m += piece) {
+        const int last = std::min(m + piece - 1, m2);
+        auto at = [&](int mm) {
+            return m2 == m1 ? static_cast<double>(minor(a))
+                            : minor(a) + static_cast<double>(minor(b) - minor(a)) * (mm - m1) / (m2 - m1);
+        };
+        const int lo = static_cast<int>(std::floor(std::min(at(m), at(last)))) - 2;
+        const int hi = static_cast<int>(std::ceil(std::max(at(m), at(last)))) + 2;
+        cover.push_back(steep ? QRect(QPoint(lo, m), QPoint(hi, last)) : QRect(QPoint(m, lo), QPoint(last, hi)));
+    }
+    return cover;
 }
 
 // ---- the ruler -------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QRgb>
 #include <QString>
 
@@ -78,10 +79,18 @@ struct CurveScene {
 // replaced by one of the same size): background, loop band, selection, tracker
 // pattern, background ramp, backdrop, curves. Everything is clipped to the image.
 void RenderFSeqCurves(QImage& image, const CurveScene& scene);
+// Redraws only the columns x0 .. x1 - 1 (clipped to the image) and leaves
+// the others alone; they come out exactly as a whole redraw draws them. For
+// a change that moves only a few columns, such as a selection end.
+void RenderFSeqCurveColumns(QImage& image, const CurveScene& scene, int x0, int x1);
 
 // An antialiased, alpha-blended, 1-pixel line between pixel centres, clipped
 // to the image; both end pixels are covered. For the rubber band of the line tool.
 void DrawLineAA(QImage& image, QPoint from, QPoint to, QRgb argb);
+// Rectangles that together hold every pixel DrawLineAA(from, to) can touch,
+// not overlapping, at most 16 along the line: far less than its bounding
+// box when the line is long and slanted. Not clipped to any image.
+std::vector<QRect> LineCover(QPoint from, QPoint to);
 
 // ---- the ruler --------------------------------------------------------------
 

@@ -42,6 +42,28 @@ CurveView::CurveView(QWidget* parent) : QWidget(parent)
     setCursor(Qt::IBeamCursor);
 }
 
+CurveScene CurveView::scene() const
+{
+    CurveScene scene;
+    if (state_) {
+        scene.doc = &state_->doc;
+        scene.SelStart = state_->SelStart;
+        scene.SelEnd = state_->SelEnd;
+        scene.curves = state_->curves;
+    }
+    scene.HighQualityDisplay = highQuality_;
+    scene.trackerPattern = trackerPattern_;
+    if (backdropMaker_ && state_ && !backdrop_.isNull())
+        scene.backdrop = &backdrop_;
+    return scene;
+}
+
+bool CurveView::backdropCurrent() const
+{
+    return !backdropMaker_ || !state_ ||
+           (backdropSize_ == image_.size() && backdropFrames_ == FSeqFrameCount(state_->doc));
+}
+
 void CurveView::DrawFSeq()
 {
     // A shrunk window may leave the zoom or the scroll position too far out.
@@ -51,27 +73,84 @@ void CurveView::DrawFSeq()
     if (image_.size() != virtualSize)
         image_ = QImage(virtualSize, QImage::Format_ARGB32_Premultiplied);
     trail_.clear();
-    CurveScene scene;
-    if (state_) {
+    bandRects_.clear();
+    bandPixels_.clear();
+    if (state_)
         state_->ClampSelection();
-        scene.doc = &state_->doc;
-        scene.SelStart = state_->SelStart;
-        scene.SelEnd = state_->SelEnd;
-        scene.curves = state_->curves;
+    if (!backdropCurrent()) {
+        backdrop_ = backdropMaker_(virtualSize);
+        backdropSize_ = virtualSize;
+        backdropFrames_ = FSeqFrameCount(state_->doc);
     }
-    scene.HighQualityDisplay = highQuality_;
-    scene.trackerPattern = trackerPattern_;
-    if (backdropMaker_ && state_) {
-        const int frames = FSeqFrameCount(state_->doc);
-        if (backdrop_.size() != virtualSize || backdropFrames_ != frames) {
-            backdrop_ = backdropMaker_(virtualSize);
-            backdropFrames_ = frames;
-        }
-        if (!backdrop_.isNull())
-            scene.backdrop = &backdrop_;
+    RenderFSeqCurves(image_, scene());
+    drawn_ = state_ != nullptr;
+    if (state_) {
+        drawnSelStart_ = state_->SelStart;
+        drawnSelEnd_ = state_->SelEnd;
     }
-    RenderFSeqCurves(image_, scene);
     update();
+}
+
+void CurveView::DrawSelection()
+{
+    if (!state_ || !drawn_ || !bandRects_.empty() || zoom_ != std::clamp(zoom_, 1, maxZoom()) ||
+        image_.size() != QSize(virtualWidth(), height()) || !backdropCurrent()) {
+        DrawFSeq();
+        return;
+    }
+    state_->ClampSelection();
+    const int W = image_.width();
+    const int frames = FSeqFrameCount(state_->doc);
+    const auto X = [&](int frame) { return FrameToX(frame, W, frames); };
+    const int oldLo = X(std::min(drawnSelStart_, drawnSelEnd_));
+    const int oldHi = X(std::max(drawnSelStart_, drawnSelEnd_));
+    const int newLo = X(std::min(state_->SelStart, state_->SelEnd));
+    const int newHi = X(std::max(state_->SelStart, state_->SelEnd));
+    drawnSelStart_ = state_->SelStart;
+    drawnSelEnd_ = state_->SelEnd;
+    // The band covers [lo, hi) and its left edge line the column lo: only
+    // the columns between the old and the new ends change.
+    std::pair<int, int> changed[2] = {{std::min(oldLo, newLo), oldLo == newLo ? oldLo : std::max(oldLo, newLo) + 1},
+                                      {std::min(oldHi, newHi), std::max(oldHi, newHi)}};
+    if (changed[0].second >= changed[1].first && changed[1].second >= changed[0].first) {
+        changed[0] = {std::min(changed[0].first, changed[1].first), std::max(changed[0].second, changed[1].second)};
+        changed[1] = {0, 0};
+    }
+    const CurveScene s = scene();
+    for (const auto& [x0, x1] : changed) {
+        if (x0 >= x1)
+            continue;
+        RenderFSeqCurveColumns(image_, s, x0, x1);
+        update(QRect(x0 - offset_, 0, x1 - x0, height()) & rect());
+    }
+}
+
+void CurveView::setRubberBand(QPoint from, QPoint to, QRgb argb)
+{
+    const int stride = image_.bytesPerLine() / 4;
+    auto* bits = reinterpret_cast<QRgb*>(image_.bits());
+    const QRect visible(offset_, 0, width(), height());
+    // Put back what the old band covered, then keep what the new one will.
+    const QRgb* saved = bandPixels_.data();
+    for (const QRect& r : bandRects_) {
+        for (int y = r.top(); y <= r.bottom(); ++y, saved += r.width())
+            std::copy(saved, saved + r.width(), bits + static_cast<std::ptrdiff_t>(y) * stride + r.left());
+        update((r & visible).translated(-offset_, 0));
+    }
+    bandRects_.clear();
+    bandPixels_.clear();
+    for (const QRect& piece : LineCover(from, to)) {
+        const QRect r = piece & image_.rect();
+        if (r.isEmpty())
+            continue;
+        bandRects_.push_back(r);
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const QRgb* row = bits + static_cast<std::ptrdiff_t>(y) * stride + r.left();
+            bandPixels_.insert(bandPixels_.end(), row, row + r.width());
+        }
+        update((r & visible).translated(-offset_, 0));
+    }
+    DrawLineAA(image_, from, to, argb);
 }
 
 void CurveView::setBackdropMaker(BackdropMaker maker)
@@ -90,7 +169,9 @@ void CurveView::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(event->rect(), image_, event->rect().translated(offset_, 0));
+    // Piece by piece: a drag repaints a few narrow pieces far apart.
+    for (const QRect& r : event->region())
+        p.drawImage(r, image_, r.translated(offset_, 0));
     if (!trail_.empty()) {
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         p.setPen(Qt::white);

@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QLine>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -26,6 +27,7 @@ public:
     void setEditorState(EditorState* state) { state_ = state; }
 
     void setHighQualityDisplay(bool on) { highQuality_ = on; }
+    bool highQualityDisplay() const { return highQuality_; }
 
     // The tracker's current pattern (1-based) while it is visible, else none.
     void setTrackerPattern(std::optional<int> pattern) { trackerPattern_ = pattern; }
@@ -38,8 +40,20 @@ public:
     // and schedules one repaint.
     void DrawFSeq();
 
-    // The bitmap, for drawing over the curves (the line tool's rubber band);
-    // call update() afterwards.
+    // Redraws only the columns where the selection band moved since the last
+    // drawing (clamping the selection first), for a selection changing under
+    // the pointer; the rest of the picture must be as the last DrawFSeq left
+    // it. Anything else that changed the bitmap's size or backdrop makes it
+    // a whole DrawFSeq.
+    void DrawSelection();
+
+    // The line tool's rubber band from `from` to `to` (bitmap coordinates),
+    // drawn into the bitmap over the curves. A new band replaces the one
+    // before: only the pixels the two cover are put back and repainted. The
+    // next DrawFSeq removes it.
+    void setRubberBand(QPoint from, QPoint to, QRgb argb);
+
+    // The bitmap, for drawing over the curves; call update() afterwards.
     QImage& bitmap() { return image_; }
     const QImage& bitmap() const { return image_; }
 
@@ -59,7 +73,7 @@ public:
     // invalidateBackdrop. An empty maker draws nothing behind the curves.
     using BackdropMaker = std::function<QImage(QSize)>;
     void setBackdropMaker(BackdropMaker maker);
-    void invalidateBackdrop() { backdrop_ = QImage(); backdropFrames_ = -1; }
+    void invalidateBackdrop() { backdrop_ = QImage(); backdropFrames_ = -1; backdropSize_ = {}; }
     const QImage& backdrop() const { return backdrop_; }
 
     QSize sizeHint() const override { return {600, 300}; }
@@ -102,6 +116,10 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    CurveScene scene() const;
+    // The backdrop is made for the bitmap as it is now.
+    bool backdropCurrent() const;
+
     int zoom_ = 1;
     int offset_ = 0;
     EditorState* state_ = nullptr;
@@ -114,6 +132,14 @@ private:
     BackdropMaker backdropMaker_;
     QImage backdrop_;
     int backdropFrames_ = -1;   // the frame count backdrop_ was made for
+    QSize backdropSize_;        // and the bitmap size
+    bool drawn_ = false;        // the bitmap shows the state as of drawnSel_
+    int drawnSelStart_ = 0;
+    int drawnSelEnd_ = 0;
+    // The rubber band's pieces of the bitmap and the pixels under them, row
+    // after row, piece after piece.
+    std::vector<QRect> bandRects_;
+    std::vector<QRgb> bandPixels_;
 };
 
 class RulerView : public QWidget {

@@ -220,11 +220,13 @@ void PointerTools::selectPress(QPoint pos)
     hooks_.DrawFSeq();
 }
 
+// A drag moves only the selection's free end: the view repaints the columns
+// it passed, not the whole curve area.
 void PointerTools::selectDrag(QPoint pos)
 {
     if (pos.x() >= 0 && pos.x() < view_.width())
         state_.SelEnd = frameAt(pos.x());
-    hooks_.DrawFSeq();
+    view_.DrawSelection();
 }
 
 void PointerTools::selectRelease(QPoint pos)
@@ -246,13 +248,11 @@ void PointerTools::lineDrag(QPoint pos)
 {
     end_ = {frameAt(pos.x()), rowAt(pos.y())};
     lineMoved_ = true;
-    hooks_.DrawFSeq();
     // The bitmap spans the zoomed width: both ends in its coordinates.
     const int w = view_.virtualWidth();
     const int h = view_.height();
     const QPoint from(w * anchor_.frame / FSeqFrameCount(state_.doc), h * anchor_.row / kRows);
-    DrawLineAA(view_.bitmap(), from, {view_.virtualX(pos.x()), pos.y()}, kRubberBandColor);
-    view_.update();
+    view_.setRubberBand(from, {view_.virtualX(pos.x()), pos.y()}, kRubberBandColor);
 }
 
 // A click without a drag draws nothing: the end point of an earlier stroke

@@ -1,10 +1,13 @@
 // The pointer tools on the curve area, driven by mouse input through the window.
 
 #include "editing_fixture.h"
+#include "wandering_curves.h"
 
-#include "model/synth_law.h"
-
+#include "app/source_controller.h"
+#include "editor/curve_render.h"
 #include "editor/pointer_tools.h"
+#include "model/synth_law.h"
+#include "synth/wav_file.h"
 
 #include <QLabel>
 #include <QToolButton>
@@ -12,6 +15,9 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QTimer>
+
+#include <cmath>
+#include <optional>
 
 namespace vocalith::test {
 namespace {
@@ -125,6 +131,108 @@ TEST_F(PointerToolsTest, LineDrawWritesOnReleaseWithARubberBandWhileDragging)
     QTest::mouseClick(main->windowHandle(), Qt::LeftButton, {}, InWindow(view, At(300, 50)));
     EXPECT_EQ(Doc(), before);
     EXPECT_EQ(UndoCaption(), "&Undo LineDraw");
+}
+
+// Select and LineDraw repaint only what a move changed: at every step of a
+// drag the bitmap equals a whole redraw (with the rubber band laid over it),
+// also zoomed and scrolled and with the spectrogram behind the curves, and a
+// Select move repaints a few columns, not the curve area.
+TEST_F(PointerToolsTest, DragsRepaintOnlyWhatChangedAndDrawWhatAWholeRedrawDraws)
+{
+    Start();
+    test::FillWanderingCurves(Doc(), 5, true);
+    main->state().curves.set();
+    // A rich tone behind the curves: every column of the spectrogram holds something.
+    std::vector<float> tone(22050);
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        for (int k = 1; k <= 20; ++k)
+            tone[i] += 0.04f * static_cast<float>(std::sin(2 * M_PI * 150 * k * static_cast<double>(i) / 22050));
+    SaveWav(dir / "tone.wav", tone, 22050);
+
+    QRegion painted;
+    struct PaintSpy : QObject {
+        QRegion* painted;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                *painted += static_cast<QPaintEvent*>(e)->region();
+            return false;
+        }
+    } spy;
+    spy.painted = &painted;
+    view->installEventFilter(&spy);
+
+    // The whole redraw of the same scene, beside the view.
+    const auto expectWholeRedraw = [&](const char* what, std::optional<std::pair<QPoint, QPoint>> band) {
+        CurveScene scene;
+        scene.doc = &Doc();
+        scene.SelStart = main->state().SelStart;
+        scene.SelEnd = main->state().SelEnd;
+        scene.curves = main->state().curves;
+        scene.HighQualityDisplay = view->highQualityDisplay();
+        scene.trackerPattern = view->trackerPattern();
+        scene.backdrop = view->backdrop().isNull() ? nullptr : &view->backdrop();
+        QImage whole(view->bitmap().size(), QImage::Format_ARGB32_Premultiplied);
+        RenderFSeqCurves(whole, scene);
+        if (band)
+            DrawLineAA(whole, band->first, band->second, kRubberBandColor);
+        int wrong = 0;
+        QPoint first(-1, -1);
+        for (int y = 0; y < whole.height(); ++y) {
+            for (int x = 0; x < whole.width(); ++x) {
+                if (whole.pixel(x, y) != view->bitmap().pixel(x, y) && !wrong++)
+                    first = {x, y};
+            }
+        }
+        EXPECT_EQ(wrong, 0) << what << ", first at " << first.x() << "," << first.y();
+    };
+
+    for (const bool spectrogram : {false, true}) {
+        for (const int zoom : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << "spectrogram " << spectrogram << " zoom " << zoom);
+            if (spectrogram && main->state().source.empty())
+                main->source().attach((dir / "tone.wav").string());
+            view->setZoom(zoom, 0);
+            view->setOffset(view->width() / 3 * (zoom - 1));
+            main->DrawFSeq();
+            QApplication::processEvents();   // zoomed, the scroll bar takes some of the height
+            const int W = view->width();
+            const int H = view->height();
+            ASSERT_EQ(view->backdrop().isNull(), !spectrogram);
+
+            ChooseTool("TbSelect");
+            Press({W / 2, H / 2});
+            // Short moves first, then across the start, on to the left
+            // (the start line moves alone) and to both ends.
+            const int steps[] = {W / 2 + 7, W / 2 + 40, W / 2 + 30, W / 3, W / 4, W - 3, 5};
+            for (int i = 0; i < 7; ++i) {
+                const int x = steps[i];
+                QApplication::processEvents();
+                painted = {};
+                Move({x, H / 3});
+                QApplication::processEvents();
+                if (i < 3) {
+                    EXPECT_LT(painted.boundingRect().width(), 50) << x;
+                }
+                expectWholeRedraw("select", std::nullopt);
+            }
+            Release({5, H / 3});
+
+            ChooseTool("tbLine");
+            const QPoint anchor{W / 4, H / 5};
+            Press(anchor);
+            const QPoint from(view->virtualWidth() * main->pointerTools()->DrawAnchor().frame / FSeqFrameCount(Doc()),
+                              H * main->pointerTools()->DrawAnchor().row / 128);
+            for (const QPoint p : {QPoint(W / 4 + 3, H / 5 + 1), QPoint(W - 2, H - 2), QPoint(W / 3, H / 2),
+                                   QPoint(2, 3), QPoint(W / 4, H - 1)}) {
+                Move(p);
+                QApplication::processEvents();
+                expectWholeRedraw("line", std::pair{from, QPoint(view->virtualX(p.x()), p.y())});
+            }
+            Release({W / 4, H - 1});
+            Action("EditUndo")->trigger();
+        }
+    }
 }
 
 TEST_F(PointerToolsTest, FreehandPaintsWhileDraggingAndTakesTheSnapshotOnPress)

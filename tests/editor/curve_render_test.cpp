@@ -6,6 +6,7 @@
 #include "test_support.h"
 
 #include <QImage>
+#include <QRegion>
 
 #include <gtest/gtest.h>
 
@@ -315,6 +316,87 @@ TEST(CurveRenderLines, RubberBandIsClippedToTheBitmap)
     EXPECT_EQ(band.pixel(60, 30), band.pixel(40, 30));
     EXPECT_EQ(band.pixel(19, 30), 0xFF000000u);
     EXPECT_EQ(band.pixel(61, 30), 0xFF000000u);
+}
+
+// A redraw of some columns puts there exactly what a whole redraw puts
+// there, and touches no other column: with and without the ramp, with a
+// tracker band and a backdrop, at the edges and past them.
+TEST(CurveRenderColumns, EqualTheWholeRedrawAndLeaveTheRestAlone)
+{
+    TFSeq doc = PlainDoc();
+    test::FillWanderingCurves(doc, 3, true);
+    FSeqSetHeader(doc, HeaderField::LoopStart, 40);
+    FSeqSetHeader(doc, HeaderField::LoopEnd, 300);
+    const QSize size(403, 211);
+    QImage backdrop(size, QImage::Format_ARGB32_Premultiplied);
+    std::mt19937 rng(9);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const int a = static_cast<int>(rng() % 256);
+            const int v = a ? static_cast<int>(rng() % static_cast<unsigned>(a + 1)) : 0;
+            backdrop.setPixel(x, y, qRgba(v, v, a / 2, a));
+        }
+    const std::pair<int, int> ranges[] = {{0, 1}, {0, 37}, {100, 101}, {137, 190}, {395, 403}, {-5, 10}, {400, 500}, {0, 403}, {50, 50}};
+    for (const bool hq : {false, true}) {
+        for (const bool withBackdrop : {false, true}) {
+            CurveScene scene = Scene(doc, hq, 200, 90);
+            scene.trackerPattern = 3;
+            for (int c : {0, 5, 9, 17, 30, 32})
+                scene.curves.set(c);
+            if (withBackdrop)
+                scene.backdrop = &backdrop;
+            const QImage whole = Render(scene, size.width(), size.height());
+            for (const auto& [x0, x1] : ranges) {
+                SCOPED_TRACE(testing::Message() << "hq " << hq << " backdrop " << withBackdrop << " columns " << x0 << ".." << x1);
+                QImage part(size, QImage::Format_ARGB32_Premultiplied);
+                part.fill(0xFF123456);
+                RenderFSeqCurveColumns(part, scene, x0, x1);
+                int wrong = 0;
+                for (int y = 0; y < size.height(); ++y) {
+                    for (int x = 0; x < size.width(); ++x)
+                        wrong += part.pixel(x, y) != (x >= x0 && x < x1 ? whole.pixel(x, y) : 0xFF123456u);
+                }
+                EXPECT_EQ(wrong, 0);
+            }
+        }
+    }
+}
+
+// The pieces LineCover gives hold every pixel the line changes, do not
+// overlap, and stay few and far smaller than the bounding box of a long
+// slanted line.
+TEST(CurveRenderLines, LineCoverHoldsEveryPixelTheLineTouches)
+{
+    const std::pair<QPoint, QPoint> lines[] = {
+        {{10, 10}, {10, 10}},   {{5, 40}, {200, 40}},   {{30, 2}, {30, 150}},   {{0, 0}, {159, 159}},
+        {{150, 3}, {4, 120}},   {{3, 155}, {190, 149}}, {{100, 2}, {97, 157}},  {{-40, -30}, {250, 190}},
+        {{190, 100}, {20, 101}},
+    };
+    for (const auto& [from, to] : lines) {
+        SCOPED_TRACE(testing::Message() << from.x() << "," << from.y() << " to " << to.x() << "," << to.y());
+        QImage img(200, 160, QImage::Format_ARGB32_Premultiplied);
+        img.fill(0xFF000000);
+        DrawLineAA(img, from, to, 0xC0FFFF80);
+        const std::vector<QRect> cover = LineCover(from, to);
+        EXPECT_LE(cover.size(), 16u);
+        QRegion region;
+        for (const QRect& r : cover) {
+            EXPECT_FALSE(region.intersects(r));
+            region += r;
+        }
+        for (int y = 0; y < img.height(); ++y) {
+            for (int x = 0; x < img.width(); ++x) {
+                if (img.pixel(x, y) != 0xFF000000u) {
+                    ASSERT_TRUE(region.contains(QPoint(x, y))) << x << "," << y;
+                }
+            }
+        }
+    }
+    const std::vector<QRect> slanted = LineCover({0, 0}, {1900, 600});
+    long long area = 0;
+    for (const QRect& r : slanted)
+        area += static_cast<long long>(r.width()) * r.height();
+    EXPECT_LT(area, 1900LL * 600 / 8);
 }
 
 // What is drawn behind the frequency curves finds its rows through the
