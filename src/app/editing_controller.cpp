@@ -52,6 +52,7 @@ PointerHooks MakePointerHooks(MidiLink& link, StatusLine& status, DocumentView& 
     hooks.sendShort = [&link](std::uint8_t s, std::uint8_t d1, std::uint8_t d2) { link.sendShort(s, d1, d2); };
     hooks.showStatus = [&status](int panel, const QString& text) { status.showStatus(panel, text); };
     hooks.scratchSound = [&document](int frame, bool press) { document.ScratchSound(frame, press); };
+    hooks.snapToPeak = [&document](int frame, double value) { return document.SnapToPeak(frame, value); };
     return hooks;
 }
 
@@ -86,14 +87,14 @@ EditingController::EditingController(EditorState& state, CurveView& view, MidiLi
     buildToolActions();
 
     PointerTools* tools = &tools_;
-    connect(&view_, &CurveView::mousePressed, this, [tools](QPoint pos, Qt::MouseButton button, Qt::MouseButtons, Qt::KeyboardModifiers) {
-        Guarded([&] { tools->PbFSeqMouseDown(button, pos); });
+    connect(&view_, &CurveView::mousePressed, this, [tools](QPoint pos, Qt::MouseButton button, Qt::MouseButtons, Qt::KeyboardModifiers mods) {
+        Guarded([&] { tools->PbFSeqMouseDown(button, pos, mods); });
     });
-    connect(&view_, &CurveView::mouseMoved, this, [tools](QPoint pos, Qt::MouseButtons buttons, Qt::KeyboardModifiers) {
-        Guarded([&] { tools->PbFSeqMouseMove(buttons, pos); });
+    connect(&view_, &CurveView::mouseMoved, this, [tools](QPoint pos, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
+        Guarded([&] { tools->PbFSeqMouseMove(buttons, pos, mods); });
     });
-    connect(&view_, &CurveView::mouseReleased, this, [tools](QPoint pos, Qt::MouseButton button, Qt::MouseButtons, Qt::KeyboardModifiers) {
-        Guarded([&] { tools->PbFSeqMouseUp(button, pos); });
+    connect(&view_, &CurveView::mouseReleased, this, [tools](QPoint pos, Qt::MouseButton button, Qt::MouseButtons, Qt::KeyboardModifiers mods) {
+        Guarded([&] { tools->PbFSeqMouseUp(button, pos, mods); });
     });
     connect(&view_, &CurveView::mouseDoubleClicked, this, [tools](QPoint, Qt::MouseButton button, Qt::MouseButtons, Qt::KeyboardModifiers) {
         Guarded([&] { tools->PbFSeqDblClick(button); });

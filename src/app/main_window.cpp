@@ -440,6 +440,11 @@ void TfrmMain::ScratchSound(int frame, bool press)
     }
 }
 
+std::optional<int> TfrmMain::SnapToPeak(int frame, double value)
+{
+    return source_ ? source_->snapToPeak(frame, value) : std::nullopt;
+}
+
 ParameterPanel* TfrmMain::parameterPanel() const { return editing_ ? editing_->parameterPanel() : nullptr; }
 EditCommands* TfrmMain::editCommands() const { return editing_ ? &editing_->commands() : nullptr; }
 PointerTools* TfrmMain::pointerTools() const { return editing_ ? &editing_->tools() : nullptr; }

@@ -141,6 +141,7 @@ public:
     void DrawFSeq() override;
 
     void ScratchSound(int frame, bool press) override;
+    std::optional<int> SnapToPeak(int frame, double value) override;
 
     void StoreUndo(const std::string& name) override;
 

@@ -8,6 +8,7 @@
 #include "model/fseq.h"
 #include "model/open_file.h"
 #include "model/source_link.h"
+#include "model/synth_law.h"
 #include "ui/status_line.h"
 
 #include <QFileDialog>
@@ -93,6 +94,17 @@ void SourceController::sync()
     if (clip_)
         setSpectrogramShown(true);
     emit clipChanged();
+}
+
+std::optional<int> SourceController::snapToPeak(int frame, double value) const
+{
+    if (!shown_ || !clip_ || spectrogram_.empty())
+        return std::nullopt;
+    const double seconds = SourceSecondsAt(loaded_, frame) - loaded_.start;
+    const auto peak = NearestPeakHz(spectrogram_, seconds, SynthValueToHz(value));
+    if (!peak)
+        return std::nullopt;
+    return HzToSynthValueClamped(*peak, kMaxFreq);
 }
 
 void SourceController::setSpectrogramShown(bool on)

@@ -14,6 +14,7 @@
 #include <QObject>
 
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -56,6 +57,11 @@ public:
     // 0..100: how strongly the loudest cells cover the background.
     int opacity() const { return opacity_; }
     void setOpacity(int percent);
+
+    // The frequency value of the spectral peak nearest `value` within a
+    // semitone at a frame, hertz and rows as the spectrogram behind the
+    // curves has them; nothing while the spectrogram is off or not there.
+    std::optional<int> snapToPeak(int frame, double value) const;
 
 signals:
     // The clip changed (read, gone, another link).

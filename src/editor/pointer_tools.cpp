@@ -23,6 +23,14 @@ constexpr std::uint8_t kControlChange = 0xB0;
 constexpr int kRows = 128;   // the value scale of YToRow
 constexpr int kRowToFreq = 64;
 
+// The operator frequencies follow formants, which the spectrogram shows as
+// bands; the pitch is the voice's fundamental, which a broadband spectrogram
+// does not resolve.
+bool SnapsToPeaks(Curve c)
+{
+    return c.kind == CurveKind::VFreq || c.kind == CurveKind::UFreq;
+}
+
 }  // namespace
 
 const char* ToolName(Tool tool)
@@ -85,7 +93,7 @@ int YToRow(int y, int height)
     return height > 0 ? y * kRows / height : 0;
 }
 
-void WriteLineSegment(TFSeq& fseq, const CurveSelection& curves, DrawPoint a, DrawPoint b)
+void WriteLineSegment(TFSeq& fseq, const CurveSelection& curves, DrawPoint a, DrawPoint b, const LineSnap* snap)
 {
     if (b.frame <= a.frame)
         return;
@@ -93,17 +101,29 @@ void WriteLineSegment(TFSeq& fseq, const CurveSelection& curves, DrawPoint a, Dr
     const int frameCount = FSeqFrameCount(fseq);
     const int from = std::max(a.frame, 0);
     const int to = std::min(b.frame, frameCount);   // exclusive
+    bool snapsSome = false;
+    if (snap && snap->snap)
+        for (int n : kCurveOrder)
+            snapsSome |= curves.test(static_cast<std::size_t>(n)) && SnapsToPeaks(CurveFromNumber(n));
     for (int f = from; f < to; ++f) {
-        const double t = f - a.frame;
-        const double v = t / span * (b.row - a.row) + a.row;
+        const double t = static_cast<double>(f - a.frame) / span;
+        const double v = t * (b.row - a.row) + a.row;
         const int level = static_cast<int>(RoundHalfEven(v));
         const int freq = kMaxPitch - static_cast<int>(RoundHalfEven(v * kRowToFreq));
+        std::optional<int> snapped;
+        if (snapsSome)
+            snapped = snap->snap(f, snap->freqA + t * (snap->freqB - snap->freqA));
         for (int n : kCurveOrder)
             if (curves.test(static_cast<std::size_t>(n))) {
                 const Curve c = CurveFromNumber(n);
-                SetCurveValue(fseq, c, f, IsLevel(c) ? level : freq);
+                SetCurveValue(fseq, c, f, IsLevel(c) ? level : snapped && SnapsToPeaks(c) ? *snapped : freq);
             }
     }
+}
+
+double PointerFreqValue(int y, int height)
+{
+    return FreqValueAtRow(y, height);
 }
 
 std::uint8_t ScratchPosition(int x, int width, int frameCount)
@@ -154,7 +174,7 @@ PointerTools::PointerTools(EditorState& state, CurveView& view, PointerHooks hoo
 int PointerTools::frameAt(int x) const { return XToFrame(view_.virtualX(x), view_.virtualWidth(), FSeqFrameCount(state_.doc)); }
 int PointerTools::rowAt(int y) const { return YToRow(y, view_.height()); }
 
-void PointerTools::PbFSeqMouseDown(Qt::MouseButton button, QPoint pos)
+void PointerTools::PbFSeqMouseDown(Qt::MouseButton button, QPoint pos, Qt::KeyboardModifiers)
 {
     if (button != Qt::LeftButton)
         return;
@@ -167,7 +187,7 @@ void PointerTools::PbFSeqMouseDown(Qt::MouseButton button, QPoint pos)
     }
 }
 
-void PointerTools::PbFSeqMouseMove(Qt::MouseButtons buttons, QPoint pos)
+void PointerTools::PbFSeqMouseMove(Qt::MouseButtons buttons, QPoint pos, Qt::KeyboardModifiers modifiers)
 {
     const PointerReadout r = ReadPointer({view_.virtualX(pos.x()), pos.y()}, view_.virtualWidth(), view_.height(), FSeqFrameCount(state_.doc),
                                          state_.SelStart, state_.SelEnd,
@@ -179,7 +199,7 @@ void PointerTools::PbFSeqMouseMove(Qt::MouseButtons buttons, QPoint pos)
         switch (hooks_.currentTool()) {
         case Tool::Select: selectDrag(pos); break;
         case Tool::LineDraw: lineDrag(pos); break;
-        case Tool::FreeHand: freehandDrag(pos); break;
+        case Tool::FreeHand: freehandDrag(pos, modifiers & Qt::AltModifier); break;
         case Tool::Scratch: scratchDrag(pos); break;
         }
     }
@@ -188,7 +208,7 @@ void PointerTools::PbFSeqMouseMove(Qt::MouseButtons buttons, QPoint pos)
     hooks_.showStatus(5, SelEndText(state_.SelEnd));
 }
 
-void PointerTools::PbFSeqMouseUp(Qt::MouseButton button, QPoint pos)
+void PointerTools::PbFSeqMouseUp(Qt::MouseButton button, QPoint pos, Qt::KeyboardModifiers modifiers)
 {
     if (button != Qt::LeftButton)
         return;
@@ -196,7 +216,7 @@ void PointerTools::PbFSeqMouseUp(Qt::MouseButton button, QPoint pos)
         return;
     switch (hooks_.currentTool()) {
     case Tool::Select: selectRelease(pos); break;
-    case Tool::LineDraw: lineRelease(); break;
+    case Tool::LineDraw: lineRelease(modifiers & Qt::AltModifier); break;
     case Tool::FreeHand: hooks_.DrawFSeq(); break;
     case Tool::Scratch: hooks_.sendShort(kNoteOff, kScratchNote, 0); break;
     }
@@ -238,15 +258,25 @@ void PointerTools::selectRelease(QPoint pos)
     hooks_.DrawFSeq();
 }
 
+const LineSnap* PointerTools::lineSnap(bool snap)
+{
+    if (!snap || !hooks_.snapToPeak)
+        return nullptr;
+    snap_ = {hooks_.snapToPeak, anchorFreq_, endFreq_};
+    return &snap_;
+}
+
 void PointerTools::linePress(QPoint pos)
 {
     anchor_ = {frameAt(pos.x()), rowAt(pos.y())};
+    anchorFreq_ = PointerFreqValue(pos.y(), view_.height());
     lineMoved_ = false;
 }
 
 void PointerTools::lineDrag(QPoint pos)
 {
     end_ = {frameAt(pos.x()), rowAt(pos.y())};
+    endFreq_ = PointerFreqValue(pos.y(), view_.height());
     lineMoved_ = true;
     // The bitmap spans the zoomed width: both ends in its coordinates.
     const int w = view_.virtualWidth();
@@ -257,14 +287,16 @@ void PointerTools::lineDrag(QPoint pos)
 
 // A click without a drag draws nothing: the end point of an earlier stroke
 // belongs to that stroke.
-void PointerTools::lineRelease()
+void PointerTools::lineRelease(bool snap)
 {
     hooks_.StoreUndo(kUndoLineDraw);
     if (lineMoved_) {
-        if (end_.frame < anchor_.frame)
+        if (end_.frame < anchor_.frame) {
             std::swap(anchor_, end_);
+            std::swap(anchorFreq_, endFreq_);
+        }
         if (anchor_.frame >= 0 && anchor_.frame < FSeqFrameCount(state_.doc) && end_.frame > anchor_.frame)
-            WriteLineSegment(state_.doc, state_.curves, anchor_, end_);
+            WriteLineSegment(state_.doc, state_.curves, anchor_, end_, lineSnap(snap));
     }
     lineMoved_ = false;
     hooks_.DrawFSeq();
@@ -274,19 +306,25 @@ void PointerTools::freehandPress(QPoint pos)
 {
     hooks_.StoreUndo(kUndoFreehand);
     anchor_ = {frameAt(pos.x()), rowAt(pos.y())};
+    anchorFreq_ = PointerFreqValue(pos.y(), view_.height());
     trailPoint_ = pos;
 }
 
 // Only the trail is drawn while painting; the release redraws the curves.
-void PointerTools::freehandDrag(QPoint pos)
+void PointerTools::freehandDrag(QPoint pos, bool snap)
 {
     const DrawPoint current{frameAt(pos.x()), rowAt(pos.y())};
+    const double currentFreq = PointerFreqValue(pos.y(), view_.height());
     end_ = current;
-    if (end_.frame < anchor_.frame)
+    endFreq_ = currentFreq;
+    if (end_.frame < anchor_.frame) {
         std::swap(anchor_, end_);
+        std::swap(anchorFreq_, endFreq_);
+    }
     if (anchor_.frame != end_.frame)
-        WriteLineSegment(state_.doc, state_.curves, anchor_, end_);
+        WriteLineSegment(state_.doc, state_.curves, anchor_, end_, lineSnap(snap));
     anchor_ = current;
+    anchorFreq_ = currentFreq;
     view_.addTrailSegment(trailPoint_, pos);
     trailPoint_ = pos;
 }

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,10 +55,30 @@ struct DrawPoint {
     bool operator==(const DrawPoint&) const = default;
 };
 
+// The frequency value a frequency curve snaps to at a frame near a value
+// (the source's spectral peak there); nothing keeps the drawn value.
+using PeakSnap = std::function<std::optional<int>(int frame, double value)>;
+
+// Snapping along a line: the frequency values exactly under the pointer at
+// its two ends, finer than a row.
+struct LineSnap {
+    PeakSnap snap;
+    double freqA = 0;
+    double freqB = 0;
+};
+
 // Writes the line from a to b (a.frame < b.frame; otherwise nothing) into
 // every selected curve: frames a.frame .. b.frame - 1, the end frame itself
-// left alone, each value clamped by the setters, frames outside the FSeq skipped.
-void WriteLineSegment(TFSeq& fseq, const CurveSelection& curves, DrawPoint a, DrawPoint b);
+// left alone, each value clamped by the setters, frames outside the FSeq
+// skipped. With a snap, the operator frequency curves take at each frame the
+// value it finds near the line's own (from freqA to freqB) where it finds
+// one, and the row's value where not; the pitch and the levels keep the rows.
+void WriteLineSegment(TFSeq& fseq, const CurveSelection& curves, DrawPoint a, DrawPoint b,
+                      const LineSnap* snap = nullptr);
+
+// The frequency value exactly under the pointer: the value the frequency
+// scale gives the centre of the pixel row y.
+double PointerFreqValue(int y, int height);
 
 // The Scratch tool's controller value at x: the frame position divided by 4,
 // rounded. Kept within a MIDI data byte.
@@ -96,6 +117,9 @@ struct PointerHooks {
     std::function<void(std::uint8_t, std::uint8_t, std::uint8_t)> sendShort;
     // Status-bar panel 1..5.
     std::function<void(int, const QString&)> showStatus;
+    // Where LineDraw and Freehand with Alt held snap the frequency curves;
+    // may be empty.
+    PeakSnap snapToPeak;
     // The frame under the Scratch tool, for a sound of the program's own
     // when no synthesizer listens; `press` is true for the press that starts
     // a scratch, false for the drag after it. May be empty.
@@ -107,9 +131,12 @@ class PointerTools {
 public:
     PointerTools(EditorState& state, CurveView& view, PointerHooks hooks);
 
-    void PbFSeqMouseDown(Qt::MouseButton button, QPoint pos);
-    void PbFSeqMouseMove(Qt::MouseButtons buttons, QPoint pos);
-    void PbFSeqMouseUp(Qt::MouseButton button, QPoint pos);
+    // With Alt held, LineDraw (at the release) and Freehand (at each move)
+    // snap the frequency curves they draw to the spectral peak nearest the
+    // pointer within a semitone.
+    void PbFSeqMouseDown(Qt::MouseButton button, QPoint pos, Qt::KeyboardModifiers modifiers = {});
+    void PbFSeqMouseMove(Qt::MouseButtons buttons, QPoint pos, Qt::KeyboardModifiers modifiers = {});
+    void PbFSeqMouseUp(Qt::MouseButton button, QPoint pos, Qt::KeyboardModifiers modifiers = {});
     // Selects every frame; the press and release that make up the double
     // click change nothing more.
     void PbFSeqDblClick(Qt::MouseButton button);
@@ -125,9 +152,11 @@ private:
     void selectRelease(QPoint pos);
     void linePress(QPoint pos);
     void lineDrag(QPoint pos);
-    void lineRelease();
+    void lineRelease(bool snap);
     void freehandPress(QPoint pos);
-    void freehandDrag(QPoint pos);
+    void freehandDrag(QPoint pos, bool snap);
+    // The snap for the line from anchor_ to end_, or null without Alt or a hook.
+    const LineSnap* lineSnap(bool snap);
     void scratchPress(QPoint pos);
     void scratchDrag(QPoint pos, bool press = false);
 
@@ -136,6 +165,9 @@ private:
     PointerHooks hooks_;
     DrawPoint anchor_;
     DrawPoint end_;
+    double anchorFreq_ = 0;   // the frequency values exactly under the pointer
+    double endFreq_ = 0;
+    LineSnap snap_;
     bool lineMoved_ = false;      // a LineDraw drag happened since the press
     bool afterDoubleClick_ = false;
     QPoint trailPoint_;

@@ -49,6 +49,48 @@ float Spectrogram::levelAt(double seconds, double hz) const
     return static_cast<float>((1 - t) * at(static_cast<int>(column), b0) + t * at(static_cast<int>(column), b0 + 1));
 }
 
+std::optional<double> NearestPeakHz(const Spectrogram& sg, double seconds, double hz, double semitones)
+{
+    if (sg.empty() || hz <= 0 || sg.bins < 3)
+        return std::nullopt;
+    const long column = std::lround((seconds - sg.firstTime) / sg.timeStep);
+    if (column < 0 || column >= sg.columns)
+        return std::nullopt;
+    const double reach = std::exp2(semitones / 12);
+    const double lo = hz / reach;
+    const double hi = hz * reach;
+    // A peak refined by at most half a bin either way can still land in range.
+    const int first = std::max(1, static_cast<int>(std::floor(lo / sg.binHz)) - 1);
+    const int last = std::min(sg.bins - 2, static_cast<int>(std::ceil(hi / sg.binHz)) + 1);
+    const int c = static_cast<int>(column);
+    const SpectrogramSettings& s = sg.settings;
+    // A cell's decibels as the sound has them, before the pre-emphasis.
+    const auto db = [&](int b) {
+        const double hzAt = b * sg.binHz;
+        const double emphasis =
+            hzAt > s.preEmphasisFromHz ? s.preEmphasisDbPerOctave * std::log2(hzAt / s.preEmphasisFromHz) : 0.0;
+        return sg.at(c, b) * s.dynamicRangeDb / 255 - emphasis;
+    };
+    std::optional<double> best;
+    for (int b = first; b <= last; ++b) {
+        if (sg.at(c, b) == 0)   // at or below the floor: no level to compare
+            continue;
+        const double below = db(b - 1);
+        const double here = db(b);
+        const double above = db(b + 1);
+        if (!(here > below && here >= above))
+            continue;
+        const double curve = below - 2 * here + above;
+        const double shift = curve < 0 ? std::clamp(0.5 * (below - above) / curve, -0.5, 0.5) : 0.0;
+        const double peak = (b + shift) * sg.binHz;
+        if (peak < lo || peak > hi)
+            continue;
+        if (!best || std::abs(std::log(peak / hz)) < std::abs(std::log(*best / hz)))
+            best = peak;
+    }
+    return best;
+}
+
 Spectrogram ComputeSpectrogram(const float* samples, std::size_t count, int sampleRate, const SpectrogramSettings& s)
 {
     Spectrogram sg;
@@ -64,6 +106,7 @@ Spectrogram ComputeSpectrogram(const float* samples, std::size_t count, int samp
     sg.bins = size / 2 + 1;
     sg.binHz = static_cast<double>(sampleRate) / size;
     sg.timeStep = s.timeStep;
+    sg.settings = s;
     sg.columns = std::max(1, static_cast<int>(std::floor(seconds / s.timeStep)));
     sg.firstTime = (seconds - (sg.columns - 1) * s.timeStep) / 2;
 

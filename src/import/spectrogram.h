@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace vocalith {
@@ -26,6 +27,7 @@ struct Spectrogram {
     double timeStep = 0;     // seconds from one column to the next
     double firstTime = 0;    // seconds from the clip's start to column 0's centre
     double binHz = 0;        // hertz from one bin to the next
+    SpectrogramSettings settings;   // what it was computed with
     // Column after column, bins from low to high: 255 for the loudest cell,
     // 0 for the dynamic range below it or quieter.
     std::vector<std::uint8_t> level;
@@ -39,6 +41,15 @@ struct Spectrogram {
     // from the nearest column and between the two nearest bins; 0 outside.
     float levelAt(double seconds, double hz) const;
 };
+
+// The spectral peak nearest `hz` within `semitones` either side of it, in
+// the column nearest `seconds` (from the clip's start): a bin louder than the
+// one below it and at least as loud as the one above, its frequency refined
+// between its neighbours (in decibels, where a parabola fits a peak of the
+// Gaussian window). The pre-emphasis is taken out first: over the broad
+// window it would move a peak at 700 Hz most of a semitone up. Nothing when
+// no peak lies that near, or outside the clip.
+std::optional<double> NearestPeakHz(const Spectrogram& spectrogram, double seconds, double hz, double semitones = 1.0);
 
 Spectrogram ComputeSpectrogram(const float* samples, std::size_t count, int sampleRate,
                                const SpectrogramSettings& settings = {});

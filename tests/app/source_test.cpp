@@ -6,6 +6,7 @@
 #include "app/document_controller.h"
 #include "app/source_controller.h"
 #include "editor/curve_render.h"
+#include "editor/pointer_tools.h"
 #include "model/synth_law.h"
 #include "model/file_io.h"
 #include "model/source_link.h"
@@ -14,6 +15,7 @@
 
 #include <QLabel>
 #include <QSlider>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
@@ -181,6 +183,79 @@ TEST_F(SourceTest, SpectrogramBandsLieUnderTheCurvesOfTheirFormants)
     EXPECT_GT(after, 0);
     Action("ViewSourceSpectrogram")->trigger();
     EXPECT_TRUE(view->backdrop().isNull());
+}
+
+// With the spectrogram showing, LineDraw and Freehand with Alt held write
+// the operator frequencies at the spectral peak nearest the pointer within a
+// semitone: drawn a little below a 700 Hz tone they land on it (checked
+// through the synthesizer's law); drawn where no peak is that near, or
+// without Alt, every curve takes the row's value as ever, and the pitch and
+// the levels always do.
+TEST_F(SourceTest, DrawingWithAltSnapsFrequenciesToTheNearestPeak)
+{
+    Start();
+    const int rate = 22050;
+    std::vector<float> tones(rate);
+    for (int i = 0; i < rate; ++i) {
+        const double t = static_cast<double>(i) / rate;
+        tones[static_cast<std::size_t>(i)] = static_cast<float>(0.4 * std::sin(2 * M_PI * 700 * t) + 0.2 * std::sin(2 * M_PI * 2000 * t));
+    }
+    SaveWav(dir / "tones.wav", tones, rate);
+    AttachByHand(dir / "tones.wav");
+    ASSERT_TRUE(Action("ViewSourceSpectrogram")->isChecked());
+    const int H = view->height();
+    const auto semitonesFrom = [](double value, double hz) { return 12 * std::log2(SynthValueToHz(value) / hz); };
+    // A pixel row within a semitone of 700 Hz whose drawing row's value lies
+    // more than half a semitone from it, and one between the tones, more
+    // than a semitone from both.
+    int nearRow = -1, farRow = -1;
+    for (int y = H - 1; y > 0; --y) {
+        const double v = PointerFreqValue(y, H);
+        if (nearRow < 0 && std::abs(semitonesFrom(v, 700)) < 0.9 &&
+            std::abs(semitonesFrom(kMaxPitch - 64 * YToRow(y, H), 700)) > 0.5)
+            nearRow = y;
+        if (farRow < 0 && semitonesFrom(v, 700) > 3)
+            farRow = y;
+    }
+    ASSERT_GT(nearRow, 0);
+    ASSERT_LT(semitonesFrom(PointerFreqValue(farRow, H), 2000), -3);
+    // VFreq 1, UFreq 1, the pitch and VLevel 1.
+    SelectCurves({0, 16, 32, 8});
+    const TFSeq before = Doc();
+
+    const auto stroke = [&](const char* tool, int y, Qt::KeyboardModifiers mods) {
+        Doc() = before;
+        Click(Find<QToolButton>(tool));
+        QWindow* window = main->windowHandle();
+        QTest::mousePress(window, Qt::LeftButton, mods, InWindow(view, {XOfFrame(100), y}));
+        for (const int frame : {150, 200})
+            QTest::mouseEvent(QTest::MouseMove, window, Qt::NoButton, mods, InWindow(view, {XOfFrame(frame), y}));
+        QTest::mouseRelease(window, Qt::LeftButton, mods, InWindow(view, {XOfFrame(200), y}));
+        return Doc();
+    };
+    for (const char* tool : {"tbLine", "tbFreehand"}) {
+        SCOPED_TRACE(tool);
+        const TFSeq plain = stroke(tool, nearRow, {});
+        const int row = YToRow(nearRow, H);
+        for (const int f : {100, 140, 199}) {
+            EXPECT_EQ(GetCurveValue(plain, OpCurve(CurveKind::VFreq, 0), f), kMaxPitch - 64 * row) << f;
+            EXPECT_EQ(GetCurveValue(plain, OpCurve(CurveKind::UFreq, 0), f), kMaxPitch - 64 * row) << f;
+        }
+        const TFSeq snapped = stroke(tool, nearRow, Qt::AltModifier);
+        for (const int f : {100, 140, 199}) {
+            SCOPED_TRACE(f);
+            for (const CurveKind kind : {CurveKind::VFreq, CurveKind::UFreq})
+                EXPECT_LT(std::abs(semitonesFrom(GetCurveValue(snapped, OpCurve(kind, 0), f), 700)), 0.15);
+            EXPECT_EQ(GetCurveValue(snapped, PitchCurve(), f), GetCurveValue(plain, PitchCurve(), f));
+            EXPECT_EQ(GetCurveValue(snapped, OpCurve(CurveKind::VLevel, 0), f), GetCurveValue(plain, OpCurve(CurveKind::VLevel, 0), f));
+        }
+        EXPECT_EQ(GetCurveValue(snapped, OpCurve(CurveKind::VFreq, 0), 200), GetCurveValue(before, OpCurve(CurveKind::VFreq, 0), 200));
+        EXPECT_EQ(stroke(tool, farRow, Qt::AltModifier), stroke(tool, farRow, {})) << "no peak within a semitone";
+    }
+
+    // With the spectrogram off, Alt changes nothing.
+    Action("ViewSourceSpectrogram")->trigger();
+    EXPECT_EQ(stroke("tbLine", nearRow, Qt::AltModifier), stroke("tbLine", nearRow, {}));
 }
 
 }  // namespace
