@@ -122,6 +122,42 @@ inline void BlendPair(Pixel* p, const Pen& pen, Pixel c0, Pixel c1)
 #endif
 }
 
+// A row of premultiplied pixels blended over another, dst = src over dst,
+// with SourceOver's arithmetic (four pixels at a time where SSE2 is there).
+// A transparent source pixel leaves its destination as it is.
+void BlendRow(Pixel* dst, const Pixel* src, int count)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i half = _mm_set1_epi16(0x80);
+    // (t + (t >> 8) + 0x80) >> 8 for each 16-bit product t, as ByteMul rounds.
+    const auto scale = [&](__m128i d, __m128i inv) {
+        __m128i t = _mm_mullo_epi16(d, inv);
+        t = _mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), half);
+        return _mm_srli_epi16(t, 8);
+    };
+    for (; x + 4 <= count; x += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, zero)) == 0xFFFF)
+            continue;
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + x));
+        // Each pixel's alpha in the four 16-bit lanes of its channels.
+        const __m128i alpha = _mm_srli_epi32(s, 24);
+        const __m128i alpha2 = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 16));
+        const __m128i invLo = _mm_sub_epi16(full, _mm_unpacklo_epi32(alpha2, alpha2));
+        const __m128i invHi = _mm_sub_epi16(full, _mm_unpackhi_epi32(alpha2, alpha2));
+        const __m128i lo = scale(_mm_unpacklo_epi8(d, zero), invLo);
+        const __m128i hi = scale(_mm_unpackhi_epi8(d, zero), invHi);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_add_epi32(_mm_packus_epi16(lo, hi), s));
+    }
+#endif
+    for (; x < count; ++x)
+        if (const Pixel b = src[x])
+            dst[x] = SourceOver(dst[x], b);
+}
+
 // Steep: the major axis is y (m is the row, n the column).
 template <bool Steep>
 void MajorLine(const Surface& s, int m1, int n1, int m2, int n2, int caps, const Pen& pen)
@@ -454,7 +490,8 @@ void RenderFSeqCurveColumns(QImage& image, const CurveScene& scene, int x0, int 
     // them; steep segments would otherwise touch a new cache line on every row.
     // Each strip takes the segments that can reach it, in drawing order, so
     // every pixel sees the same blends in the same order as a whole-image pass.
-    constexpr int kStripRows = 64;
+    // A backdrop's rows pass through the cache too, so the strips are halved.
+    const int kStripRows = backdrop ? 32 : 64;
     const int strips = (H + kStripRows - 1) / kStripRows;
     auto lineRows = [&](const Line& l, int& lo, int& hi) {
         // One row of slack on either side: the second pixel of a pair and the cap's half step.
@@ -494,12 +531,8 @@ void RenderFSeqCurveColumns(QImage& image, const CurveScene& scene, int x0, int 
                 for (const Run& r : runs)
                     std::fill(dst + r.x0, dst + r.x1, r.color);
             }
-            if (backdrop) {
-                const Pixel* src = reinterpret_cast<const Pixel*>(backdrop->constScanLine(y));
-                for (int x = x0; x < x1; ++x)
-                    if (const Pixel b = src[x])
-                        dst[x] = SourceOver(dst[x], b);
-            }
+            if (backdrop)
+                BlendRow(dst + x0, reinterpret_cast<const Pixel*>(backdrop->constScanLine(y)) + x0, x1 - x0);
         }
         // The strip's surface starts at column x0: a line moved by whole
         // pixels steps through the same fractions, so it blends the same.

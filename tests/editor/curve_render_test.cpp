@@ -6,6 +6,7 @@
 #include "test_support.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QRegion>
 
 #include <gtest/gtest.h>
@@ -360,6 +361,32 @@ TEST(CurveRenderColumns, EqualTheWholeRedrawAndLeaveTheRestAlone)
             }
         }
     }
+}
+
+// The backdrop is blended over the bands as QPainter blends a premultiplied
+// picture over another.
+TEST(CurveRenderColumns, BackdropBlendsAsQPainterDoes)
+{
+    TFSeq doc = PlainDoc();
+    FSeqSetHeader(doc, HeaderField::LoopStart, 40);
+    FSeqSetHeader(doc, HeaderField::LoopEnd, 300);
+    const QSize size(203, 37);   // rows of 4 pixels and a few left over
+    QImage backdrop(size, QImage::Format_ARGB32_Premultiplied);
+    std::mt19937 rng(4);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const int a = x % 7 == 0 ? 0 : static_cast<int>(rng() % 256);
+            const auto v = [&] { return a ? static_cast<int>(rng() % static_cast<unsigned>(a + 1)) : 0; };
+            backdrop.setPixel(x, y, qRgba(v(), v(), v(), a));
+        }
+    CurveScene scene = Scene(doc, false, 20, 120);   // bands only: no curve checked, no ghosts
+    QImage expected = Render(scene, size.width(), size.height());
+    {
+        QPainter p(&expected);
+        p.drawImage(0, 0, backdrop);
+    }
+    scene.backdrop = &backdrop;
+    EXPECT_TRUE(Render(scene, size.width(), size.height()) == expected);
 }
 
 // The pieces LineCover gives hold every pixel the line changes, do not
