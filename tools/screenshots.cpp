@@ -1,6 +1,7 @@
 // Starts the editor in-process on a scratch program folder and saves PNGs of
 // what a user sees: the main window at its first-start size with High
-// Quality Display on and off and zoomed in, the manual's window, the
+// Quality Display on and off and zoomed in, with a source sound's
+// spectrogram behind the curves (whole and zoomed), the manual's window, the
 // configuration dialog, the about window, the keyboard and monitor
 // windows, the tracker, the Part Parameters panel and the three pages of
 // the import dialog.
@@ -15,7 +16,10 @@
 #include "editor/curve_view.h"
 #include "import/import_dialog.h"
 #include "settings/config_dialog.h"
+#include "app/source_controller.h"
 #include "settings/settings_store.h"
+#include "model/synth_law.h"
+#include "synth/wav_file.h"
 #include "tracker/tracker_grid.h"
 #include "tracker/tracker_window.h"
 
@@ -54,6 +58,30 @@ void FillDemo(TFSeq& fseq)
     FSeqSetName(fseq, "demo");
     FSeqSetHeader(fseq, HeaderField::LoopStart, 96);
     FSeqSetHeader(fseq, HeaderField::LoopEnd, 400);
+}
+
+// A spoken-like FSeq for the source picture: a voice gliding from "a" to
+// "i" to "u" with a hiss between, its formants at real hertz, so the sound
+// rendered from it shows bands where its curves run.
+void FillVowels(TFSeq& fseq)
+{
+    const int frames = FSeqFrameCount(fseq);
+    const auto value = [](double hz) { return HzToSynthValueClamped(hz, kMaxFreq); };
+    // Piecewise-linear glide through the three vowels.
+    const auto glide = [&](double t, double a, double i, double u) { return t < 0.5 ? a + (i - a) * t * 2 : i + (u - i) * (t - 0.5) * 2; };
+    for (int f = 0; f < frames; ++f) {
+        const double t = f / double(frames - 1);
+        const bool hiss = t > 0.45 && t < 0.55;
+        FSeqSetPitch(fseq, f, HzToSynthValueClamped(glide(t, 110, 150, 100), kMaxPitch));
+        const double formants[] = {glide(t, 750, 300, 320), glide(t, 1250, 2300, 800), glide(t, 2600, 3000, 2300),
+                                   3500};
+        for (int op = 0; op < 8; ++op) {
+            FSeqSetVFreq(fseq, f, op, value(op < 4 ? formants[op] : 4000 + 500 * op));
+            FSeqSetVLevel(fseq, f, op, op < 4 && !hiss ? 8 + op * 8 : 127);
+            FSeqSetUFreq(fseq, f, op, value(op == 0 ? 5000 : 6000 + 500 * op));
+            FSeqSetULevel(fseq, f, op, op == 0 && hiss ? 12 : 127);
+        }
+    }
 }
 
 bool Save(QWidget* w, const fs::path& file)
@@ -119,6 +147,30 @@ int main(int argc, char** argv)
         qapp.processEvents();
         ok &= Save(&main, out / "main_zoomed.png");
         main.findChild<QAction*>("ViewZoomAll")->trigger();
+
+        // A voice attached as the source of the FSeq it was rendered from:
+        // the voiced curves lie on the bands of the spectrogram behind them.
+        // Then the demo comes back and the spectrogram goes off, so the
+        // other pictures look as without a source.
+        const TFSeq demo = main.state().doc;
+        FillVowels(main.state().doc);
+        RenderOptions sound;
+        sound.sampleRate = 22050;
+        sound.firstFrame = 0;
+        sound.lastFrame = FSeqFrameCount(main.state().doc) - 1;
+        FSeqSaveWav(main.state().doc, scratch / "vowels.wav", sound);
+        main.source().attach((scratch / "vowels.wav").string());
+        main.DrawFSeq();
+        qapp.processEvents();
+        ok &= Save(&main, out / "main_source.png");
+        main.curveView()->setZoom(4, main.curveView()->width() * 220 / 512);
+        main.DrawFSeq();
+        qapp.processEvents();
+        ok &= Save(&main, out / "main_source_zoomed.png");
+        main.findChild<QAction*>("ViewZoomAll")->trigger();
+        main.findChild<QAction*>("ViewSourceSpectrogram")->trigger();
+        main.state().doc = demo;
+        main.DrawFSeq();
 
         // The manual in its own window.
         main.findChild<QAction*>("HelpManual")->trigger();

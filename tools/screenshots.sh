@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Saves PNGs of the main window at its first-start size (High Quality Display
-# on and off, some curves selected, and zoomed in), the manual's window, the
+# on and off, some curves selected, zoomed in, and with the demo's own sound
+# attached so its spectrogram shows behind the curves), the manual's window, the
 # configuration dialog, the about window, the keyboard and
 # monitor windows, the tracker (with its band in the main window), the
 # Part Parameters panel and the pages of the import dialog.
