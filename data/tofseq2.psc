@@ -5,9 +5,11 @@
 #   praat --run --no-pref-files tofseq2.psc SOUNDFOLDER SOUNDNAME RESULTFOLDER
 #         LOWEST SPLIT HIGHEST AMPLOWPASS FREQLOWPASS SPLITFREQ
 # (folders end in "/", numbers are whole hertz). Vocalith passes LOWEST 1000
-# and HIGHEST 15000; SPLIT is the split frequency after formant detection and
-# the crossover frequency after the vocoder; SPLITFREQ repeats the dialog's
-# split frequency and is not needed here. It leaves in RESULTFOLDER:
+# and HIGHEST 15000; SPLIT is the crossover frequency after the vocoder, and
+# after formant detection the split frequency or 2000 Hz, whichever is lower
+# (the import then silences, in voiced stretches, the operators below the
+# split); SPLITFREQ repeats the dialog's split frequency and is not needed
+# here. It leaves in RESULTFOLDER:
 #   uformant.txt          Formant: one frequency per unvoiced operator 1..6
 #   uamp1.txt..uamp6.txt  Intensity: the loudness of each operator's band, dB
 #

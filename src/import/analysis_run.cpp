@@ -43,6 +43,10 @@ constexpr const char* kCommonScript = "analysis_common.praat";
 // The unvoiced pass's fixed lowest and highest frequency.
 constexpr int kUnvoicedLowest = 1000;
 constexpr int kUnvoicedHighest = 15000;
+// Where the unvoiced operators begin after formant detection when the split
+// lies higher: /sh/ and /f/ carry much of their noise between 2 and 5 kHz. In
+// voiced stretches only the unvoiced operators above the split keep sounding.
+constexpr int kFricativeFloor = 2000;
 
 // Error lines of Praat that add nothing for the user: where in the script
 // it stopped.
@@ -248,7 +252,8 @@ void AnalysisRun::prepare(const fs::path& sound, const ImportSettings& settings,
     for (int b : settings.Bandwidth)
         args << n(vocoder ? b / 2 : 0);
     args << (settings.ExtractPitch ? "yes" : "no") << (unvoiced ? "yes" : "no") << n(kUnvoicedLowest)
-         << n(vocoder ? settings.HighPass : settings.SplitFreq) << n(kUnvoicedHighest) << n(settings.SplitFreq);
+         << n(vocoder ? settings.HighPass : std::min(settings.SplitFreq, kFricativeFloor)) << n(kUnvoicedHighest)
+         << n(settings.SplitFreq);
     passes_.clear();
     passes_.push_back({vocoder ? kPassVocoder : kPassFormants, FromPath(dir / kAnalyseScript), args, unvoiced});
     current_ = 0;
@@ -462,6 +467,12 @@ void AnalysisRun::readResults(int index)
         for (int op = 1; op <= 6; ++op)
             FSeqReadAmplitudeFile(scratch_, dir / ResultName("uamp", op), op, s.PreAmp, false, true);
     }
+    // Split by frequency: the pitch analysis's voicing says which operators
+    // sound. Unvoiced stretches are noise alone, with the voiced operators
+    // silent; voiced stretches keep the noise above the split (breath,
+    // aspiration) and lose what lies below it, which the voiced operators carry.
+    if (name == kPassFormants && s.VUVMethod == VuvMethod::Oderic)
+        FSeqReadVoicingFile(scratch_, dir / "vuv.txt", 0, 0, s.SplitFreq);
 }
 
 void AnalysisRun::finishRecord()

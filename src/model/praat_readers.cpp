@@ -474,7 +474,8 @@ void FSeqReadAmplitudeFile(TFSeq& fseq, const std::filesystem::path& file, int o
     });
 }
 
-void FSeqReadVoicingFile(TFSeq& fseq, const std::filesystem::path& file, int voicedFactor, int unvoicedFactor)
+void FSeqReadVoicingFile(TFSeq& fseq, const std::filesystem::path& file, int voicedFactor, int unvoicedFactor,
+                         double unvoicedBelowHz)
 {
     const PraatText text(file, "TextGrid");
     // The whole duration maps onto the whole FSeq, as the table readers map
@@ -511,8 +512,10 @@ void FSeqReadVoicingFile(TFSeq& fseq, const std::filesystem::path& file, int voi
         for (int u = iv.first; u <= iv.last && u < frames; ++u) {
             const auto frame = static_cast<std::uint16_t>(u);
             for (int op = 0; op < 6; ++op) {
-                if (iv.voiced)
-                    FSeqSetULevel(fseq, u, op, damp(FSeqGetULevel(fseq, frame, op), unvoicedFactor));
+                if (iv.voiced) {
+                    if (SynthValueToHz(FSeqGetUFreq(fseq, frame, op)) < unvoicedBelowHz)
+                        FSeqSetULevel(fseq, u, op, damp(FSeqGetULevel(fseq, frame, op), unvoicedFactor));
+                }
                 else
                     FSeqSetVLevel(fseq, u, op, damp(FSeqGetVLevel(fseq, frame, op), voicedFactor));
             }

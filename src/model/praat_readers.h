@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -57,7 +58,10 @@ void FSeqReadAmplitudeFile(TFSeq& fseq, const std::filesystem::path& file, int o
 
 // Damps operators 1 to 6 by a TextGrid of voiced ("V") and other intervals:
 // inside a voiced stretch the unvoiced levels are scaled by unvoicedFactor
-// percent, elsewhere the voiced levels by voicedFactor percent.
-void FSeqReadVoicingFile(TFSeq& fseq, const std::filesystem::path& file, int voicedFactor, int unvoicedFactor);
+// percent (only those of operators whose frequency there lies below
+// unvoicedBelowHz, when given), elsewhere the voiced levels by voicedFactor
+// percent.
+void FSeqReadVoicingFile(TFSeq& fseq, const std::filesystem::path& file, int voicedFactor, int unvoicedFactor,
+                         double unvoicedBelowHz = std::numeric_limits<double>::infinity());
 
 }  // namespace vocalith

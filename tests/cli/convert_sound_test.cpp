@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <vector>
 
 namespace vocalith {
@@ -220,6 +221,51 @@ TEST_F(ConvertSound, PitchFormantsAndLevelsPlayAsTheSoundWas)
     const int loud = middle(step, level, 0.625, 0.875);
     EXPECT_GE(quiet - loud, 26);
     EXPECT_LE(quiet - loud, 27);
+}
+
+// Fricatives: noise in the band of /sh/ (2 to 6 kHz) and of /s/ (4 to 10 kHz),
+// imported and rendered, keeps its spectral centre of gravity within 10 %.
+TEST_F(ConvertSound, FricativesPlayInTheirOwnBand)
+{
+    const std::string make = (dir / "make.praat").string();
+    test::WriteText(make, "form F\n sentence folder\nendform\n"
+                          "Create Sound from formula: \"sh\", 1, 0, 1, 44100, \"randomGauss (0, 0.1)\"\n"
+                          "Filter (pass Hann band): 2000, 6000, 500\n"
+                          "Save as WAV file: folder$ + \"sh.wav\"\n"
+                          "Create Sound from formula: \"s\", 1, 0, 1, 44100, \"randomGauss (0, 0.1)\"\n"
+                          "Filter (pass Hann band): 4000, 10000, 500\n"
+                          "Save as WAV file: folder$ + \"s.wav\"\n");
+    const std::string folder = dir.path().string() + "/";
+    auto r = test::RunProgram({"praat", "--run", "--no-pref-files", make, folder});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* name : {"sh", "s"}) {
+        r = test::RunProgram({Convert(), folder + name + ".wav", folder + name + "-played.wav"});
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    // The middle half of each, the rendering at the clip's sampling rate.
+    const std::string measure = (dir / "measure.praat").string();
+    test::WriteText(measure, "form M\n sentence folder\nendform\n"
+                             "for i to 2\n"
+                             "  name$ = if i = 1 then \"sh\" else \"s\" fi\n"
+                             "  for j to 2\n"
+                             "    file$ = if j = 1 then name$ + \".wav\" else name$ + \"-played.wav\" fi\n"
+                             "    Read from file: folder$ + file$\n"
+                             "    Resample: 44100, 50\n"
+                             "    d = Get total duration\n"
+                             "    Extract part: d / 4, 3 * d / 4, \"rectangular\", 1, \"no\"\n"
+                             "    To Spectrum: \"yes\"\n"
+                             "    c = Get centre of gravity: 2\n"
+                             "    appendInfoLine: c\n"
+                             "  endfor\n"
+                             "endfor\n");
+    r = test::RunProgram({"praat", "--run", "--no-pref-files", measure, folder});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream in(r.out);
+    for (const char* name : {"sh", "s"}) {
+        double clip = 0, played = 0;
+        in >> clip >> played;
+        EXPECT_NEAR(played / clip, 1.0, 0.1) << name << ": clip " << clip << " Hz, played " << played << " Hz";
+    }
 }
 
 TEST_F(ConvertSound, RefusalsAreOneLineAndWriteNothing)

@@ -9,6 +9,7 @@
 #include "import/import_dispatch.h"
 #include "model/error.h"
 #include "model/praat_readers.h"
+#include "model/synth_law.h"
 #include "settings/settings_store.h"
 #include "test_support.h"
 
@@ -259,8 +260,8 @@ Save as WAV file: out$
         }
 
     // /s/: noise with the spectrum of a sibilant, 4 to 10 kHz (espeak-ng's
-    // spoken "s" is mostly its vowel). The unvoiced operators carry more of
-    // it than the voiced ones.
+    // spoken "s" is mostly its vowel). Unvoiced throughout: the unvoiced
+    // operators carry it, the voiced ones are silent.
     const fs::path sWav = work / "s.wav";
     Praat(R"P(form S
     sentence out
@@ -276,9 +277,18 @@ Save as WAV file: out$
         voiced += 127 - MiddleMedian(s, VLevel, op);
         unvoiced += 127 - MiddleMedian(s, ULevel, op);
     }
-    EXPECT_GT(unvoiced, voiced);
-    // The unvoiced operators sit above the split frequency (5500 Hz).
-    EXPECT_GT(FSeqGetUFreq(s, n / 2, 0), HzToFreqValue(std::uint16_t{5500}));
+    EXPECT_EQ(voiced, 0);
+    EXPECT_GT(unvoiced, 0);
+    // They start at 2 kHz, below the split (5500 Hz), where /sh/ has its
+    // noise, and the loudest of them lies in the band.
+    EXPECT_GT(FSeqGetUFreq(s, n / 2, 0), HzToFreqValue(std::uint16_t{2000}));
+    int loudest = 0;
+    for (int op = 1; op < 6; ++op)
+        if (FSeqGetULevel(s, n / 2, op) < FSeqGetULevel(s, n / 2, loudest))
+            loudest = op;
+    const double hz = SynthValueToHz(FSeqGetUFreq(s, n / 2, loudest));
+    EXPECT_GT(hz, 4000);
+    EXPECT_LT(hz, 10000);
 }
 
 TEST_F(Analysis, StereoFlacAndSampleRatesFrom8To96kHz)

@@ -323,6 +323,22 @@ TEST(PraatReaders, VoicingDampsInsideItsIntervals)
         EXPECT_EQ(FSeqGetULevel(f, e.frame, 7), 27);
     }
     EXPECT_EQ(FSeqGetVLevel(f, 0, 0), 127 - 64);   // 63.5 rounds to even
+
+    // With a frequency limit, a voiced stretch silences only the unvoiced
+    // operators below it, frame by frame; the unvoiced stretch is as before.
+    TFSeq g = Marked(0);
+    for (int frame = 0; frame < 128; ++frame)
+        for (int op = 0; op < 6; ++op)
+            FSeqSetUFreq(g, frame, op, HzToSynthValueClamped(op < 3 ? 2500 : 8000, kMaxFreq));
+    FSeqSetUFreq(g, 100, 4, HzToSynthValueClamped(4000, kMaxFreq));
+    FSeqReadVoicingFile(g, dir / "vuv.txt", 0, 0, 5500);
+    for (int op = 0; op < 6; ++op) {
+        SCOPED_TRACE(op);
+        EXPECT_EQ(FSeqGetVLevel(g, 10, op), 127);
+        EXPECT_EQ(FSeqGetULevel(g, 10, op), 27);
+        EXPECT_EQ(FSeqGetVLevel(g, 100, op), 27);
+        EXPECT_EQ(FSeqGetULevel(g, 100, op), op < 3 || op == 4 ? 127 : 27);
+    }
 }
 
 TEST(PraatReaders, DecimalPointHoldsUnderACommaLocale)
