@@ -452,9 +452,11 @@ TEST(RulerRender, HertzNotesAndTimeTicks)
         << "20 kHz lies too near the top edge";
     const auto notes = FreqRulerTicks(h, h, RulerUnits::Notes);
     ASSERT_FALSE(notes.empty());
-    for (const FreqRulerTick& t : notes)
-        if (t.label == "C4")
+    for (const FreqRulerTick& t : notes) {
+        if (t.label == "C4") {
             EXPECT_EQ(t.y, FreqToY(HzToSynthValueClamped(261.6255653, kMaxPitch), h));
+        }
+    }
 
     struct Case {
         int offset, width, virtualWidth;
