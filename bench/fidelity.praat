@@ -24,6 +24,8 @@ procedure analyse: .path$, .tag$
     .resampled = Resample: 16000, 50
     .pitch = To Pitch: 0, 75, 600
     selectObject: .resampled
+    .intensity = To Intensity: 75, 0, "no"
+    selectObject: .resampled
     .formant = To Formant (burg): 0.005, 5, 5500, 0.025, 50
     selectObject: .resampled
     .mel = To MelSpectrogram: 0.025, 0.01, 100, 100, 0
@@ -34,6 +36,7 @@ procedure analyse: .path$, .tag$
     .dx = Get column distance
     duration'.tag$' = .duration
     pitch'.tag$' = .pitch
+    intensity'.tag$' = .intensity
     formant'.tag$' = .formant
     matrix'.tag$' = .matrix
     rows'.tag$' = .rows
@@ -78,6 +81,7 @@ procedure column: .t, .x1, .dx, .columns
 endproc
 
 deleteFile: output$
+appendFileLine: output$, "durations", tab$, fixed$ (durationO, 4), tab$, fixed$ (durationR, 4)
 for k from 0 to frames - 1
     u = (k + 0.5) / frames
     tO = u * durationO
@@ -87,6 +91,10 @@ for k from 0 to frames - 1
     selectObject: pitchR
     f0R = Get value at time: tR, "Hertz", "linear"
     line$ = string$ (k) + tab$ + fixed$ (f0O, 2) + tab$ + fixed$ (f0R, 2)
+    selectObject: intensityO
+    dbO = Get value at time: tO, "cubic"
+    selectObject: intensityR
+    dbR = Get value at time: tR, "cubic"
     for tag from 1 to 2
         if tag = 1
             selectObject: formantO
@@ -112,6 +120,6 @@ for k from 0 to frames - 1
         sum += (cO[i] - cepstrum.c[i]) ^ 2
     endfor
     mcd = 10 / ln (10) * sqrt (2 * sum)
-    line$ = line$ + tab$ + fixed$ (mcd, 3)
+    line$ = line$ + tab$ + fixed$ (mcd, 3) + tab$ + fixed$ (dbO, 2) + tab$ + fixed$ (dbR, 2)
     appendFileLine: output$, line$
 endfor

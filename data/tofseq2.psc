@@ -4,12 +4,12 @@
 # Run by Vocalith as
 #   praat --run --no-pref-files tofseq2.psc SOUNDFOLDER SOUNDNAME RESULTFOLDER
 #         LOWEST SPLIT HIGHEST AMPLOWPASS FREQLOWPASS SPLITFREQ
-# (folders end in "/", numbers are whole hertz). Vocalith passes LOWEST 1000
-# and HIGHEST 15000; SPLIT is the crossover frequency after the vocoder, and
-# after formant detection the split frequency or 2000 Hz, whichever is lower
-# (the import then silences, in voiced stretches, the operators below the
-# split); SPLITFREQ repeats the dialog's split frequency and is not needed
-# here. It leaves in RESULTFOLDER:
+# (folders end in "/", numbers are whole hertz). Vocalith passes HIGHEST
+# 15000; after the vocoder LOWEST 1000 and SPLIT the crossover frequency, after
+# formant detection LOWEST 300 and SPLIT the split frequency or 300 Hz,
+# whichever is lower (the import then silences, in voiced stretches, the
+# operators below the split); SPLITFREQ repeats the dialog's split frequency
+# and is not needed here. It leaves in RESULTFOLDER:
 #   uformant.txt          Formant: one frequency per unvoiced operator 1..6
 #   uamp1.txt..uamp6.txt  Intensity: the loudness of each operator's band, dB
 #

@@ -40,13 +40,14 @@ constexpr const char* kUnvoicedScript = "tofseq2.psc";
 constexpr const char* kVocoderScript = "vocoder.psc";
 constexpr const char* kCommonScript = "analysis_common.praat";
 
-// The unvoiced pass's fixed lowest and highest frequency.
+// The unvoiced pass's fixed lowest (after the vocoder) and highest frequency.
 constexpr int kUnvoicedLowest = 1000;
 constexpr int kUnvoicedHighest = 15000;
-// Where the unvoiced operators begin after formant detection when the split
-// lies higher: /sh/ and /f/ carry much of their noise between 2 and 5 kHz. In
-// voiced stretches only the unvoiced operators above the split keep sounding.
-constexpr int kFricativeFloor = 2000;
+// After formant detection the unvoiced operators span the band from here up,
+// below the split: in unvoiced stretches they alone sound, and /sh/ and /f/
+// carry much of their noise between 2 and 5 kHz, the unvoiced ends of vowels
+// theirs lower still. In voiced stretches only those above the split sound.
+constexpr int kUnvoicedFloor = 300;
 
 // Error lines of Praat that add nothing for the user: where in the script
 // it stopped.
@@ -251,8 +252,9 @@ void AnalysisRun::prepare(const fs::path& sound, const ImportSettings& settings,
         args << (vocoder ? Q(f) : "0");
     for (int b : settings.Bandwidth)
         args << n(vocoder ? b / 2 : 0);
-    args << (settings.ExtractPitch ? "yes" : "no") << (unvoiced ? "yes" : "no") << n(kUnvoicedLowest)
-         << n(vocoder ? settings.HighPass : std::min(settings.SplitFreq, kFricativeFloor)) << n(kUnvoicedHighest)
+    args << (settings.ExtractPitch ? "yes" : "no") << (unvoiced ? "yes" : "no")
+         << n(vocoder ? kUnvoicedLowest : kUnvoicedFloor)
+         << n(vocoder ? settings.HighPass : std::min(settings.SplitFreq, kUnvoicedFloor)) << n(kUnvoicedHighest)
          << n(settings.SplitFreq);
     passes_.clear();
     passes_.push_back({vocoder ? kPassVocoder : kPassFormants, FromPath(dir / kAnalyseScript), args, unvoiced});

@@ -279,9 +279,9 @@ Save as WAV file: out$
     }
     EXPECT_EQ(voiced, 0);
     EXPECT_GT(unvoiced, 0);
-    // They start at 2 kHz, below the split (5500 Hz), where /sh/ has its
-    // noise, and the loudest of them lies in the band.
-    EXPECT_GT(FSeqGetUFreq(s, n / 2, 0), HzToFreqValue(std::uint16_t{2000}));
+    // They reach below the split (5500 Hz), and the loudest of them lies in
+    // the band.
+    EXPECT_LT(FSeqGetUFreq(s, n / 2, 0), HzToFreqValue(std::uint16_t{5500}));
     int loudest = 0;
     for (int op = 1; op < 6; ++op)
         if (FSeqGetULevel(s, n / 2, op) < FSeqGetULevel(s, n / 2, loudest))
