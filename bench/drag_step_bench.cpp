@@ -5,6 +5,7 @@
 //
 //   build/bench/drag_step_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 
+#include "gliding_buzz.h"
 #include "wandering_curves.h"
 #include "app/spectrogram_picture.h"
 #include "editor/curve_view.h"
@@ -21,7 +22,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
-#include <random>
 #include <vector>
 
 namespace {
@@ -42,22 +42,13 @@ TFSeq SceneFSeq()
     return doc;
 }
 
-// The spectrogram of 8 s of a gliding two-formant buzz with some noise,
-// spread over the 512 frames: every cell behind the curves holds something.
+// The spectrogram of 8 s of the gliding buzz, spread over the 512 frames:
+// every cell behind the curves holds something.
 const Spectrogram& BackdropSpectrogram()
 {
     static const Spectrogram sg = [] {
         constexpr int kRate = 22050;
-        std::vector<float> x(8 * kRate);
-        std::mt19937 random(7);
-        std::normal_distribution<float> noise(0.0f, 0.01f);
-        double p1 = 0, p2 = 0;
-        for (std::size_t i = 0; i < x.size(); ++i) {
-            const double t = static_cast<double>(i) / kRate;
-            p1 += 2 * M_PI * (600 + 200 * std::sin(t)) / kRate;
-            p2 += 2 * M_PI * (1300 + 300 * std::sin(0.7 * t)) / kRate;
-            x[i] = static_cast<float>(0.4 * std::sin(p1) + 0.2 * std::sin(p2)) + noise(random);
-        }
+        const std::vector<float> x = bench::GlidingBuzz(8, kRate);
         return ComputeSpectrogram(x.data(), x.size(), kRate);
     }();
     return sg;

@@ -4,6 +4,7 @@
 //
 //   build/bench/spectrogram_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 
+#include "gliding_buzz.h"
 #include "wandering_curves.h"
 #include "app/spectrogram_picture.h"
 #include "editor/curve_render.h"
@@ -14,8 +15,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <random>
 #include <vector>
 
 namespace {
@@ -25,22 +24,9 @@ using namespace vocalith;
 constexpr int kRate = 44100;
 constexpr double kSeconds = 14.0;
 
-// A gliding two-formant buzz with some noise: every cell holds something.
 const std::vector<float>& Clip()
 {
-    static const std::vector<float> clip = [] {
-        std::vector<float> x(static_cast<std::size_t>(kSeconds * kRate));
-        std::mt19937 random(7);
-        std::normal_distribution<float> noise(0.0f, 0.01f);
-        double p1 = 0, p2 = 0;
-        for (std::size_t i = 0; i < x.size(); ++i) {
-            const double t = static_cast<double>(i) / kRate;
-            p1 += 2 * M_PI * (600 + 200 * std::sin(t)) / kRate;
-            p2 += 2 * M_PI * (1300 + 300 * std::sin(0.7 * t)) / kRate;
-            x[i] = static_cast<float>(0.4 * std::sin(p1) + 0.2 * std::sin(p2)) + noise(random);
-        }
-        return x;
-    }();
+    static const std::vector<float> clip = bench::GlidingBuzz(kSeconds, kRate);
     return clip;
 }
 
