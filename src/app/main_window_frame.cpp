@@ -1,5 +1,6 @@
 // The main window's frame: its actions with their keys, the menus and tool
-// bars that show them, and the dock panels of the strip below the curves.
+// bars that show them, the dock panels of the strip below the curves, the
+// curve display with its rulers and scroll bar, and the status bar.
 
 #include "app/main_window.h"
 
@@ -20,6 +21,7 @@
 #include "editor/edit_commands.h"
 #include "editor/effects_panel.h"
 #include "editor/pointer_tools.h"
+#include "editor/time_ruler.h"
 #include "midi/midi_keyboard_window.h"
 #include "midi/midi_link.h"
 #include "midi/midi_panel.h"
@@ -35,9 +37,14 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -260,6 +267,101 @@ void TfrmMain::buildDocks()
 QWidget* TfrmMain::dockBody(const std::string& key) const
 {
     return static_cast<QScrollArea*>(docks_.at(key)->widget())->widget();
+}
+
+// ---- curve display and status bar ------------------------------------------
+
+void TfrmMain::buildStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName("StatusBar1");
+    bar->setSizeGripEnabled(false);
+    for (int i = 0; i < 7; ++i) {
+        auto* panel = new QLabel(bar);
+        panel->setObjectName(QString("StatusPanel%1").arg(i));
+        panel->setMinimumWidth(70);
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(QFrame::Sunken);
+        bar->addWidget(panel, i == 6 ? 1 : 0);
+        statusPanels_[i] = panel;
+    }
+}
+
+void TfrmMain::syncTimeBar()
+{
+    const QSignalBlocker quiet(timeBar_);
+    const int visible = curveView_->width();
+    timeBar_->setRange(0, std::max(0, curveView_->virtualWidth() - visible));
+    timeBar_->setPageStep(std::max(1, visible));
+    timeBar_->setSingleStep(std::max(1, visible / 8));
+    timeBar_->setValue(curveView_->offset());
+    timeBar_->setVisible(curveView_->zoom() > 1);
+}
+
+void TfrmMain::buildDisplay()
+{
+    auto* pnlDisplay = new QWidget(this);
+    pnlDisplay->setObjectName("pnlDisplay");
+    auto* outer = new QVBoxLayout(pnlDisplay);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* layout = new QHBoxLayout;
+    layout->setSpacing(0);
+    curveView_ = new CurveView(pnlDisplay);
+    curveView_->setEditorState(&state_);
+    // A click gives the curve area the keyboard, and Space plays only while
+    // it (or a button bar) has it, so Space still toggles a focused check box.
+    curveView_->setFocusPolicy(Qt::StrongFocus);
+    for (QAction* play : {actions_.MidiPlay, actions_.PlaySource}) {
+        removeAction(play);
+        play->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        curveView_->addAction(play);
+    }
+    ruler_ = new RulerView(pnlDisplay);
+    ruler_->setCurveView(curveView_);
+    layout->addWidget(curveView_, 1);
+    layout->addWidget(ruler_);
+    outer->addLayout(layout, 1);
+    // Seconds (or frames) under the curve area, beside a corner as wide as the ruler.
+    auto* timeRow = new QHBoxLayout;
+    timeRow->setSpacing(0);
+    timeRuler_ = new TimeRulerView(curveView_, &state_, pnlDisplay);
+    timeRow->addWidget(timeRuler_, 1);
+    timeRow->addSpacing(kRulerWidth);
+    outer->addLayout(timeRow);
+    // Along the frames while zoomed in; hidden while the whole FSeq shows.
+    timeBar_ = new QScrollBar(Qt::Horizontal, pnlDisplay);
+    timeBar_->setObjectName("sbTime");
+    timeBar_->hide();
+    outer->addWidget(timeBar_);
+    setCentralWidget(pnlDisplay);
+    connect(curveView_, &CurveView::resized, this, [this] {
+        Guarded([this] { DrawFSeq(); });
+        syncTimeBar();
+    });
+    connect(curveView_, &CurveView::viewMoved, this, [this] { syncTimeBar(); });
+    connect(curveView_, &CurveView::selectionChangedByKeys, this, [this] { Guarded([this] { DrawFSeq(); }); });
+    connect(timeBar_, &QScrollBar::valueChanged, curveView_, &CurveView::setOffset);
+
+    // The curve area's context menu.
+    const MainActions& a = actions_;
+    curveMenu_ = new QMenu(curveView_);
+    curveMenu_->setObjectName("PopupMenu1");
+    curveMenu_->addActions({a.EditUndo, a.EditCut, a.EditCopy, a.EditPaste, a.EditDelete, a.EditSmooth, a.EditReverse,
+                            a.EditNormalise, a.EditSelectAll});
+    curveMenu_->addSeparator();
+    curveMenu_->addActions({a.ViewHighQualityDisplay, a.actRedraw});
+    curveView_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(curveView_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { curveMenu_->popup(curveView_->mapToGlobal(pos)); });
+
+    auto* selection = dockBody("Selection");
+    curvePanel_ = new CurveSelectPanel(&state_.curves, selection);
+    curvePanel_->setObjectName("pnlCurveSelect");
+    selection->layout()->addWidget(curvePanel_);
+    connect(curvePanel_, &CurveSelectPanel::changed, this, [this] { Guarded([this] { DrawFSeq(); }); });
+    hintField_->watch(curvePanel_);
+    hintField_->watch(curveView_);
 }
 
 }  // namespace vocalith
