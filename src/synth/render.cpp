@@ -23,6 +23,11 @@ constexpr double kLevelGlideSeconds = 0.0016;
 constexpr int kMaxGrains = 16;
 // Filtered noise at level 0 has this RMS before the overall gain.
 constexpr double kNoiseRms = 0.5;
+// The noise band is two equal band-passes in a row, each this much wider than
+// the band so their -3 dB points stay the band's width apart: 1 / sqrt(sqrt 2 - 1).
+// Its skirts fall 12 dB per octave, so a band high up lays no noise over the
+// formants far below it.
+constexpr double kNoiseStageWidth = 1.5537739740300374;
 // Above this fraction of the sample rate an operator would alias: it stays silent.
 constexpr double kHighestFraction = 0.45;
 
@@ -36,21 +41,37 @@ double LevelToAmplitude(double level)
 // Points of the grain window's shape table over its length.
 constexpr int kWindowPoints = 1024;
 
-// sin^p over one window length, one more point than kWindowPoints so a read
-// between the last two needs no wrap.
+// sin^p over one window length and its slope, interleaved (value, slope per
+// window length), one more point than kWindowPoints so a read between the
+// last two needs no wrap.
 std::vector<float> WindowTable(double power)
 {
-    std::vector<float> t(kWindowPoints + 2);
-    for (int i = 0; i <= kWindowPoints + 1; ++i)
-        t[i] = static_cast<float>(std::pow(std::sin(kPi * std::min(i, kWindowPoints) / kWindowPoints), power));
+    std::vector<float> t(2 * (kWindowPoints + 2));
+    for (int i = 0; i <= kWindowPoints + 1; ++i) {
+        const double u = kPi * std::min(i, kWindowPoints) / kWindowPoints;
+        const double s = std::max(0.0, std::sin(u));
+        t[2 * i] = static_cast<float>(std::pow(s, power));
+        t[2 * i + 1] = static_cast<float>(power * kPi * std::pow(s, power - 1.0) * std::cos(u));
+    }
     return t;
 }
+
+// How steeply a voiced group falls across its width. A voice's harmonics fall
+// about 6 dB per octave through each formant; a flat group that is wide
+// against its frequency, as F1's is, reads above that frequency in a formant
+// analysis (about a semitone for F1 near 300 Hz). With the window's slope
+// added in quadrature, win(t) cos(w0 t) - k win'(t) / w0 sin(w0 t), the
+// group's spectrum W(f - F) is multiplied by 1 - k (f - F) / F, the
+// first-order part of (F / f)^k: a fall of 6k dB per octave at F, the level at
+// F as it was, and hardly a change to a group high above its width.
+constexpr double kGroupSlope = 1.0;
 
 struct Grain {
     double re, im;   // carrier phasor
     double cr, ci;   // its rotation per sample
     double at;       // position in the window, 0..1
     double step;     // window advance per sample
+    double slope;    // weight of the window's slope in quadrature
 };
 
 struct VoicedOp {
@@ -61,7 +82,8 @@ struct VoicedOp {
 
 struct NoiseOp {
     std::uint32_t rng = 1;
-    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;   // first band-pass
+    double z1 = 0, z2 = 0;                   // second, fed by the first
     double amp = 0.0;
 };
 
@@ -160,7 +182,8 @@ public:
     Renderer(const RenderOptions& o, double pitchFactor, bool fixedPitch, double fixedHz)
         : opt_(o),
           fs_(o.sampleRate),
-          window_(WindowTable(SkirtPower(o.skirt))),
+          power_(SkirtPower(o.skirt)),
+          window_(WindowTable(power_)),
           grainSamples_(GrainSeconds(o.bandwidth) * fs_),
           glide_(1.0 - std::exp(-1.0 / (kLevelGlideSeconds * fs_))),
           noiseBw_(std::max(1.0, o.unvoicedBandwidthHz)),
@@ -171,7 +194,9 @@ public:
         for (int op = 0; op < kOperators; ++op)
             noise_[op].rng = SeedFor(o.seed, op);
         const double sigma = 1.0 / std::sqrt(3.0);
-        noiseScale_ = kNoiseRms / (sigma * std::sqrt(kPi * noiseBw_ / fs_));
+        // Two resonances in a row pass white noise's power over pi / 4 of the
+        // stage width on each side of zero frequency.
+        noiseScale_ = kNoiseRms / (sigma * std::sqrt(0.5 * kPi * kNoiseStageWidth * noiseBw_ / fs_));
         starts_.reserve(4096);
     }
 
@@ -217,6 +242,13 @@ private:
         g.cr = std::cos(w);
         g.ci = std::sin(w);
         g.step = 1.0 / length;
+        // The factor 1 - k (f - F) / F reaches zero at f = F (1 + 1 / k); k is
+        // eased where that would fall inside the group's main lobe, whose edge
+        // lies (p / 2 + 1) / T from F, so a wide group at a low frequency
+        // never turns its upper skirt over.
+        const double lobe = (0.5 * power_ + 1.0) * fs_ / length;   // Hz
+        const double k = std::min(kGroupSlope, hz / lobe);
+        g.slope = k / (length * w);
         g.at = start.lateBy * g.step;
         if (v.active < kMaxGrains) {
             v.grains[v.active++] = g;
@@ -257,12 +289,16 @@ private:
                 Grain& g = v.grains[i];
                 // Locals, as the sum's stores could otherwise alias the grain.
                 double re = g.re, im = g.im, at = g.at;
-                const double cr = g.cr, ci = g.ci, step = g.step;
+                const double cr = g.cr, ci = g.ci, step = g.step, slope = g.slope;
                 double* s = sum_.data() + k;
                 for (int m = 0; m < end - k; ++m) {
                     const double x = at * kWindowPoints;
                     const int j = static_cast<int>(x);
-                    s[m] += (table[j] + (table[j + 1] - table[j]) * (x - j)) * re;
+                    const double f = x - j;
+                    const float* t = table + 2 * j;
+                    const double value = t[0] + (t[2] - t[0]) * f;
+                    const double rise = t[1] + (t[3] - t[1]) * f;
+                    s[m] += value * re - slope * rise * im;
                     const double r = re * cr - im * ci;
                     im = re * ci + im * cr;
                     re = r;
@@ -294,15 +330,15 @@ private:
         const double target = LevelToAmplitude(FrameValue(seg.frame, OpCurve(CurveKind::ULevel, op)));
         if (target == 0.0 && u.amp < 1e-7) {
             u.amp = 0.0;
-            u.x1 = u.x2 = u.y1 = u.y2 = 0.0;
+            u.x1 = u.x2 = u.y1 = u.y2 = u.z1 = u.z2 = 0.0;
             return;
         }
         const double gain = opt_.gain * noiseScale_;
-        // Band-pass with 0 dB at its centre (the audio cookbook's form).
+        // Band-passes with 0 dB at their centre (the audio cookbook's form).
         const double hz = std::clamp(SynthValueToHz(FrameValue(seg.frame, OpCurve(CurveKind::UFreq, op))),
                                      20.0, kHighestFraction * fs_);
         const double w0 = 2.0 * kPi * hz / fs_;
-        const double alpha = std::sin(w0) * std::min(noiseBw_ / (2.0 * hz), 4.0);
+        const double alpha = std::sin(w0) * std::min(kNoiseStageWidth * noiseBw_ / (2.0 * hz), 4.0);
         const double a0 = 1.0 + alpha;
         const double b0 = alpha / a0;
         const double a1 = -2.0 * std::cos(w0) / a0;
@@ -310,17 +346,21 @@ private:
         for (int k = 0; k < seg.length; ++k) {
             const double x = NextNoise(u.rng);
             const double y = b0 * (x - u.x2) - a1 * u.y1 - a2 * u.y2;
+            const double z = b0 * (y - u.y2) - a1 * u.z1 - a2 * u.z2;
             u.x2 = u.x1;
             u.x1 = x;
             u.y2 = u.y1;
             u.y1 = y;
+            u.z2 = u.z1;
+            u.z1 = z;
             u.amp += (target - u.amp) * glide_;
-            out[k] += static_cast<float>(gain * u.amp * y);
+            out[k] += static_cast<float>(gain * u.amp * z);
         }
     }
 
     const RenderOptions& opt_;
     const double fs_;
+    const double power_;
     const std::vector<float> window_;
     const double grainSamples_;
     const double glide_;

@@ -204,6 +204,19 @@ TEST(Render, UnvoicedOperatorIsNoiseAroundItsFrequency)
         std::nth_element(inBand.begin(), inBand.begin() + inBand.size() / 2, inBand.end());
         const double median = inBand[inBand.size() / 2];
         EXPECT_LT(*std::max_element(p.begin() + lo, p.begin() + hi + 1), 8.0 * median) << hz;
+
+        // A level-0 band has the same loudness wherever it lies: RMS 0.5 of the
+        // grain's peak.
+        EXPECT_NEAR(Db(Rms(x, 10000, 180000) / RenderOptions{}.gain), Db(0.5), 0.5) << hz;
+
+        // The skirts fall steeply: an octave either side the band is 40 dB down,
+        // so a band high above the formants leaves them alone.
+        if (hz > 4000) {
+            const double octave = smooth[static_cast<std::size_t>(std::lround(centre / 2 / binHz))];
+            EXPECT_LT(10.0 * std::log10(octave / smooth[peak]), -40.0) << hz;
+            const double above = smooth[static_cast<std::size_t>(std::lround(std::min(2 * centre, 23000.0) / binHz))];
+            EXPECT_LT(10.0 * std::log10(above / smooth[peak]), -30.0) << hz;
+        }
     }
 }
 
@@ -491,6 +504,47 @@ TEST(Render, VoicedGroupWidthFollowsTheBandwidthAtAnyPitch)
     // A wider bandwidth makes the group wider, a larger skirt too.
     EXPECT_GT(VoicedGroupWidthHz(64, 2), 1.9 * VoicedGroupWidthHz(56, 2));
     EXPECT_GT(VoicedGroupWidthHz(56, 4), VoicedGroupWidthHz(56, 2));
+}
+
+// A voiced group falls across its width as a voice's harmonics fall around a
+// formant, 6 dB per octave: the harmonic below the formant stands above the
+// one above it by 20 log10((F + f0) / (F - f0)), and the group's top stays on
+// the formant. A group wider than its frequency falls more gently and never
+// rises again above it.
+TEST(Render, VoicedGroupFallsAcrossItsWidth)
+{
+    struct Case {
+        int bandwidth;
+        int harmonic;   // the formant on this harmonic of 100 Hz
+        double fallDb;  // lower neighbour over upper neighbour; NaN: not measured
+    } cases[] = {
+        {40, 3, 6.02},   // 300 Hz
+        {40, 5, 3.52},   // 500 Hz
+        {40, 20, 0.87},  // 2 kHz: the group all but symmetric
+        {64, 3, NAN},    // a 1.1 kHz wide group at 300 Hz
+    };
+    const int pitch = HzToValue(100);
+    const double f0 = ValueHz(pitch);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "bandwidth " << c.bandwidth << ", harmonic " << c.harmonic);
+        const int freq = HzToValue(f0 * c.harmonic);
+        RenderOptions o;
+        o.bandwidth = c.bandwidth;
+        const auto x = RenderFSeqSound(SteadyFSeq(pitch, [&](TFSeq& f, int fr) {
+                                      FSeqSetVFreq(f, fr, 0, freq);
+                                      FSeqSetVLevel(f, fr, 0, 0);
+                                  }),
+                                  o);
+        const std::vector<double> a = HarmonicLevels(x, f0, 40);
+        const int h = c.harmonic - 1;   // index of the formant's harmonic
+        if (!std::isnan(c.fallDb)) {
+            EXPECT_NEAR(Db(a[h - 1] / a[h + 1]), c.fallDb, 0.4);
+            EXPECT_EQ(std::max_element(a.begin(), a.end()) - a.begin(), h);
+        }
+        // From two harmonics above the formant each harmonic is below the one before, to 1.5 kHz.
+        for (int k = h + 2; k < 15; ++k)
+            EXPECT_LT(a[k], a[k - 1]) << "harmonic " << k + 1;
+    }
 }
 
 TEST(Render, NothingGoesBeyondTheCeilingAndALoneOperatorKeepsItsLevel)
