@@ -39,6 +39,46 @@ procedure readSound: .path$
     .timeStep = max (0.001, min (0.01, .duration / 1024))
 endproc
 
+# The sound resampled to .rate Hz into .result. The low-pass before it is one
+# Fourier transform of the whole sound, which for a long sound would be the
+# largest thing the analysis ever holds (a minute at 22.05 kHz: 50 MB). So a
+# sound longer than 10 s is resampled 10 s at a time, each stretch with 0.1 s
+# of the sound on either side for the filter to settle, and the stretches are
+# joined. The seams lie on the new sampling grid, and what is left of the
+# filter's ringing at 0.1 s from a cut lies some 60 dB below the sound.
+procedure resampleInStretches: .sound, .rate, .precision
+    selectObject: .sound
+    .duration = Get total duration
+    if .duration <= 10
+        .result = Resample: .rate, .precision
+    else
+        .stretch = round (10 * .rate) / .rate
+        .margin = round (0.1 * .rate) / .rate
+        .count = floor (.duration / .stretch)
+        for .i to .count
+            .start = (.i - 1) * .stretch
+            .end = .i * .stretch
+            if .i = .count
+                .end = .duration
+            endif
+            selectObject: .sound
+            .part = Extract part: max (0, .start - .margin), min (.duration, .end + .margin),
+            ... "rectangular", 1, "yes"
+            .resampled = Resample: .rate, .precision
+            .piece [.i] = Extract part: .start, .end, "rectangular", 1, "yes"
+            removeObject: .part, .resampled
+        endfor
+        selectObject: .piece [1]
+        for .i from 2 to .count
+            plusObject: .piece [.i]
+        endfor
+        .result = Concatenate
+        for .i to .count
+            removeObject: .piece [.i]
+        endfor
+    endif
+endproc
+
 procedure checkPitchRange: .floor, .ceiling
     if .floor <= 0 or .ceiling <= .floor
         exitScript: "The pitch range " + string$ (.floor) + " to " + string$ (.ceiling) + " Hz is empty"
@@ -104,59 +144,80 @@ procedure saveLevels: .matrix, .path$
     removeObject: .intensity
 endproc
 
-# The band levels of a pass come from one spectrogram of the sound instead
-# of a filter run over the whole sound per band: its power per frequency bin
-# and frame is read once into .power##, and a band's power per frame is the
-# sum of its rows. .window is the analysis window (longer for narrower bands),
-# .top the highest frequency any band needs, .df the bin width.
-procedure bandSpectrum: .sound, .top, .window, .df, .dx
+# Band levels of the sound, in dB, per frame of a grid (.frames frames of
+# .dx s from .x1), one band from .low# [k] to .high# [k] Hz each, into the
+# new one-row Matrices .level# [k]. They come from spectrograms of the sound
+# instead of a filter run over the whole sound per band: the power per
+# frequency bin and frame is read once, and a band's power in a frame is the
+# sum of its rows. .window is the analysis window (longer for narrower
+# bands), .df the bin width. The spectrogram is taken ten seconds at a time,
+# each stretch with a margin of its own sound on either side, so that a long
+# sound needs no more memory than a short one; each frame of the grid takes
+# the nearest frame of its stretch's spectrogram. A band holds the bins whose
+# centres lie in it, at least the one nearest its centre. The 40.6 dB bring
+# the spectrogram's power to the scale of Praat's Intensity: a white noise
+# reads the same here as the intensity of the sound band-passed to the same
+# band (measured, within 0.5 dB for bands of 200 Hz and wider).
+procedure bandLevels: .sound, .low#, .high#, .window, .df, .frames, .dx, .x1
     selectObject: .sound
+    .duration = Get total duration
+    .count = size (.low#)
+    .top = max (.high#)
     .nyquist = 0.5 / readSound.samplePeriod
-    .spectrogram = To Spectrogram: .window, min (.nyquist, .top + 2 * .df), .dx, .df, "Gaussian"
-    .matrix = To Matrix
-    removeObject: .spectrogram
-    .power## = Get all values
-    .y1 = Get y of row: 1
-    .dy = Get row distance
-    .rows = Get number of rows
-    .columns = Get number of columns
-    .first = Get x of column: 1
-    # Praat keeps the steps within what the window resolves: they may differ
-    # from those asked for.
-    .step = Get column distance
-    removeObject: .matrix
-endproc
-
-# Band level between .low and .high Hz from bandSpectrum, per frame of the
-# grid (.frames frames of .dx s from .x1), in dB, into a new Matrix .level;
-# each frame takes the nearest frame of the spectrogram. The band holds the
-# bins whose centres lie in it, at least the one nearest its centre. The
-# 40.6 dB bring the spectrogram's power to the scale of Praat's Intensity: a
-# white noise reads the same here as the intensity of the sound band-passed
-# to the same band (measured, within 0.5 dB for bands of 200 Hz and wider).
-procedure bandLevel: .low, .high, .duration, .frames, .dx, .x1
-    .y1 = bandSpectrum.y1
-    .dy = bandSpectrum.dy
-    .rowLow = max (1, ceiling ((.low - .y1) / .dy) + 1)
-    .rowHigh = min (bandSpectrum.rows, floor ((.high - .y1) / .dy) + 1)
-    if .rowHigh < .rowLow
-        .rowLow = max (1, min (bandSpectrum.rows, round (((.low + .high) / 2 - .y1) / .dy) + 1))
-        .rowHigh = .rowLow
-    endif
-    .sum# = row# (bandSpectrum.power##, .rowLow)
-    for .r from .rowLow + 1 to .rowHigh
-        .sum# = .sum# + row# (bandSpectrum.power##, .r)
+    # The levels of every band, a channel each, on the frames of the grid.
+    .start = .x1 - .dx / 2
+    .all = Create Sound from formula: "bands", .count, .start, .start + .frames * .dx, 1 / .dx, "0"
+    .stretch = 10
+    .margin = 2 * .window + .dx
+    .from = 0
+    while .from < .duration
+        .to = min (.duration, .from + .stretch)
+        selectObject: .sound
+        .part = Extract part: max (0, .from - .margin), min (.duration, .to + .margin), "rectangular", 1, "yes"
+        .spectrogram = To Spectrogram: .window, min (.nyquist, .top + 2 * .df), .dx, .df, "Gaussian"
+        .matrix = To Matrix
+        removeObject: .part, .spectrogram
+        .power## = Get all values
+        .y1 = Get y of row: 1
+        .dy = Get row distance
+        .rows = Get number of rows
+        .columns = Get number of columns
+        .first = Get x of column: 1
+        # Praat keeps the steps within what the window resolves: they may
+        # differ from those asked for.
+        .step = Get column distance
+        removeObject: .matrix
+        .column$ = "max (1, min (" + string$ (.columns) + ", round ((x - " + fixed$ (.first, 9) + ") / " +
+        ... fixed$ (.step, 9) + ") + 1))"
+        # The grid may reach a little beyond the sound: its first and last
+        # frames go with the first and last stretch.
+        .left = if .from = 0 then min (0, .start) else .from fi
+        .right = if .to >= .duration then max (.duration, .start + .frames * .dx) else .to fi
+        for .k to .count
+            .rowLow = max (1, ceiling ((.low# [.k] - .y1) / .dy) + 1)
+            .rowHigh = min (.rows, floor ((.high# [.k] - .y1) / .dy) + 1)
+            if .rowHigh < .rowLow
+                .rowLow = max (1, min (.rows, round (((.low# [.k] + .high# [.k]) / 2 - .y1) / .dy) + 1))
+                .rowHigh = .rowLow
+            endif
+            .sum# = row# (.power##, .rowLow)
+            for .r from .rowLow + 1 to .rowHigh
+                .sum# = .sum# + row# (.power##, .r)
+            endfor
+            selectObject: .all
+            Formula (part): .left, .right, .k, .k,
+            ... "max (0, 10 * log10 (max (1e-30, bandLevels.sum# [" + .column$ + "] * " + fixed$ (.dy, 6) +
+            ... ") / 4e-10) - 40.6)"
+        endfor
+        .power## = zero## (1, 1)
+        .from = .to
+    endwhile
+    .level# = zero# (.count)
+    for .k to .count
+        .level# [.k] = Create Matrix: "band", 0, .duration, .frames, .dx, .x1, 1, 1, 1, 1, 1,
+        ... "object [" + string$ (.all) + ", " + string$ (.k) + ", col]"
     endfor
-    .column$ = "max (1, min (" + string$ (bandSpectrum.columns) + ", round ((x - " +
-    ... fixed$ (bandSpectrum.first, 9) + ") / " + fixed$ (bandSpectrum.step, 9) + ") + 1))"
-    .level = Create Matrix: "band", 0, .duration, .frames, .dx, .x1, 1, 1, 1, 1, 1,
-    ... "max (0, 10 * log10 (max (1e-30, bandLevel.sum# [" + .column$ + "] * " + fixed$ (.dy, 6) +
-    ... ") / 4e-10) - 40.6)"
-endproc
-
-# Frees what bandSpectrum holds.
-procedure bandSpectrumDone
-    bandSpectrum.power## = zero## (1, 1)
+    removeObject: .all
 endproc
 
 # A one-row Matrix of the grid holding nothing but silence.

@@ -47,8 +47,8 @@ dt = readSound.timeStep
 # Burg's method works on the sound resampled to twice its ceiling. Done here
 # with a shorter interpolation (the sound is low-passed exactly all the same)
 # it costs a third of the precise one, most of the analysis of a long clip.
-selectObject: sound
-resampled = Resample: maximumFormant * 2.4, 10
+@resampleInStretches: sound, maximumFormant * 2.4, 10
+resampled = resampleInStretches.result
 burg = To Formant (burg): dt, 6, maximumFormant * 1.2, 0.025, 50
 removeObject: resampled
 # Through a FormantGrid the tracks are interpolated over frames where a
@@ -98,22 +98,56 @@ Save as short text file: resultFolder$ + "formant.txt"
 # the pitch floor (a triangle two periods wide, which leaves an onset or an
 # end as sharp as it can be) before it is sampled on the common grid; what is
 # left of the ripple of a steady vowel is a fraction of one level step.
-selectObject: sound
+# Its frequency step is the bin of the window's own transform (86 Hz at
+# 22.05 kHz), a third of its analysis bandwidth: read between two bins, the
+# levels of speech differ from those of a grid twice as fine by 0.07 dB in
+# the median and 0.17 dB in nine frames of ten (a level step is 0.75 dB), at
+# half the cost.
+# A spectrogram taken every millisecond of a long sound would be the largest
+# thing the analysis holds, so it is taken ten seconds at a time, each
+# stretch with a margin of its own sound on either side, and only the power
+# at the six formants is kept: the whole analysis needs no more memory for a
+# long sound than the sound itself takes.
 nyquist = 0.5 / readSound.samplePeriod
 fine = min (dt, 0.001)
-sg = To Spectrogram: 0.005, min (nyquist, maximumFormant * 1.2 + 1000), fine, 40, "Gaussian"
-fineFrames = Get number of frames
-fineX1 = Get time from frame number: 1
+top = min (nyquist, maximumFormant * 1.2 + 1000)
+# The six formant tracks as the rows of one matrix, read at any time below.
+tracks$ = "0"
 for k to formantCount
-    power = Create Matrix: "power", 0, duration, fineFrames, fine, fineX1, 1, 1, 1, 1, 1,
-    ... "object (" + string$ (sg) + ", x, object (" + string$ (track[k]) + ", x, 1))"
-    @boxcar: power, 1 / minimumPitch
-    @boxcar: power, 1 / minimumPitch
-    level[k] = Create Matrix: "level" + string$ (k), 0, duration, nFrames, dt, x1, 1, 1, 1, 1, 1,
-    ... "max (0, 10 * log10 (max (1e-30, object (" + string$ (power) + ", x, 1)) / 1.575e-8))"
-    removeObject: power
+    tracks$ = "if row = " + string$ (k) + " then object [" + string$ (track[k]) + ", 1, col] else " +
+    ... tracks$ + " fi"
 endfor
-removeObject: sg
+tracks = Create Matrix: "tracks", 0, duration, nFrames, dt, x1, 0.5, formantCount + 0.5, formantCount,
+... 1, 1, tracks$
+power = Create Sound from formula: "power", formantCount, 0, duration, 1 / fine, "0"
+fineFrames = Get number of samples
+fineX1 = Get time from sample number: 1
+stretch = 10
+margin = 0.03
+stretchStart = 0
+while stretchStart < duration
+    stretchEnd = min (duration, stretchStart + stretch)
+    selectObject: sound
+    part = Extract part: max (0, stretchStart - margin), min (duration, stretchEnd + margin),
+    ... "rectangular", 1, "yes"
+    sg = To Spectrogram: 0.005, top, fine, 94, "Gaussian"
+    selectObject: power
+    Formula (part): stretchStart, stretchEnd, 1, formantCount,
+    ... "object (" + string$ (sg) + ", x, object (" + string$ (tracks) + ", x, row))"
+    removeObject: part, sg
+    stretchStart = stretchEnd
+endwhile
+removeObject: tracks
+for k to formantCount
+    smoothed = Create Matrix: "power", 0, duration, fineFrames, fine, fineX1, 1, 1, 1, 1, 1,
+    ... "object [" + string$ (power) + ", " + string$ (k) + ", col]"
+    @boxcar: smoothed, 1 / minimumPitch
+    @boxcar: smoothed, 1 / minimumPitch
+    level[k] = Create Matrix: "level" + string$ (k), 0, duration, nFrames, dt, x1, 1, 1, 1, 1, 1,
+    ... "max (0, 10 * log10 (max (1e-30, object (" + string$ (smoothed) + ", x, 1)) / 1.575e-8))"
+    removeObject: smoothed
+endfor
+removeObject: power
 @gateLevels: formantCount
 for k to formantCount
     @lowPass: level[k], amplitudeLowPass

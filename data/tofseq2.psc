@@ -51,9 +51,6 @@ low = max (lowest, split)
 high = min (highest, 0.5 / readSound.samplePeriod)
 # A band needs some width to hold noise: an octave at least.
 usable = high > 2 * low
-if usable
-    @bandSpectrum: sound, high, 0.02, 80, dt
-endif
 
 # The operators' frequency tracks are written through a Formant object of
 # the same grid, whose six formants are then set by formula.
@@ -61,19 +58,30 @@ grid = Create FormantGrid: "unvoiced", 0, duration, operators, 1000, 1000, 100, 
 uformant = To Formant: dt, 0.1
 uFrames = Get number of frames
 uX1 = Get time from frame number: 1
+# Band edges of operator k and the centres of its two halves: the lower
+# halves are bands 1..6 of the level analysis, the upper ones 7..12.
+if usable
+    edge# = zero# (2 * operators + 1)
+    for i to 2 * operators + 1
+        edge# [i] = low * (high / low) ^ ((i - 1) / (2 * operators))
+    endfor
+    halfLow# = zero# (2 * operators)
+    halfHigh# = zero# (2 * operators)
+    for k to operators
+        halfLow# [k] = edge# [2 * k - 1]
+        halfHigh# [k] = edge# [2 * k]
+        halfLow# [operators + k] = edge# [2 * k]
+        halfHigh# [operators + k] = edge# [2 * k + 1]
+    endfor
+    @bandLevels: sound, halfLow#, halfHigh#, 0.02, 80, uFrames, dt, uX1
+endif
 frequencies$ = "self"
 for k to operators
     if usable
-        # Band edges of operator k and the centres of its two halves.
-        edge0 = low * (high / low) ^ ((k - 1) / operators)
-        edge1 = low * (high / low) ^ ((k - 0.5) / operators)
-        edge2 = low * (high / low) ^ (k / operators)
-        @bandLevel: edge0, edge1, duration, uFrames, dt, uX1
-        lower = bandLevel.level
-        @bandLevel: edge1, edge2, duration, uFrames, dt, uX1
-        upper = bandLevel.level
-        lowCentre = sqrt (edge0 * edge1)
-        highCentre = sqrt (edge1 * edge2)
+        lower = bandLevels.level# [k]
+        upper = bandLevels.level# [operators + k]
+        lowCentre = sqrt (edge# [2 * k - 1] * edge# [2 * k])
+        highCentre = sqrt (edge# [2 * k] * edge# [2 * k + 1])
         # Power-weighted place between the two half-band centres, on a
         # logarithmic frequency scale.
         track[k] = Create Matrix: "track", 0, duration, uFrames, dt, uX1, 1, 1, 1, 1, 1,
@@ -93,9 +101,6 @@ for k to operators
     frequencies$ = "if row = " + string$ (k) + " then object [" + string$ (track[k]) + ", 1, col] else " +
     ... frequencies$ + " fi"
 endfor
-if usable
-    @bandSpectrumDone
-endif
 selectObject: uformant
 Formula (frequencies): frequencies$
 Save as short text file: resultFolder$ + "uformant.txt"

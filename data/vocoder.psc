@@ -52,24 +52,24 @@ nyquist = 0.5 / readSound.samplePeriod
 frequency# = {f1, f2, f3, f4, f5, f6, f7, f8}
 half# = {h1, h2, h3, h4, h5, h6, h7, h8}
 operators = 8
-top = 0
+# A 32 ms window resolves bands down to about 60 Hz wide. Operators without
+# a frequency or a band are silent.
+low# = zero# (operators)
+high# = zero# (operators)
 for k to operators
-    top = max (top, frequency# [k] + half# [k])
+    low# [k] = max (0, frequency# [k] - half# [k])
+    high# [k] = min (nyquist, frequency# [k] + half# [k])
 endfor
-# A 32 ms window resolves bands down to about 60 Hz wide.
-@bandSpectrum: sound, top, 0.032, 20, dt
+@bandLevels: sound, low#, high#, 0.032, 20, nFrames, dt, x1
 for k to operators
-    low = max (0, frequency# [k] - half# [k])
-    high = min (nyquist, frequency# [k] + half# [k])
-    if frequency# [k] > 0 and half# [k] > 0 and high > low
-        @bandLevel: low, high, duration, nFrames, dt, x1
-        level[k] = bandLevel.level
+    if frequency# [k] > 0 and half# [k] > 0 and high# [k] > low# [k]
+        level[k] = bandLevels.level# [k]
     else
+        removeObject: bandLevels.level# [k]
         @silentLevel: duration, nFrames, dt, x1
         level[k] = silentLevel.level
     endif
 endfor
-@bandSpectrumDone
 @gateLevels: operators
 for k to operators
     @saveLevels: level[k], resultFolder$ + "amp" + string$ (k) + ".txt"
