@@ -77,8 +77,10 @@ const QTemporaryDir& Clips()
         const QString cut = dir.filePath("cut.praat");
         QFile f(cut);
         f.open(QIODevice::WriteOnly);
+        // Four copies of the reading (about 80 s) in a row, cut to length.
         f.write("form C\n sentence in\n sentence out\n real seconds\nendform\ns = Read from file: in$\n"
-                "selectObject: s\nfor i to 3\n  plusObject: s\nendfor\nall = Concatenate\n"
+                "for i to 3\n  copy[i] = Copy: \"copy\"\nendfor\n"
+                "selectObject: s\nfor i to 3\n  plusObject: copy[i]\nendfor\nall = Concatenate\n"
                 "Extract part: 0, seconds, \"rectangular\", 1, \"no\"\nSave as WAV file: out$\n");
         f.close();
         for (int seconds : {10, 60})

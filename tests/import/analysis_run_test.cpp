@@ -291,6 +291,92 @@ Save as WAV file: out$
     EXPECT_LT(hz, 10000);
 }
 
+TEST_F(Analysis, LongSoundsAnalyseAlikeAcrossTheirStretches)
+{
+    // A steady KlattGrid /a/ with a steady hiss above the split: 24 s, which
+    // the analysis takes in stretches of 10 s, and 6 s, which it takes whole.
+    // The long one's F1 steps from 700 to 500 Hz at 17 s, in its last
+    // stretch, which shows where the stretches' times land.
+    const auto make = [&](const char* name, int seconds, const char* step) {
+        const fs::path wav = work / name;
+        Praat(std::string(R"P(form K
+    sentence out
+    real seconds
+endform
+Create KlattGrid from vowel: "v", seconds, 120, 700, 80, 1220, 90, 2600, 120, 3500, 0.05, 1000
+)P") + step + R"P(
+v = To Sound
+Scale peak: 0.5
+sr = Get sampling frequency
+Create Sound from formula: "n", 1, 0, seconds, sr, "randomGauss (0, 0.05)"
+hiss = Filter (pass Hann band): 6000, 9000, 500
+selectObject: v
+Formula: "self + object [hiss, col]"
+Save as WAV file: out$
+)P",
+              {wav.string(), std::to_string(seconds)});
+        return wav;
+    };
+    const fs::path longer = make("long.wav", 24,
+                                 "Add oral formant frequency point: 1, 16.99, 700\n"
+                                 "Add oral formant frequency point: 1, 17, 500");
+    const fs::path shorter = make("short.wav", 6, "");
+    struct Road {
+        const char* name;
+        ImportRoad road;
+    };
+    for (const Road& r : {Road{"formants", ImportRoad::FormantDetection}, Road{"vocoder", ImportRoad::Vocoder}}) {
+        SCOPED_TRACE(r.name);
+        ImportSettings settings;
+        settings.Road = r.road;
+        settings.KeepLength = false;
+        const TFSeq whole = Import(shorter, settings);
+        const TFSeq stretched = Import(longer, settings);
+        const int n = FSeqFrameCount(stretched);
+        const int step = static_cast<int>(std::lround(n * 17.0 / 24.0));
+        // Every frame but the first and last few and those around the step
+        // holds the same sound on either side of the step: no seam between the
+        // stretches (at 10 and 20 s) shows, and before the step the long
+        // sound reads as the short one does. The hiss's levels wander with
+        // the noise.
+        struct Check {
+            const char* curve;
+            int (*get)(const TFSeq&, int, int);
+            int op, spread;
+        };
+        std::vector<Check> checks{{"pitch", Pitch, 0, 2},   {"level 1", VLevel, 0, 2}, {"level 2", VLevel, 1, 2},
+                                  {"level 3", VLevel, 2, 2}, {"hiss", ULevel, 5, 8}};
+        if (r.road == ImportRoad::FormantDetection) {
+            checks.push_back({"F1", VFreq, 0, 5});
+            checks.push_back({"F2", VFreq, 1, 5});
+            checks.push_back({"hiss below", ULevel, 4, 8});
+        }
+        for (const Check& c : checks) {
+            SCOPED_TRACE(c.curve);
+            for (auto [from, to] : {std::pair{n / 20, step - 10}, std::pair{step + 10, n - n / 20}}) {
+                std::vector<int> v;
+                for (int b = from; b < to; ++b)
+                    v.push_back(c.get(stretched, b, c.op));
+                std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+                const int median = v[v.size() / 2];
+                if (from == n / 20) {
+                    EXPECT_NEAR(median, MiddleMedian(whole, c.get, c.op), c.spread / 2 + 1);
+                }
+                for (int b = from; b < to; ++b)
+                    ASSERT_NEAR(c.get(stretched, b, c.op), median, c.spread) << "frame " << b;
+            }
+        }
+        if (r.road == ImportRoad::FormantDetection) {
+            // F1 crosses the middle of its step in the frame that holds 17 s.
+            const int middle = (HzToFreqValue(std::uint16_t{700}) + HzToFreqValue(std::uint16_t{500})) / 2;
+            int crossing = 0;
+            while (crossing < n && FSeqGetVFreq(stretched, crossing, 0) > middle)
+                ++crossing;
+            EXPECT_NEAR(crossing, step, 1);
+        }
+    }
+}
+
 TEST_F(Analysis, StereoFlacAndSampleRatesFrom8To96kHz)
 {
     const fs::path a = Speak("a.wav", "aaaaaaaa");
