@@ -7,9 +7,11 @@
 //   build/bench/import_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 
 #include "import/analysis_run.h"
+#include "import/clip.h"
 #include "import/speech.h"
 #include "model/template.h"
 #include "settings/settings_store.h"
+#include "synth/wav_file.h"
 
 #include <QDir>
 #include <QProcess>
@@ -61,6 +63,8 @@ void Run(const QString& program, const QStringList& args)
         throw std::runtime_error((program + " failed: " + QString::fromUtf8(p.readAllStandardError())).toStdString());
 }
 
+QString ClipName(int seconds) { return QString("speech%1.wav").arg(seconds); }
+
 // Speech of the given length: an espeak-ng reading repeated and cut.
 const QTemporaryDir& Clips()
 {
@@ -74,24 +78,19 @@ const QTemporaryDir& Clips()
                           "making the traveller take his cloak off should be considered stronger than the other. "
                           "Then the north wind blew as hard as he could, but the more he blew the more closely "
                           "did the traveller fold his cloak around him."});
-        const QString cut = dir.filePath("cut.praat");
-        QFile f(cut);
-        f.open(QIODevice::WriteOnly);
-        // Four copies of the reading (about 80 s) in a row, cut to length.
-        f.write("form C\n sentence in\n sentence out\n real seconds\nendform\ns = Read from file: in$\n"
-                "for i to 3\n  copy[i] = Copy: \"copy\"\nendfor\n"
-                "selectObject: s\nfor i to 3\n  plusObject: copy[i]\nendfor\nall = Concatenate\n"
-                "Extract part: 0, seconds, \"rectangular\", 1, \"no\"\nSave as WAV file: out$\n");
-        f.close();
-        for (int seconds : {10, 60})
-            Run("praat", {"--run", "--no-pref-files", cut, raw, dir.filePath(QString("speech%1.wav").arg(seconds)),
-                          QString::number(seconds)});
+        // The reading (about 20 s) repeated and cut, written here rather
+        // than by Praat, whose run would count among the analyzer's.
+        const ClipSamples reading = ReadClipSamples(raw.toStdString(), {});
+        for (int seconds : {10, 60}) {
+            std::vector<float> clip(static_cast<std::size_t>(seconds) * static_cast<std::size_t>(reading.rate));
+            for (std::size_t i = 0; i < clip.size(); ++i)
+                clip[i] = reading.mono[i % reading.mono.size()];
+            SaveWav(dir.filePath(ClipName(seconds)).toStdString(), clip, reading.rate);
+        }
         made = true;
     }
     return dir;
 }
-
-QString ClipName(int seconds) { return QString("speech%1.wav").arg(seconds); }
 
 // Peak resident memory of the largest analyzer run so far, in MB.
 double ChildPeakMb()

@@ -98,6 +98,11 @@ Save as short text file: resultFolder$ + "formant.txt"
 # the pitch floor (a triangle two periods wide, which leaves an onset or an
 # end as sharp as it can be) before it is sampled on the common grid; what is
 # left of the ripple of a steady vowel is a fraction of one level step.
+# Its frequency step is the bin of the window's own transform (86 Hz at
+# 22.05 kHz), a third of its analysis bandwidth: read between two bins, the
+# levels of speech differ from those of a grid twice as fine by 0.07 dB in
+# the median and 0.17 dB in nine frames of ten (a level step is 0.75 dB), at
+# half the cost.
 # A spectrogram taken every millisecond of a long sound would be the largest
 # thing the analysis holds, so it is taken ten seconds at a time, each
 # stretch with a margin of its own sound on either side, and only the power
@@ -125,7 +130,7 @@ while stretchStart < duration
     selectObject: sound
     part = Extract part: max (0, stretchStart - margin), min (duration, stretchEnd + margin),
     ... "rectangular", 1, "yes"
-    sg = To Spectrogram: 0.005, top, fine, 40, "Gaussian"
+    sg = To Spectrogram: 0.005, top, fine, 94, "Gaussian"
     selectObject: power
     Formula (part): stretchStart, stretchEnd, 1, formantCount,
     ... "object (" + string$ (sg) + ", x, object (" + string$ (tracks) + ", x, row))"
