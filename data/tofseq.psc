@@ -70,16 +70,19 @@ for k to formantCount
     # articulation: a low-pass of formantLowPass Hz over each track.
     @lowPass: track[k], formantLowPass
 endfor
+# The six tracks as the rows of one matrix on the same grid.
+tracks$ = "0"
+for k to formantCount
+    tracks$ = "if row = " + string$ (k) + " then object [" + string$ (track[k]) + ", 1, col] else " +
+    ... tracks$ + " fi"
+endfor
+tracks = Create Matrix: "tracks", 0, duration, nFrames, dt, x1, 0.5, formantCount + 0.5, formantCount,
+... 1, 1, tracks$
 # The result holds all six formants in every frame: a Formant object of the
 # same grid from a FormantGrid of six, its frequencies set from the tracks.
 out = Create FormantGrid: "formant", 0, duration, formantCount, 550, 1100, 60, 50
 result = To Formant: dt, 0.1
-frequencies$ = "self"
-for k to formantCount
-    frequencies$ = "if row = " + string$ (k) + " then object [" + string$ (track[k]) + ", 1, col] else " +
-    ... frequencies$ + " fi"
-endfor
-Formula (frequencies): frequencies$
+Formula (frequencies): "object [" + string$ (tracks) + ", row, col]"
 Save as short text file: resultFolder$ + "formant.txt"
 
 # ---- Formant levels -------------------------------------------------------
@@ -106,19 +109,11 @@ Save as short text file: resultFolder$ + "formant.txt"
 # A spectrogram taken every millisecond of a long sound would be the largest
 # thing the analysis holds, so it is taken ten seconds at a time, each
 # stretch with a margin of its own sound on either side, and only the power
-# at the six formants is kept: the whole analysis needs no more memory for a
-# long sound than the sound itself takes.
+# at the six formants is kept: its memory does not grow with the sound's
+# length.
 nyquist = 0.5 / readSound.samplePeriod
 fine = min (dt, 0.001)
 top = min (nyquist, maximumFormant * 1.2 + 1000)
-# The six formant tracks as the rows of one matrix, read at any time below.
-tracks$ = "0"
-for k to formantCount
-    tracks$ = "if row = " + string$ (k) + " then object [" + string$ (track[k]) + ", 1, col] else " +
-    ... tracks$ + " fi"
-endfor
-tracks = Create Matrix: "tracks", 0, duration, nFrames, dt, x1, 0.5, formantCount + 0.5, formantCount,
-... 1, 1, tracks$
 power = Create Sound from formula: "power", formantCount, 0, duration, 1 / fine, "0"
 fineFrames = Get number of samples
 fineX1 = Get time from sample number: 1

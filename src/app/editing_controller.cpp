@@ -87,8 +87,8 @@ EditingController::EditingController(EditorState& state, CurveView& view, MidiLi
     buildToolActions();
 
     PointerTools* tools = &tools_;
-    connect(&view_, &CurveView::mousePressed, this, [tools](QPoint pos, Qt::MouseButton button, Qt::MouseButtons, Qt::KeyboardModifiers mods) {
-        Guarded([&] { tools->PbFSeqMouseDown(button, pos, mods); });
+    connect(&view_, &CurveView::mousePressed, this, [tools](QPoint pos, Qt::MouseButton button, Qt::MouseButtons, Qt::KeyboardModifiers) {
+        Guarded([&] { tools->PbFSeqMouseDown(button, pos); });
     });
     connect(&view_, &CurveView::mouseMoved, this, [tools](QPoint pos, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
         Guarded([&] { tools->PbFSeqMouseMove(buttons, pos, mods); });

@@ -121,11 +121,6 @@ void WriteLineSegment(TFSeq& fseq, const CurveSelection& curves, DrawPoint a, Dr
     }
 }
 
-double PointerFreqValue(int y, int height)
-{
-    return FreqValueAtRow(y, height);
-}
-
 std::uint8_t ScratchPosition(int x, int width, int frameCount)
 {
     if (width <= 0)
@@ -174,7 +169,7 @@ PointerTools::PointerTools(EditorState& state, CurveView& view, PointerHooks hoo
 int PointerTools::frameAt(int x) const { return XToFrame(view_.virtualX(x), view_.virtualWidth(), FSeqFrameCount(state_.doc)); }
 int PointerTools::rowAt(int y) const { return YToRow(y, view_.height()); }
 
-void PointerTools::PbFSeqMouseDown(Qt::MouseButton button, QPoint pos, Qt::KeyboardModifiers)
+void PointerTools::PbFSeqMouseDown(Qt::MouseButton button, QPoint pos)
 {
     if (button != Qt::LeftButton)
         return;
@@ -258,25 +253,23 @@ void PointerTools::selectRelease(QPoint pos)
     hooks_.DrawFSeq();
 }
 
-const LineSnap* PointerTools::lineSnap(bool snap)
+void PointerTools::writeLine(bool snap)
 {
-    if (!snap || !hooks_.snapToPeak)
-        return nullptr;
-    snap_ = {hooks_.snapToPeak, anchorFreq_, endFreq_};
-    return &snap_;
+    const LineSnap peaks{hooks_.snapToPeak, anchorFreq_, endFreq_};
+    WriteLineSegment(state_.doc, state_.curves, anchor_, end_, snap && hooks_.snapToPeak ? &peaks : nullptr);
 }
 
 void PointerTools::linePress(QPoint pos)
 {
     anchor_ = {frameAt(pos.x()), rowAt(pos.y())};
-    anchorFreq_ = PointerFreqValue(pos.y(), view_.height());
+    anchorFreq_ = FreqValueAtRow(pos.y(), view_.height());
     lineMoved_ = false;
 }
 
 void PointerTools::lineDrag(QPoint pos)
 {
     end_ = {frameAt(pos.x()), rowAt(pos.y())};
-    endFreq_ = PointerFreqValue(pos.y(), view_.height());
+    endFreq_ = FreqValueAtRow(pos.y(), view_.height());
     lineMoved_ = true;
     // The bitmap spans the zoomed width: both ends in its coordinates.
     const int w = view_.virtualWidth();
@@ -296,7 +289,7 @@ void PointerTools::lineRelease(bool snap)
             std::swap(anchorFreq_, endFreq_);
         }
         if (anchor_.frame >= 0 && anchor_.frame < FSeqFrameCount(state_.doc) && end_.frame > anchor_.frame)
-            WriteLineSegment(state_.doc, state_.curves, anchor_, end_, lineSnap(snap));
+            writeLine(snap);
     }
     lineMoved_ = false;
     hooks_.DrawFSeq();
@@ -306,7 +299,7 @@ void PointerTools::freehandPress(QPoint pos)
 {
     hooks_.StoreUndo(kUndoFreehand);
     anchor_ = {frameAt(pos.x()), rowAt(pos.y())};
-    anchorFreq_ = PointerFreqValue(pos.y(), view_.height());
+    anchorFreq_ = FreqValueAtRow(pos.y(), view_.height());
     trailPoint_ = pos;
 }
 
@@ -314,7 +307,7 @@ void PointerTools::freehandPress(QPoint pos)
 void PointerTools::freehandDrag(QPoint pos, bool snap)
 {
     const DrawPoint current{frameAt(pos.x()), rowAt(pos.y())};
-    const double currentFreq = PointerFreqValue(pos.y(), view_.height());
+    const double currentFreq = FreqValueAtRow(pos.y(), view_.height());
     end_ = current;
     endFreq_ = currentFreq;
     if (end_.frame < anchor_.frame) {
@@ -322,7 +315,7 @@ void PointerTools::freehandDrag(QPoint pos, bool snap)
         std::swap(anchorFreq_, endFreq_);
     }
     if (anchor_.frame != end_.frame)
-        WriteLineSegment(state_.doc, state_.curves, anchor_, end_, lineSnap(snap));
+        writeLine(snap);
     anchor_ = current;
     anchorFreq_ = currentFreq;
     view_.addTrailSegment(trailPoint_, pos);

@@ -62,7 +62,7 @@ using PeakSnap = std::function<std::optional<int>(int frame, double value)>;
 // Snapping along a line: the frequency values exactly under the pointer at
 // its two ends, finer than a row.
 struct LineSnap {
-    PeakSnap snap;
+    const PeakSnap& snap;
     double freqA = 0;
     double freqB = 0;
 };
@@ -75,10 +75,6 @@ struct LineSnap {
 // one, and the row's value where not; the pitch and the levels keep the rows.
 void WriteLineSegment(TFSeq& fseq, const CurveSelection& curves, DrawPoint a, DrawPoint b,
                       const LineSnap* snap = nullptr);
-
-// The frequency value exactly under the pointer: the value the frequency
-// scale gives the centre of the pixel row y.
-double PointerFreqValue(int y, int height);
 
 // The Scratch tool's controller value at x: the frame position divided by 4,
 // rounded. Kept within a MIDI data byte.
@@ -134,7 +130,7 @@ public:
     // With Alt held, LineDraw (at the release) and Freehand (at each move)
     // snap the frequency curves they draw to the spectral peak nearest the
     // pointer within a semitone.
-    void PbFSeqMouseDown(Qt::MouseButton button, QPoint pos, Qt::KeyboardModifiers modifiers = {});
+    void PbFSeqMouseDown(Qt::MouseButton button, QPoint pos);
     void PbFSeqMouseMove(Qt::MouseButtons buttons, QPoint pos, Qt::KeyboardModifiers modifiers = {});
     void PbFSeqMouseUp(Qt::MouseButton button, QPoint pos, Qt::KeyboardModifiers modifiers = {});
     // Selects every frame; the press and release that make up the double
@@ -155,8 +151,9 @@ private:
     void lineRelease(bool snap);
     void freehandPress(QPoint pos);
     void freehandDrag(QPoint pos, bool snap);
-    // The snap for the line from anchor_ to end_, or null without Alt or a hook.
-    const LineSnap* lineSnap(bool snap);
+    // Writes the line from anchor_ to end_, its frequencies snapped to the
+    // source's peaks when asked and a hook is there.
+    void writeLine(bool snap);
     void scratchPress(QPoint pos);
     void scratchDrag(QPoint pos, bool press = false);
 
@@ -167,7 +164,6 @@ private:
     DrawPoint end_;
     double anchorFreq_ = 0;   // the frequency values exactly under the pointer
     double endFreq_ = 0;
-    LineSnap snap_;
     bool lineMoved_ = false;      // a LineDraw drag happened since the press
     bool afterDoubleClick_ = false;
     QPoint trailPoint_;

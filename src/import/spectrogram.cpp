@@ -49,6 +49,16 @@ float Spectrogram::levelAt(double seconds, double hz) const
     return static_cast<float>((1 - t) * at(static_cast<int>(column), b0) + t * at(static_cast<int>(column), b0 + 1));
 }
 
+namespace {
+
+// The pre-emphasis the spectrogram adds at a frequency, in decibels.
+double PreEmphasisDb(const SpectrogramSettings& s, double hz)
+{
+    return hz > s.preEmphasisFromHz ? s.preEmphasisDbPerOctave * std::log2(hz / s.preEmphasisFromHz) : 0.0;
+}
+
+}  // namespace
+
 std::optional<double> NearestPeakHz(const Spectrogram& sg, double seconds, double hz, double semitones)
 {
     if (sg.empty() || hz <= 0 || sg.bins < 3)
@@ -65,12 +75,7 @@ std::optional<double> NearestPeakHz(const Spectrogram& sg, double seconds, doubl
     const int c = static_cast<int>(column);
     const SpectrogramSettings& s = sg.settings;
     // A cell's decibels as the sound has them, before the pre-emphasis.
-    const auto db = [&](int b) {
-        const double hzAt = b * sg.binHz;
-        const double emphasis =
-            hzAt > s.preEmphasisFromHz ? s.preEmphasisDbPerOctave * std::log2(hzAt / s.preEmphasisFromHz) : 0.0;
-        return sg.at(c, b) * s.dynamicRangeDb / 255 - emphasis;
-    };
+    const auto db = [&](int b) { return sg.at(c, b) * s.dynamicRangeDb / 255 - PreEmphasisDb(s, b * sg.binHz); };
     std::optional<double> best;
     for (int b = first; b <= last; ++b) {
         if (sg.at(c, b) == 0)   // at or below the floor: no level to compare
@@ -119,12 +124,8 @@ Spectrogram ComputeSpectrogram(const float* samples, std::size_t count, int samp
     }
     // Pre-emphasis as a power gain per bin.
     std::vector<float> emphasis(static_cast<std::size_t>(sg.bins), 1.0f);
-    for (int b = 1; b < sg.bins; ++b) {
-        const double hz = b * sg.binHz;
-        if (hz > s.preEmphasisFromHz)
-            emphasis[static_cast<std::size_t>(b)] = static_cast<float>(
-                std::pow(10.0, s.preEmphasisDbPerOctave * std::log2(hz / s.preEmphasisFromHz) / 10));
-    }
+    for (int b = 1; b < sg.bins; ++b)
+        emphasis[static_cast<std::size_t>(b)] = static_cast<float>(std::pow(10.0, PreEmphasisDb(s, b * sg.binHz) / 10));
 
     std::unique_ptr<float, FftwFree> in(static_cast<float*>(fftwf_malloc(sizeof(float) * static_cast<std::size_t>(size))));
     std::unique_ptr<fftwf_complex, FftwFree> out(

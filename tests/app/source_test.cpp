@@ -210,7 +210,7 @@ TEST_F(SourceTest, DrawingWithAltSnapsFrequenciesToTheNearestPeak)
     // than a semitone from both.
     int nearRow = -1, farRow = -1;
     for (int y = H - 1; y > 0; --y) {
-        const double v = PointerFreqValue(y, H);
+        const double v = FreqValueAtRow(y, H);
         if (nearRow < 0 && std::abs(semitonesFrom(v, 700)) < 0.9 &&
             std::abs(semitonesFrom(kMaxPitch - 64 * YToRow(y, H), 700)) > 0.5)
             nearRow = y;
@@ -218,7 +218,7 @@ TEST_F(SourceTest, DrawingWithAltSnapsFrequenciesToTheNearestPeak)
             farRow = y;
     }
     ASSERT_GT(nearRow, 0);
-    ASSERT_LT(semitonesFrom(PointerFreqValue(farRow, H), 2000), -3);
+    ASSERT_LT(semitonesFrom(FreqValueAtRow(farRow, H), 2000), -3);
     // VFreq 1, UFreq 1, the pitch and VLevel 1.
     SelectCurves({0, 16, 32, 8});
     const TFSeq before = Doc();
