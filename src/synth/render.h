@@ -23,7 +23,7 @@ constexpr int kMinBandwidth = 0;
 constexpr int kMaxBandwidth = 127;
 constexpr int kMinSkirt = 0;
 constexpr int kMaxSkirt = 7;
-// A steady vowel's F1 reads where the FSeq puts it with these (see the README).
+// A steady vowel's F1 reads where the FSeq puts it with these (see docs/fidelity.md).
 constexpr int kDefaultBandwidth = 40;
 constexpr int kDefaultSkirt = 2;
 

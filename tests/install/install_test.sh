@@ -18,7 +18,8 @@ for f in bin/vocalith bin/vocalith-convert share/vocalith/EMPTY.SYX share/vocali
          share/vocalith/help/index.html share/applications/vocalith.desktop \
          share/icons/hicolor/scalable/apps/vocalith.svg share/mime/packages/vocalith.xml \
          share/metainfo/org.vocalith.Vocalith.metainfo.xml share/doc/vocalith/copyright \
-         share/doc/vocalith/changelog.Debian.gz share/man/man1/vocalith.1.gz share/man/man1/vocalith-convert.1.gz; do
+         share/doc/vocalith/changelog.Debian.gz share/doc/vocalith/README.md share/doc/vocalith/docs/converter.md \
+         share/man/man1/vocalith.1.gz share/man/man1/vocalith-convert.1.gz; do
     [ -e "$prefix/$f" ] || fail "not installed: $f"
 done
 grep -q '^Exec=vocalith %f$' "$prefix/share/applications/vocalith.desktop" || fail "desktop entry: Exec"
