@@ -42,7 +42,7 @@ cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVOCALITH_BENCH=$bench 
 case "$mode" in
   quick)
     # Only what the unit tests need, then those tests side by side.
-    cmake --build "$build" -j"$(nproc)" --target model_tests synth_tests tracker_model_tests editor_tests
+    cmake --build "$build" -j"$(nproc)" --target model_tests synth_tests tracker_model_tests editor_tests docs_tests
     (cd "$build" && ctest -L unit -j"$(nproc)" --output-on-failure)
     exit
     ;;
