@@ -21,7 +21,8 @@ namespace {
 
 constexpr const char* kNone = "None";
 constexpr const char* kDefaultAudioOut = "Default";
-constexpr int kBandwidthMin = 0, kBandwidthMax = 127;
+// The synthesizer plays a bandwidth above 99 as 99: the dialog offers what it plays.
+constexpr int kBandwidthMin = 0, kBandwidthMax = 99;
 constexpr int kSkirtMin = 0, kSkirtMax = 7;
 
 // A port that cannot be reached stays closed; the dialog carries on without a word.
@@ -151,8 +152,9 @@ TfrmConfig::TfrmConfig(ConfigPort midiInput, ConfigPort midiOutput, std::functio
     Skirt = new IntSpinEdit(preview);
     Skirt->setObjectName("Skirt");
     Skirt->setRange(kSkirtMin, kSkirtMax);
-    SetHint(Skirt, "Skirt of the voiced operators when the FSeq is played or saved as sound: higher values "
-                   "give wider, smoother formant skirts. The synthesizer takes it from the voice.");
+    SetHint(Skirt, "Skirt of the voiced operators when the FSeq is played or saved as sound, as the "
+                   "synthesizer's voice editor counts it: 0 is a plain sin\u00b2 grain; higher values give "
+                   "narrower grains, so wider, smoother formant skirts. The synthesizer takes it from the voice.");
     NormaliseWav = new QCheckBox("&Normalise .wav files to", preview);
     NormaliseWav->setObjectName("NormaliseWav");
     SetHint(NormaliseWav, "When on, a .wav file saved from the editor has its loudest sample brought to the level "
@@ -287,8 +289,9 @@ void TfrmConfig::Apply()
     WriteSetting(kSkirt, Skirt->value());
     WriteSetting(kNormaliseWav, NormaliseWav->isChecked() ? 1 : 0);
     WriteSetting(kWavPeakDb, WavPeakDb->value());
-    // The width in hertz is now the bandwidth above.
+    // The width in hertz is now the bandwidth above, the earlier skirt the skirt.
     DeleteIniKey(kFormantBandwidth.section, kFormantBandwidth.key);
+    DeleteIniKey(kOldSkirt.section, kOldSkirt.key);
 }
 
 void TfrmConfig::btnApplyClick()

@@ -312,6 +312,9 @@ void LoadGlobals()
         ini->doc.GetValue(kFormantBandwidth.section, kFormantBandwidth.key, nullptr))
         g.Bandwidth = BandwidthForFormantWidth(
             ReadInteger(ini.get(), kFormantBandwidth.section, kFormantBandwidth.key, kFormantBandwidth.defaultValue));
+    if (ini && !ini->doc.GetValue(kSkirt.section, kSkirt.key, nullptr) &&
+        ini->doc.GetValue(kOldSkirt.section, kOldSkirt.key, nullptr))
+        g.Skirt = SkirtFromOldSkirt(ReadInteger(ini.get(), kOldSkirt.section, kOldSkirt.key, kOldSkirt.defaultValue));
     g.Bandwidth = std::clamp(g.Bandwidth, 0, 127);
     g.Skirt = std::clamp(g.Skirt, 0, 7);
     const char* audioOut = ini ? ini->doc.GetValue(kAudioSection, kAudioOutKey, nullptr) : nullptr;

@@ -30,9 +30,10 @@ struct TGlobals {
     bool HighQualityDisplay = true;
     std::string AudioOut;         // the audio output Play uses; empty: the system's default
     // The preview's voiced operators: bandwidth 0..127 sets the grain window's
-    // length, skirt 0..7 its shape (the synthesizer's voice settings).
+    // length (the synthesizer plays 99 for anything above), skirt 0..7 its
+    // shape (the synthesizer's voice settings, as its voice editor shows them).
     int Bandwidth = 40;
-    int Skirt = 2;
+    int Skirt = 0;
     // A .wav file saved by the editor has its peak brought to WavPeakDb dBFS;
     // without, it keeps the level Play has.
     bool NormaliseWav = true;
@@ -81,12 +82,20 @@ inline constexpr SettingKey kDeviceNumber{"midi", "DeviceNumber", SettingKind::I
 inline constexpr SettingKey kShowHintField{"UI", "ShowHintField", SettingKind::Boolean, 0};
 inline constexpr SettingKey kHighQualityDisplay{"UI", "HighQualityDisplay", SettingKind::Boolean, 1};
 inline constexpr SettingKey kBandwidth{"audio", "Bandwidth", SettingKind::Integer, 40};
-inline constexpr SettingKey kSkirt{"audio", "Skirt", SettingKind::Integer, 2};
+// The skirt as the synthesizer counts it. Earlier files kept "Skirt", counted
+// two steps higher (their 2 is the synthesizer's 0); a file with that and no
+// VoiceSkirt plays the same sound with the old value less two. Their 0 and 1
+// have no equal, and play as 0, the nearest. The old key stays as it is.
+inline constexpr SettingKey kSkirt{"audio", "VoiceSkirt", SettingKind::Integer, 0, 0, 7};
+inline constexpr SettingKey kOldSkirt{"audio", "Skirt", SettingKind::Integer, 2};
 inline constexpr SettingKey kNormaliseWav{"audio", "NormaliseWav", SettingKind::Boolean, 1};
 inline constexpr SettingKey kWavPeakDb{"audio", "WavPeakDb", SettingKind::Integer, -1, -60, 0};
 // The earlier setting: the width in hertz of a voiced formant. A settings file
 // that has it and no Bandwidth gets the bandwidth of the same width.
 inline constexpr SettingKey kFormantBandwidth{"audio", "FormantBandwidth", SettingKind::Integer, 120};
+
+// The earlier skirt in the synthesizer's count.
+constexpr int SkirtFromOldSkirt(int oldSkirt) { return oldSkirt < 2 ? 0 : (oldSkirt > 9 ? 7 : oldSkirt - 2); }
 
 // The bandwidth value whose harmonic group at the default skirt is about
 // widthHz wide (-3 dB), for an old FormantBandwidth: 120 Hz gives 38.

@@ -1,4 +1,5 @@
 #include "synth/render.h"
+#include "synth/grain.h"
 
 #include <algorithm>
 #include <array>
@@ -13,31 +14,15 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-// A level step is 0.753 dB of attenuation; 127 is the silent value.
-constexpr double kLevelStepDb = 0.753;
+// The synthesizer doubles a level onto its 0.376 dB attenuation register, so
+// a level step is 20 log10(2) / 8 = 0.7526 dB exactly.
+constexpr double kExactLevelStepDb = 0.75257498915995302;
 // The synthesizer glides level changes with a one-pole of about this time constant.
 constexpr double kLevelGlideSeconds = 0.0016;
 // Grains of one operator sounding at once: a window lasts at most two pitch
 // periods, so only a sudden rise of the pitch makes more than three overlap;
 // then the oldest gives way.
 constexpr int kMaxGrains = 16;
-// Filtered noise at level 0 has this RMS before the overall gain.
-constexpr double kNoiseRms = 0.5;
-// The noise band is two equal band-passes in a row, each this much wider than
-// the band so their -3 dB points stay the band's width apart: 1 / sqrt(sqrt 2 - 1).
-// Its skirts fall 12 dB per octave, so a band high up lays no noise over the
-// formants far below it.
-constexpr double kNoiseStageWidth = 1.5537739740300374;
-// Above this fraction of the sample rate an operator would alias: it stays silent.
-constexpr double kHighestFraction = 0.45;
-
-double LevelToAmplitude(double level)
-{
-    if (level >= kMaxLevel)
-        return 0.0;
-    return std::pow(10.0, -kLevelStepDb * level / 20.0);
-}
-
 // Points of the grain window's shape table over its length.
 constexpr int kWindowPoints = 1024;
 
@@ -55,16 +40,6 @@ std::vector<float> WindowTable(double power)
     }
     return t;
 }
-
-// How steeply a voiced group falls across its width. A voice's harmonics fall
-// about 6 dB per octave through each formant; a flat group that is wide
-// against its frequency, as F1's is, reads above that frequency in a formant
-// analysis (about a semitone for F1 near 300 Hz). With the window's slope
-// added in quadrature, win(t) cos(w0 t) - k win'(t) / w0 sin(w0 t), the
-// group's spectrum W(f - F) is multiplied by 1 - k (f - F) / F, the
-// first-order part of (F / f)^k: a fall of 6k dB per octave at F, the level at
-// F as it was, and hardly a change to a group high above its width.
-constexpr double kGroupSlope = 1.0;
 
 struct Grain {
     double re, im;   // carrier phasor
@@ -106,6 +81,8 @@ double NextNoise(std::uint32_t& s)
     return static_cast<double>(s) * (2.0 / 4294967296.0) - 1.0;
 }
 
+double OperatorHz(int value) { return std::min(SynthValueToHz(value), kHighestOperatorHz); }
+
 // One frame of sound: the frame's values hold from its first sample on.
 struct Segment {
     const std::uint8_t* frame;
@@ -130,14 +107,21 @@ double PitchFactor(const TFSeq& fseq, int key)
     return std::exp2((played - noteAssign) / 12.0) * std::exp2((tune - 63) / 1024.0);
 }
 
+double LevelAmplitude(double level, bool voiced)
+{
+    if (level >= (voiced ? kVoicedSilentLevel : kUnvoicedSilentLevel))
+        return 0.0;
+    return std::pow(10.0, -kExactLevelStepDb * level / 20.0);
+}
+
 double GrainSeconds(int bandwidth)
 {
-    return 1.0 / (3.1 * std::exp2(std::clamp(bandwidth, kMinBandwidth, kMaxBandwidth) / 8.0));
+    return 1.0 / (3.1 * std::exp2(std::clamp(bandwidth, kMinBandwidth, kMaxPlayedBandwidth) / 8.0));
 }
 
 double SkirtPower(int skirt)
 {
-    return std::exp2(std::clamp(skirt, kMinSkirt, kMaxSkirt) / 2.0);
+    return 2.0 * std::exp2(std::clamp(skirt, kMinSkirt, kMaxSkirt) / 2.0);
 }
 
 double VoicedGroupWidthHz(int bandwidth, int skirt)
@@ -168,7 +152,7 @@ double VoicedGroupWidthHz(int bandwidth, int skirt)
 int BandwidthForGroupWidth(double widthHz, int skirt)
 {
     int best = kMinBandwidth;
-    for (int bw = kMinBandwidth; bw <= kMaxBandwidth; ++bw)
+    for (int bw = kMinBandwidth; bw <= kMaxPlayedBandwidth; ++bw)
         if (std::abs(std::log(VoicedGroupWidthHz(bw, skirt) / widthHz)) <
             std::abs(std::log(VoicedGroupWidthHz(best, skirt) / widthHz)))
             best = bw;
@@ -193,10 +177,7 @@ public:
     {
         for (int op = 0; op < kOperators; ++op)
             noise_[op].rng = SeedFor(o.seed, op);
-        const double sigma = 1.0 / std::sqrt(3.0);
-        // Two resonances in a row pass white noise's power over pi / 4 of the
-        // stage width on each side of zero frequency.
-        noiseScale_ = kNoiseRms / (sigma * std::sqrt(0.5 * kPi * kNoiseStageWidth * noiseBw_ / fs_));
+        noiseScale_ = grain::NoiseScale(noiseBw_, fs_);
         starts_.reserve(4096);
     }
 
@@ -213,9 +194,9 @@ private:
     void collectGrainStarts(const Segment& seg)
     {
         starts_.clear();
-        const double hz = fixedPitch_ ? fixedHz_
-                                      : SynthValueToHz(FrameValue(seg.frame, PitchCurve())) *
-                                            pitchFactor_;
+        const double hz = std::min(fixedPitch_ ? fixedHz_
+                                               : SynthValueToHz(FrameValue(seg.frame, PitchCurve())) * pitchFactor_,
+                                   kHighestOperatorHz);
         const double inc = std::min(hz / fs_, 0.5);
         for (int k = 0; k < seg.length; ++k) {
             if (phase_ >= 1.0) {
@@ -229,8 +210,7 @@ private:
 
     void startGrain(VoicedOp& v, double hz, const GrainStart& start)
     {
-        // The window lasts the time the bandwidth sets, at most two pitch periods.
-        const double length = std::max(2.0, std::min(grainSamples_, 2.0 * start.period));
+        const double length = grain::WindowLength(grainSamples_, start.period);
         const double w = 2.0 * kPi * hz / fs_;
         Grain g;
         // The carrier starts afresh with every grain, in cosine phase at the
@@ -242,12 +222,7 @@ private:
         g.cr = std::cos(w);
         g.ci = std::sin(w);
         g.step = 1.0 / length;
-        // The factor 1 - k (f - F) / F reaches zero at f = F (1 + 1 / k); k is
-        // eased where that would fall inside the group's main lobe, whose edge
-        // lies (p / 2 + 1) / T from F, so a wide group at a low frequency
-        // never turns its upper skirt over.
-        const double lobe = (0.5 * power_ + 1.0) * fs_ / length;   // Hz
-        const double k = std::min(kGroupSlope, hz / lobe);
+        const double k = grain::SlopeWeight(hz, power_, length / fs_);
         g.slope = k / (length * w);
         g.at = start.lateBy * g.step;
         if (v.active < kMaxGrains) {
@@ -265,9 +240,9 @@ private:
     void renderVoiced(const Segment& seg, int op, float* out)
     {
         VoicedOp& v = voiced_[op];
-        const double target = LevelToAmplitude(FrameValue(seg.frame, OpCurve(CurveKind::VLevel, op)));
+        const double target = LevelAmplitude(FrameValue(seg.frame, OpCurve(CurveKind::VLevel, op)), true);
         // A new frequency takes effect at the operator's next grain.
-        const double hz = SynthValueToHz(FrameValue(seg.frame, OpCurve(CurveKind::VFreq, op)));
+        const double hz = OperatorHz(FrameValue(seg.frame, OpCurve(CurveKind::VFreq, op)));
         if (target == 0.0 && v.amp < 1e-7) {
             v.amp = 0.0;
             v.active = 0;
@@ -280,7 +255,7 @@ private:
         std::size_t next = 0;
         for (int k = 0; k < seg.length;) {
             while (next < starts_.size() && starts_[next].offset == k) {
-                if (hz < kHighestFraction * fs_)
+                if (hz < grain::kHighestFraction * fs_)
                     startGrain(v, hz, starts_[next]);
                 ++next;
             }
@@ -327,22 +302,15 @@ private:
     void renderNoise(const Segment& seg, int op, float* out)
     {
         NoiseOp& u = noise_[op];
-        const double target = LevelToAmplitude(FrameValue(seg.frame, OpCurve(CurveKind::ULevel, op)));
+        const double target = LevelAmplitude(FrameValue(seg.frame, OpCurve(CurveKind::ULevel, op)), false);
         if (target == 0.0 && u.amp < 1e-7) {
             u.amp = 0.0;
             u.x1 = u.x2 = u.y1 = u.y2 = u.z1 = u.z2 = 0.0;
             return;
         }
         const double gain = opt_.gain * noiseScale_;
-        // Band-passes with 0 dB at their centre (the audio cookbook's form).
-        const double hz = std::clamp(SynthValueToHz(FrameValue(seg.frame, OpCurve(CurveKind::UFreq, op))),
-                                     20.0, kHighestFraction * fs_);
-        const double w0 = 2.0 * kPi * hz / fs_;
-        const double alpha = std::sin(w0) * std::min(kNoiseStageWidth * noiseBw_ / (2.0 * hz), 4.0);
-        const double a0 = 1.0 + alpha;
-        const double b0 = alpha / a0;
-        const double a1 = -2.0 * std::cos(w0) / a0;
-        const double a2 = (1.0 - alpha) / a0;
+        const double hz = grain::NoiseCentreHz(OperatorHz(FrameValue(seg.frame, OpCurve(CurveKind::UFreq, op))), fs_);
+        const auto [b0, a1, a2] = grain::NoiseStage(hz, noiseBw_, fs_);
         for (int k = 0; k < seg.length; ++k) {
             const double x = NextNoise(u.rng);
             const double y = b0 * (x - u.x2) - a1 * u.y1 - a2 * u.y2;

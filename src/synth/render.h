@@ -18,14 +18,24 @@ constexpr int kMinSampleRate = 8000;
 constexpr int kMaxSampleRate = 192000;
 
 // The voiced operator's bandwidth and skirt: voice settings of the
-// synthesizer, not FSeq data, so the preview chooses them.
+// synthesizer, not FSeq data, so the preview chooses them. The voice holds a
+// bandwidth byte of 0..127, but the synthesizer plays anything above 99 as 99.
 constexpr int kMinBandwidth = 0;
 constexpr int kMaxBandwidth = 127;
+constexpr int kMaxPlayedBandwidth = 99;
 constexpr int kMinSkirt = 0;
 constexpr int kMaxSkirt = 7;
 // A steady vowel's F1 reads where the FSeq puts it with these (see docs/fidelity.md).
+// Skirt 0 is the plain sin^2 (Hann) window.
 constexpr int kDefaultBandwidth = 40;
-constexpr int kDefaultSkirt = 2;
+constexpr int kDefaultSkirt = 0;
+
+// The levels from which an operator is silent: a voiced one from 119, noise from 126.
+constexpr int kVoicedSilentLevel = 119;
+constexpr int kUnvoicedSilentLevel = 126;
+// The synthesizer's operators sound up to this frequency, whatever the value
+// or the key asks for: its frequency word stops at 0x7FFF.
+constexpr double kHighestOperatorHz = 23982.0;
 
 // A level-0 voiced operator's grain peaks at this level, in dB of full scale.
 constexpr double kGrainPeakDbfs = -12.0;
@@ -35,7 +45,7 @@ constexpr double kCeilingDbfs = -1.0;
 struct RenderOptions {
     int sampleRate = 48000;   // kept within kMinSampleRate..kMaxSampleRate
     // A voiced operator's grain window lasts T = 1 / (3.1 Hz x 2^(bandwidth / 8)),
-    // at most two pitch periods; its shape is sin^p with p = 2^(skirt / 2).
+    // at most two pitch periods; its shape is sin^p with p = 2 x sqrt(2)^skirt.
     int bandwidth = kDefaultBandwidth;
     int skirt = kDefaultSkirt;
     // The key played, a MIDI note number; -1 plays at the FSeq's Note Assign.
@@ -67,9 +77,13 @@ double FrameSeconds(int speedAdjust, double speedRatioPercent = 100.0);
 // Assign) with the FSeq's Tune: 2^((key - Note Assign) / 12) x 2^((Tune - 63) / 1024).
 double PitchFactor(const TFSeq& fseq, int key);
 
-// The voiced grain window's length in seconds for a bandwidth value.
+// The linear amplitude a frame level (0 loudest) gives an operator: 20 log10(2) / 8
+// dB less per step, and nothing from the level where the operator falls silent.
+double LevelAmplitude(double level, bool voiced);
+
+// The voiced grain window's length in seconds for a bandwidth value (played within 0..99).
 double GrainSeconds(int bandwidth);
-// The power p of the sin^p window for a skirt value.
+// The power p of the sin^p window for a skirt value: 2 x sqrt(2)^skirt.
 double SkirtPower(int skirt);
 // The -3 dB width in hertz of the group of harmonics one voiced operator
 // makes, the same at any pitch while the window is shorter than two periods.

@@ -186,7 +186,7 @@ TEST_F(ConfigDialogTest, ApplyOpensTheChosenPortsAndStoresTheKeysInOrder)
     EXPECT_EQ(out.selectedDevice(), 0);
     EXPECT_EQ(intervals, std::vector<int>{35});
     EXPECT_EQ(iniText(), "[midi]\nMidiIn=In B\nMidiOut=Out A\nDumpInterval=35\nBlockSize=128\nDeviceNumber=1\n\n\n"
-                         "[audio]\nAudioOut=\nBandwidth=40\nSkirt=2\nNormaliseWav=1\nWavPeakDb=-1\n");
+                         "[audio]\nAudioOut=\nBandwidth=40\nVoiceSkirt=0\nNormaliseWav=1\nWavPeakDb=-1\n");
     const TGlobals& g = Globals();
     EXPECT_EQ(g.midiinport, "In B");
     EXPECT_EQ(g.midioutport, "Out A");
@@ -308,7 +308,7 @@ TEST_F(ConfigDialogTest, AudioOutListsTheOutputsAndStoresTheChoiceByName)
     EXPECT_EQ(Items(audio), (QStringList{"Default", "Jack: system", "ALSA: hw:0,0"}));
     EXPECT_EQ(Selected(audio), 0);
     EXPECT_EQ(spin("Bandwidth")->value(), 40);
-    EXPECT_EQ(spin("Skirt")->value(), 2);
+    EXPECT_EQ(spin("Skirt")->value(), 0);
     audio->setCurrentRow(2);
     spin("Bandwidth")->setValue(56);
     spin("Skirt")->setValue(3);
@@ -316,7 +316,7 @@ TEST_F(ConfigDialogTest, AudioOutListsTheOutputsAndStoresTheChoiceByName)
     EXPECT_EQ(Globals().AudioOut, "ALSA: hw:0,0");
     EXPECT_EQ(Globals().Bandwidth, 56);
     EXPECT_EQ(Globals().Skirt, 3);
-    EXPECT_NE(iniText().find("[audio]\nAudioOut=ALSA: hw:0,0\nBandwidth=56\nSkirt=3\n"), std::string::npos) << iniText();
+    EXPECT_NE(iniText().find("[audio]\nAudioOut=ALSA: hw:0,0\nBandwidth=56\nVoiceSkirt=3\n"), std::string::npos) << iniText();
 
     // Shown again: the stored choice is selected. An output that is gone is
     // not selected, and Apply keeps it stored for when it comes back.
@@ -350,6 +350,34 @@ TEST_F(ConfigDialogTest, AnEarlierFormantWidthInHertzBecomesTheBandwidthOfThatWi
         // Stored as the bandwidth; the width in hertz is gone.
         EXPECT_EQ(iniText().find("FormantBandwidth"), std::string::npos) << iniText();
         EXPECT_NE(iniText().find("Bandwidth=" + std::to_string(c.bandwidth) + "\n"), std::string::npos) << iniText();
+    }
+}
+
+// Earlier files counted the skirt two steps above the synthesizer; the same
+// sound is the old value less two, and the dialog stores it under the new key.
+TEST_F(ConfigDialogTest, AnEarlierSkirtPlaysTheSameSound)
+{
+    struct Case {
+        int stored;   // -1: no such key
+        int voiceSkirt;
+        int skirt;
+    };
+    for (const Case c : {Case{2, -1, 0}, Case{5, -1, 3}, Case{7, -1, 5}, Case{0, -1, 0}, Case{1, -1, 0},
+                         Case{4, 6, 6}, Case{-1, -1, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.stored << " " << c.voiceSkirt);
+        DeleteIniKey("audio", "Skirt");
+        DeleteIniKey("audio", "VoiceSkirt");
+        if (c.stored >= 0)
+            WriteIniInteger("audio", "Skirt", c.stored);
+        if (c.voiceSkirt >= 0)
+            WriteIniInteger("audio", "VoiceSkirt", c.voiceSkirt);
+        EXPECT_EQ(Globals().Skirt, c.skirt);
+        dialog->show();
+        EXPECT_EQ(spin("Skirt")->value(), c.skirt);
+        click("btnApply");
+        dialog->hide();
+        EXPECT_EQ(iniText().find("\nSkirt="), std::string::npos) << iniText();
+        EXPECT_NE(iniText().find("VoiceSkirt=" + std::to_string(c.skirt) + "\n"), std::string::npos) << iniText();
     }
 }
 

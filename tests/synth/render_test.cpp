@@ -480,9 +480,9 @@ double GroupWidthHz(const std::vector<double>& a, double f0)
 TEST(Render, VoicedGroupWidthFollowsTheBandwidthAtAnyPitch)
 {
     // A window of T = 1 / (3.1 Hz x 2^(56 / 8)) = 2.52 ms in the Hann shape
-    // (skirt 2) makes a group 1.44 / T wide: 571 Hz.
+    // (skirt 0) makes a group 1.44 / T wide: 571 Hz.
     const double law = 1.44 * 3.1 * std::exp2(56 / 8.0);
-    EXPECT_NEAR(VoicedGroupWidthHz(56, 2), law, law * 0.01);
+    EXPECT_NEAR(VoicedGroupWidthHz(56, 0), law, law * 0.01);
     std::vector<double> widths;
     for (double pitchHz : {100.0, 150.0}) {
         const int pitch = HzToValue(pitchHz);
@@ -490,7 +490,7 @@ TEST(Render, VoicedGroupWidthFollowsTheBandwidthAtAnyPitch)
         const int freq = HzToValue(f0 * 16);   // the formant on a harmonic
         RenderOptions o;
         o.bandwidth = 56;
-        o.skirt = 2;
+        o.skirt = 0;
         const auto x = RenderFSeqSound(SteadyFSeq(pitch, [&](TFSeq& f, int fr) {
                                       FSeqSetVFreq(f, fr, 3, freq);
                                       FSeqSetVLevel(f, fr, 3, 0);
@@ -502,8 +502,8 @@ TEST(Render, VoicedGroupWidthFollowsTheBandwidthAtAnyPitch)
     EXPECT_NEAR(widths[0] / widths[1], 1.0, 0.1);
 
     // A wider bandwidth makes the group wider, a larger skirt too.
-    EXPECT_GT(VoicedGroupWidthHz(64, 2), 1.9 * VoicedGroupWidthHz(56, 2));
-    EXPECT_GT(VoicedGroupWidthHz(56, 4), VoicedGroupWidthHz(56, 2));
+    EXPECT_GT(VoicedGroupWidthHz(64, 0), 1.9 * VoicedGroupWidthHz(56, 0));
+    EXPECT_GT(VoicedGroupWidthHz(56, 2), VoicedGroupWidthHz(56, 0));
 }
 
 // A voiced group falls across its width as a voice's harmonics fall around a
