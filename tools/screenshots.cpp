@@ -4,14 +4,17 @@
 // spectrogram behind the curves (whole and zoomed), the manual's window, the
 // configuration dialog, the about window, the keyboard and monitor
 // windows, the tracker, the Part Parameters panel and the three pages of
-// the import dialog.
-// Usage: vocalith-screenshots OUTPUT_FOLDER   (run under Xvfb: tools/screenshots.sh)
+// the import dialog. Given a recording and the FSeq imported from it, also
+// the main window with that voice: its curves over its own spectrogram.
+// Usage: vocalith-screenshots OUTPUT_FOLDER [VOICE.syx VOICE.wav]
+//        (run under Xvfb: tools/screenshots.sh)
 
 #include "app/import_controller.h"
 #include "app/main_window.h"
 #include "app/splash_window.h"
 #include "app/startup.h"
 #include "app/tracker_controller.h"
+#include "app/document_controller.h"
 #include "editor/curve_select_panel.h"
 #include "editor/curve_view.h"
 #include "import/import_dialog.h"
@@ -27,6 +30,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDockWidget>
+#include <QImage>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
@@ -84,9 +88,13 @@ void FillVowels(TFSeq& fseq)
     }
 }
 
-bool Save(QWidget* w, const fs::path& file)
+// A picture kept in the source tree (the README's) goes in 256 colours.
+bool Save(QWidget* w, const fs::path& file, bool keptInTree = false)
 {
-    const bool ok = w->grab().save(QString::fromStdString(file.string()));
+    QImage image = w->grab().toImage();
+    if (keptInTree)
+        image = image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+    const bool ok = image.save(QString::fromStdString(file.string()), "PNG", 0);
     std::printf("%s %s\n", ok ? "wrote" : "FAILED", file.c_str());
     return ok;
 }
@@ -95,11 +103,13 @@ bool Save(QWidget* w, const fs::path& file)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: vocalith-screenshots OUTPUT_FOLDER\n");
+    if (argc != 2 && argc != 4) {
+        std::fprintf(stderr, "usage: vocalith-screenshots OUTPUT_FOLDER [VOICE.syx VOICE.wav]\n");
         return 2;
     }
     const fs::path out = fs::absolute(argv[1]);
+    const fs::path voiceSyx = argc == 4 ? fs::absolute(argv[2]) : fs::path();
+    const fs::path voiceWav = argc == 4 ? fs::absolute(argv[3]) : fs::path();
     fs::create_directories(out);
 
     QApplication qapp(argc, argv);
@@ -168,6 +178,27 @@ int main(int argc, char** argv)
         qapp.processEvents();
         ok &= Save(&main, out / "main_source_zoomed.png");
         main.findChild<QAction*>("ViewZoomAll")->trigger();
+
+        // A recorded voice as a user imports it: the FSeq made from it, its
+        // pitch and voiced formant frequencies checked, over its spectrogram.
+        if (!voiceSyx.empty()) {
+            main.documents().doImport(voiceSyx.string());
+            main.source().attach(voiceWav.string());
+            main.state().curves.reset();
+            for (int c : {0, 1, 2, 3, 32})
+                main.state().curves.set(static_cast<std::size_t>(c));
+            main.curvePanel()->syncFromCurves();
+            main.state().SelStart = main.state().SelEnd = 0;
+            // Without the ramp the picture keeps to 256 colours without banding.
+            main.findChild<QAction*>("ViewHighQualityDisplay")->setChecked(false);
+            WriteIniBool("UI", "HighQualityDisplay", false);
+            main.SetControls();
+            main.DrawFSeq();
+            qapp.processEvents();
+            ok &= Save(&main, out / "main_voice.png", true);
+            main.findChild<QAction*>("ViewHighQualityDisplay")->setChecked(true);
+            WriteIniBool("UI", "HighQualityDisplay", true);
+        }
         main.findChild<QAction*>("ViewSourceSpectrogram")->trigger();
         main.state().doc = demo;
         main.DrawFSeq();
