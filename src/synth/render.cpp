@@ -17,6 +17,8 @@ constexpr double kPi = std::numbers::pi;
 // The synthesizer doubles a level onto its 0.376 dB attenuation register, so
 // a level step is 20 log10(2) / 8 = 0.7526 dB exactly.
 constexpr double kExactLevelStepDb = 0.75257498915995302;
+// The same step as a factor's natural logarithm: ln(10) / 20 x kExactLevelStepDb = ln(2) / 8.
+constexpr double kNepersPerStep = 0.086643397569993164;
 // The synthesizer glides level changes with a one-pole of about this time constant.
 constexpr double kLevelGlideSeconds = 0.0016;
 // Grains of one operator sounding at once: a window lasts at most two pitch
@@ -52,15 +54,20 @@ struct Grain {
 struct VoicedOp {
     std::array<Grain, kMaxGrains> grains{};
     int active = 0;
-    double amp = 0.0;
+    double attenuation = kMaxLevel;   // the gliding level, in level steps
 };
 
 struct NoiseOp {
     std::uint32_t rng = 1;
     double x1 = 0, x2 = 0, y1 = 0, y2 = 0;   // first band-pass
     double z1 = 0, z2 = 0;                   // second, fed by the first
-    double amp = 0.0;
+    double attenuation = kMaxLevel;
 };
+
+// The gliding level is computed exactly every this many samples and drawn
+// straight between in decibels: the one-pole's 1.6 ms are 77 samples at
+// 48 kHz, and the chord of a 30 dB jump's first block is 0.04 dB off.
+constexpr int kGlideBlock = 8;
 
 std::uint32_t SeedFor(std::uint32_t seed, int op)
 {
@@ -169,7 +176,7 @@ public:
           power_(SkirtPower(o.skirt)),
           window_(WindowTable(power_)),
           grainSamples_(GrainSeconds(o.bandwidth) * fs_),
-          glide_(1.0 - std::exp(-1.0 / (kLevelGlideSeconds * fs_))),
+          keep_(std::exp(-1.0 / (kLevelGlideSeconds * fs_))),
           noiseBw_(std::max(1.0, o.unvoicedBandwidthHz)),
           pitchFactor_(pitchFactor),
           fixedPitch_(fixedPitch),
@@ -178,6 +185,8 @@ public:
         for (int op = 0; op < kOperators; ++op)
             noise_[op].rng = SeedFor(o.seed, op);
         noiseScale_ = grain::NoiseScale(noiseBw_, fs_);
+        for (int i = 0; i <= kGlideBlock; ++i)
+            keepAfter_[i] = std::pow(keep_, i);
         starts_.reserve(4096);
     }
 
@@ -240,11 +249,10 @@ private:
     void renderVoiced(const Segment& seg, int op, float* out)
     {
         VoicedOp& v = voiced_[op];
-        const double target = LevelAmplitude(FrameValue(seg.frame, OpCurve(CurveKind::VLevel, op)), true);
+        const int target = FrameValue(seg.frame, OpCurve(CurveKind::VLevel, op));
         // A new frequency takes effect at the operator's next grain.
         const double hz = OperatorHz(FrameValue(seg.frame, OpCurve(CurveKind::VFreq, op)));
-        if (target == 0.0 && v.amp < 1e-7) {
-            v.amp = 0.0;
+        if (!glide(v.attenuation, target, kVoicedSilentLevel, seg.length)) {
             v.active = 0;
             return;
         }
@@ -293,37 +301,91 @@ private:
             k = end;
         }
         const double gain = opt_.gain;
-        for (int k = 0; k < seg.length; ++k) {
-            v.amp += (target - v.amp) * glide_;
-            out[k] += static_cast<float>(gain * v.amp * sum_[k]);
+        for (int k = 0; k < seg.length; ++k)
+            out[k] += static_cast<float>(gain * amp_[k] * sum_[k]);
+    }
+
+    // The level glides in decibels: the synthesizer's attenuation register
+    // moves through a one-pole, and the operator is silent while the register
+    // stands at or above the silent level. Fills amp_ with the segment's
+    // amplitudes, or returns false when the operator is silent throughout.
+    bool glide(double& attenuation, int target, int silent, std::int64_t length)
+    {
+        double at = attenuation;
+        if (at >= silent && target >= silent) {
+            attenuation = target + (at - target) * std::pow(keep_, static_cast<double>(length));
+            return false;
         }
+        // exp, not pow: it runs for every block of every sounding operator.
+        const auto amplitude = [&](double a) { return a >= silent ? 0.0 : std::exp(-kNepersPerStep * a); };
+        amp_.resize(length);
+        double a0 = amplitude(at);
+        for (std::int64_t k = 0; k < length; k += kGlideBlock) {
+            const int n = static_cast<int>(std::min<std::int64_t>(kGlideBlock, length - k));
+            double* a = amp_.data() + k;
+            if (at == target) {
+                std::fill(a, a + n, a0);
+                continue;
+            }
+            const double from = at;
+            const double left = (at - target) * keepAfter_[n];
+            at = target + left;
+            if (std::abs(left) < 1e-6) {
+                at = target;
+                a0 = amplitude(at);
+            }
+            if (at >= silent) {
+                // Below -89 dB already.
+                std::fill(a, a + n, 0.0);
+                a0 = 0.0;
+                continue;
+            }
+            // Straight in decibels between the exact points.
+            const double ratio = std::exp(-kNepersPerStep * (at - from) / n);
+            double x = a0 > 0.0 ? a0 : std::exp(-kNepersPerStep * from);
+            for (int i = 0; i < n; ++i)
+                a[i] = x *= ratio;
+            if (at != target)
+                a0 = x;
+        }
+        attenuation = at;
+        return true;
     }
 
     void renderNoise(const Segment& seg, int op, float* out)
     {
         NoiseOp& u = noise_[op];
-        const double target = LevelAmplitude(FrameValue(seg.frame, OpCurve(CurveKind::ULevel, op)), false);
-        if (target == 0.0 && u.amp < 1e-7) {
-            u.amp = 0.0;
+        const int target = FrameValue(seg.frame, OpCurve(CurveKind::ULevel, op));
+        if (!glide(u.attenuation, target, kUnvoicedSilentLevel, seg.length)) {
             u.x1 = u.x2 = u.y1 = u.y2 = u.z1 = u.z2 = 0.0;
             return;
         }
+        const double* amp = amp_.data();
         const double gain = opt_.gain * noiseScale_;
         const double hz = grain::NoiseCentreHz(OperatorHz(FrameValue(seg.frame, OpCurve(CurveKind::UFreq, op))), fs_);
         const auto [b0, a1, a2] = grain::NoiseStage(hz, noiseBw_, fs_);
+        // Locals, as the level's loads could otherwise alias the filter's state.
+        std::uint32_t rng = u.rng;
+        double x1 = u.x1, x2 = u.x2, y1 = u.y1, y2 = u.y2, z1 = u.z1, z2 = u.z2;
         for (int k = 0; k < seg.length; ++k) {
-            const double x = NextNoise(u.rng);
-            const double y = b0 * (x - u.x2) - a1 * u.y1 - a2 * u.y2;
-            const double z = b0 * (y - u.y2) - a1 * u.z1 - a2 * u.z2;
-            u.x2 = u.x1;
-            u.x1 = x;
-            u.y2 = u.y1;
-            u.y1 = y;
-            u.z2 = u.z1;
-            u.z1 = z;
-            u.amp += (target - u.amp) * glide_;
-            out[k] += static_cast<float>(gain * u.amp * z);
+            const double x = NextNoise(rng);
+            const double y = b0 * (x - x2) - a1 * y1 - a2 * y2;
+            const double z = b0 * (y - y2) - a1 * z1 - a2 * z2;
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+            z2 = z1;
+            z1 = z;
+            out[k] += static_cast<float>(gain * amp[k] * z);
         }
+        u.rng = rng;
+        u.x1 = x1;
+        u.x2 = x2;
+        u.y1 = y1;
+        u.y2 = y2;
+        u.z1 = z1;
+        u.z2 = z2;
     }
 
     const RenderOptions& opt_;
@@ -331,7 +393,8 @@ private:
     const double power_;
     const std::vector<float> window_;
     const double grainSamples_;
-    const double glide_;
+    const double keep_;   // what is left of a level's way after one sample
+    std::array<double, kGlideBlock + 1> keepAfter_{};
     const double noiseBw_;
     const double pitchFactor_;
     const bool fixedPitch_;
@@ -342,6 +405,7 @@ private:
     double lastInc_ = 0.0;
     std::vector<GrainStart> starts_;
     std::vector<double> sum_;   // one operator's grains over a segment
+    std::vector<double> amp_;   // one operator's gliding level over a segment
     std::array<VoicedOp, kOperators> voiced_{};
     std::array<NoiseOp, kOperators> noise_{};
 };

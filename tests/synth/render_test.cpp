@@ -412,24 +412,11 @@ TEST(Render, FrameValuesTakeEffectAtTheFrameEdge)
     const auto steady = render(0, HzToValue(700));
     const std::size_t edge = static_cast<std::size_t>(std::llround(edgeFrame * FrameSeconds(64) * kRate));
 
-    // The level: unchanged up to the edge, then gliding to 18 dB down through
-    // a one-pole of about 1.6 ms. Same grains, so the ratio is the level.
+    // The level: unchanged up to the edge (the glide is its own test below).
     const auto softer = render(24, HzToValue(700));
-    const double target = std::pow(10.0, -24 * 0.753 / 20);
-    auto ratioAt = [&](std::size_t i) {
-        // The sample nearby where the steady sound is strongest.
-        std::size_t best = i;
-        for (std::size_t j = i; j < i + 20; ++j)
-            if (std::abs(steady[j]) > std::abs(steady[best]))
-                best = j;
-        return double(softer[best]) / steady[best];
-    };
     for (std::size_t i = 0; i < edge; ++i)
         ASSERT_EQ(softer[i], steady[i]) << i;
-    const double early = ratioAt(edge + 24);   // 0.5 ms on
-    EXPECT_LT(early, 0.95);
-    EXPECT_GT(early, 0.5);
-    EXPECT_NEAR(ratioAt(edge + 480), target, 0.01);   // 10 ms on
+    EXPECT_NE(softer[edge + 100], steady[edge + 100]);
 
     // The frequency: grains that started before the edge sound on unchanged;
     // the first grain after the edge has the new one.
@@ -441,6 +428,111 @@ TEST(Render, FrameValuesTakeEffectAtTheFrameEdge)
     const double nextGrain = std::ceil(edge / period) * period;
     EXPECT_GT(differs, edge);
     EXPECT_NEAR(double(differs), nextGrain, 2.0);
+}
+
+// A level change glides through a one-pole of 1.6 ms in decibels, not in
+// linear amplitude, for voiced and unvoiced operators alike; the level step
+// is 20 log10(2) / 8 dB. Same grains and same noise, so the ratio of two
+// renderings sample by sample is the level.
+TEST(Render, LevelGlidesInDecibels)
+{
+    constexpr int edgeFrame = 100;
+    constexpr double tau = 0.0016 * kRate;
+    constexpr double stepDb = 0.75257498915995302;
+    struct Case {
+        bool voiced;
+        int from, to;
+    };
+    for (const Case c : {Case{true, 0, 40}, Case{true, 50, 10}, Case{false, 0, 40}, Case{false, 60, 20}}) {
+        SCOPED_TRACE(testing::Message() << (c.voiced ? "voiced " : "unvoiced ") << c.from << " to " << c.to);
+        auto render = [&](bool change) {
+            return RenderFSeqSound(SteadyFSeq(HzToValue(100), [&](TFSeq& f, int fr) {
+                const int level = change && fr >= edgeFrame ? c.to : c.from;
+                if (c.voiced) {
+                    FSeqSetVFreq(f, fr, 0, HzToValue(700));
+                    FSeqSetVLevel(f, fr, 0, level);
+                } else {
+                    FSeqSetUFreq(f, fr, 3, HzToValue(2000));
+                    FSeqSetULevel(f, fr, 3, level);
+                }
+            }));
+        };
+        const auto steady = render(false);
+        const auto changed = render(true);
+        const std::size_t edge = static_cast<std::size_t>(std::llround(edgeFrame * FrameSeconds(64) * kRate));
+        for (double ms : {0.3, 0.8, 1.6, 3.2, 8.0}) {
+            // The sample nearby where the steady sound is strongest.
+            const std::size_t at = edge + static_cast<std::size_t>(ms / 1000 * kRate);
+            std::size_t best = at;
+            for (std::size_t j = at; j < at + 20; ++j)
+                if (std::abs(steady[j]) > std::abs(steady[best]))
+                    best = j;
+            const double t = double(best - edge + 1);
+            const double db = -stepDb * (c.to - c.from) * (1.0 - std::exp(-t / tau));
+            EXPECT_NEAR(Db(double(changed[best]) / steady[best]), db, 0.1) << ms << " ms";
+        }
+    }
+}
+
+// The levels where an operator falls silent, and the values and settings
+// that play as others: the skirt's law, the bandwidth's top, the highest frequency.
+TEST(Render, OperatorLaws)
+{
+    struct Level {
+        bool voiced;
+        int level;
+        bool sounds;
+    };
+    for (const Level c : {Level{true, 118, true}, Level{true, 119, false}, Level{true, 126, false},
+                          Level{false, 125, true}, Level{false, 126, false}}) {
+        const auto x = RenderFSeqSound(SteadyFSeq(HzToValue(150), [&](TFSeq& f, int fr) {
+            FSeqSetVFreq(f, fr, 1, HzToValue(900));
+            FSeqSetUFreq(f, fr, 1, HzToValue(3000));
+            if (c.voiced)
+                FSeqSetVLevel(f, fr, 1, c.level);
+            else
+                FSeqSetULevel(f, fr, 1, c.level);
+        }));
+        EXPECT_EQ(std::any_of(x.begin(), x.end(), [](float s) { return s != 0.0f; }), c.sounds)
+            << (c.voiced ? "voiced " : "unvoiced ") << c.level;
+        EXPECT_EQ(LevelAmplitude(c.level, c.voiced) > 0.0, c.sounds);
+    }
+    EXPECT_NEAR(Db(LevelAmplitude(8, true)), -20 * std::log10(2.0), 1e-9);
+
+    // p = 2 x sqrt(2)^skirt; what an earlier count called skirt s + 2.
+    for (int skirt = 0; skirt <= 7; ++skirt) {
+        EXPECT_NEAR(SkirtPower(skirt), 2.0 * std::pow(std::sqrt(2.0), skirt), 1e-12) << skirt;
+        EXPECT_NEAR(SkirtPower(skirt), std::exp2((skirt + 2) / 2.0), 1e-12) << skirt;
+    }
+
+    // The synthesizer plays bandwidths above 99 as 99.
+    EXPECT_EQ(GrainSeconds(120), GrainSeconds(99));
+    EXPECT_GT(GrainSeconds(98), GrainSeconds(99));
+    const TFSeq one = SteadyFSeq(HzToValue(120), [&](TFSeq& f, int fr) {
+        FSeqSetVFreq(f, fr, 2, HzToValue(1500));
+        FSeqSetVLevel(f, fr, 2, 0);
+    });
+    RenderOptions wide, widest;
+    wide.bandwidth = 99;
+    widest.bandwidth = 127;
+    EXPECT_EQ(RenderFSeqSound(one, wide), RenderFSeqSound(one, widest));
+
+    // The pitch, raised two octaves by the key from the top value, stops at
+    // the synthesizer's highest frequency instead of running on to 96 kHz.
+    TFSeq top = SteadyFSeq(16383, [&](TFSeq& f, int fr) {
+        FSeqSetVFreq(f, fr, 0, 16383);
+        FSeqSetVLevel(f, fr, 0, 0);
+    });
+    FSeqSetHeader(top, HeaderField::EndPoint, 60);
+    FSeqSetHeader(top, HeaderField::NoteAssign, 60);
+    FSeqSetHeader(top, HeaderField::Tune, 63);
+    RenderOptions fast;
+    fast.sampleRate = 192000;
+    fast.key = 84;
+    const auto x = RenderFSeqSound(top, fast);
+    const double period = 192000.0 / kHighestOperatorHz;   // 8.006 samples
+    const double heard = test::PeriodSamples(x, 10000, 40000, 6, 12);
+    EXPECT_NEAR(heard, period, 0.05);
 }
 
 // The level of the strongest bin within a few hertz of each harmonic.
