@@ -9,7 +9,7 @@ mode=${1:-run}
 build=${VOCALITH_BUILD_DIR:-$here/build}
 
 packages=(
-  cmake g++ make pkg-config
+  cmake g++ make ninja-build pkg-config
   qt6-base-dev libgl-dev librtmidi-dev libjack-jackd2-dev libasound2-dev libsimpleini-dev
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev libsndfile1-dev librtaudio-dev
   libespeak-ng-dev
@@ -22,9 +22,14 @@ packages=(
 if [ "$mode" = test ]; then
   packages+=(clang libclang-rt-14-dev llvm-14 ccache)
 fi
+# One question to dpkg for all of them: the quick loop starts at once.
+declare -A installed=()
+while read -r status package; do
+  [ "$status" = ii ] && installed[$package]=1
+done < <(dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
@@ -37,7 +42,17 @@ fi
 # The benchmarks are built for the test run only.
 bench=OFF
 [ "$mode" = test ] && bench=ON
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVOCALITH_BENCH=$bench >/dev/null
+# Ninja for a new build folder: a build with nothing to do returns at once.
+# A folder keeps the generator it was made with (remove it to change).
+generator=()
+if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null; then
+  generator=(-G Ninja)
+fi
+# The quick loop leaves a configured folder as it is (the build configures
+# again by itself when a CMakeLists.txt changed).
+if [ "$mode" != quick ] || [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$here" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DVOCALITH_BENCH=$bench >/dev/null
+fi
 
 case "$mode" in
   quick)
