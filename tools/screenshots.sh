@@ -18,7 +18,12 @@ build=${VOCALITH_BUILD_DIR:-$here/build}
 readme=0
 if [ "${1:-}" = --readme ]; then readme=1; shift; fi
 out=${1:-$build/screenshots}
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+# Ninja for a new build folder, as the bootstrap makes it.
+generator=()
+if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null; then
+  generator=(-G Ninja)
+fi
+cmake -S "$here" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j"$(nproc)" --target vocalith-screenshots vocalith-convert copy_data
 
 voice=()
