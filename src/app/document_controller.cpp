@@ -149,6 +149,7 @@ void DocumentController::FileNew()
         return;
     storeReplaceUndo("New");
     state_.source = {};
+    state_.voice.reset();
     LoadFSeq(TemplatePath().string());
     FSeqSetHeader(state_.doc, HeaderField::FrameFormat, 3);
     state_.doc.FileName.clear();
@@ -242,7 +243,7 @@ void DocumentController::saveAs(const std::string& file)
     }
     case SaveKind::Wave: {
         const TGlobals& g = Globals();
-        FSeqSaveWav(state_.doc, target, PreviewOptions(),
+        FSeqSaveWav(state_.doc, target, PreviewOptions(state_.voice),
                     g.NormaliseWav ? std::optional<double>(ClampSetting(kWavPeakDb, g.WavPeakDb)) : std::nullopt);
         break;
     }
@@ -253,12 +254,19 @@ void DocumentController::saveAs(const std::string& file)
     refreshCaption();
 }
 
+void DocumentController::clearVoice()
+{
+    state_.voice.reset();
+    if (!state_.doc.FileName.empty())
+        WriteSourceSidecar(state_.doc.FileName, state_.source, state_.voice);
+}
+
 // The dump is saved by now; a link that cannot be kept beside it is told
 // as such and loses nothing else.
 void DocumentController::saveSourceLink(const std::string& dump)
 {
     try {
-        WriteSourceSidecar(dump, state_.source);
+        WriteSourceSidecar(dump, state_.source, state_.voice);
     } catch (const Error& e) {
         throw Error("The FSeq is saved, but the link to its source sound is not. " + std::string(e.what()));
     }

@@ -72,6 +72,10 @@ public:
     void saveAs(const std::string& file);
     // Opens a file by its extension through the import controller.
     void doImport(const std::string& file);
+    // The document plays with the preview's bandwidth and skirt again; a saved
+    // document's sidecar forgets its voice at once, as attaching a sound is
+    // kept at once.
+    void clearVoice();
 
     // Unsaved changes: the document differs from what was last loaded or saved.
     bool isDocumentModified() const;

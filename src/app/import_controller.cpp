@@ -74,14 +74,16 @@ void ImportController::importSysex(const std::string& file)
     }
     // A damaged link beside the dump costs the link, not the dump.
     SourceLink source;
+    std::optional<VoiceShape> voice;
     try {
         if (auto link = ReadSourceSidecar(file))
             source = std::move(*link);
+        voice = ReadVoiceSidecar(file);
     } catch (const Error& e) {
         if (window_.showStatus)
             window_.showStatus(e.what());
     }
-    commit(std::move(scratch), file, true, {}, std::move(source));
+    commit(std::move(scratch), file, true, {}, std::move(source), voice);
 }
 
 namespace {
@@ -223,7 +225,7 @@ bool ImportController::analyse(const std::string& file, const ImportSettings& se
 // one and never writes a dump over the imported file; a loaded dump keeps
 // its file and its header.
 void ImportController::commit(TFSeq scratch, const std::string& file, bool bulkDump, const std::string& undoName,
-                              SourceLink source)
+                              SourceLink source, std::optional<VoiceShape> voice)
 {
     if (window_.storeOpenUndo)
         window_.storeOpenUndo(undoName.empty() ? "Open " + std::filesystem::path(file).filename().string() : undoName);
@@ -232,6 +234,7 @@ void ImportController::commit(TFSeq scratch, const std::string& file, bool bulkD
     state_.doc = std::move(scratch);
     state_.doc.FileName = bulkDump ? file : std::string();
     state_.source = std::move(source);
+    state_.voice = voice;
     // A spoken clip's file is gone after the import: no recent entry.
     if (window_.addRecent && undoName.empty())
         window_.addRecent(file);

@@ -70,9 +70,10 @@ private:
     bool analyse(const std::string& file, const ImportSettings& settings, TFSeq& result);
     // The document becomes the scratch record, then the final step.
     // undoName: the open's undo step, "Open " and the file name unless given.
-    // source: the sound the new document comes from, empty for none.
+    // source: the sound the new document comes from, empty for none; voice:
+    // the bandwidth and skirt to play it with, none for the preview's.
     void commit(TFSeq scratch, const std::string& file, bool bulkDump, const std::string& undoName = {},
-                SourceLink source = {});
+                SourceLink source = {}, std::optional<VoiceShape> voice = {});
 
     EditorState& state_;
     DocumentView& document_;

@@ -9,6 +9,7 @@
 #include "app/source_controller.h"
 #include "app/sysex_choice.h"
 #include "app/tracker_controller.h"
+#include "app/voice_status.h"
 #include "app/transfer_controller.h"
 #include "app/window_layout.h"
 
@@ -203,6 +204,7 @@ void TfrmMain::buildMidi()
         state_.doc = std::move(scratch);
         state_.doc.FileName.clear();
         state_.source = {};
+        state_.voice.reset();
         SetControls();
         DrawFSeq();
         documents_->refreshCaption();
@@ -253,6 +255,10 @@ void TfrmMain::buildDocuments()
     documents_->setPendingEdits([this] { return tracker_->settle(); });
     editing_->setSavedImage(&documents_->savedImage());
     documents_->setHintView(curveView_);
+    voiceStatus_->setClear([this] {
+        documents_->clearVoice();
+        DrawFSeq();
+    });
 }
 
 void TfrmMain::buildSource()
@@ -321,13 +327,19 @@ void TfrmMain::buildPlayback()
     }
 
     // With no MIDI output the keyboard window's keys play the preview at their pitch.
-    if (midi_ && midi_->keyboard())
+    if (midi_ && midi_->keyboard()) {
         midi_->keyboard()->setPreview([this](int note, bool pressed) {
             if (pressed)
                 playback_->playKey(note);
             else
                 playback_->releaseKey(note);
         });
+        // The voice it sends plays the FSeq as Play does.
+        midi_->keyboard()->setVoiceShape([this] {
+            const RenderOptions o = PreviewOptions(state_.voice);
+            return std::pair{o.bandwidth, o.skirt};
+        });
+    }
 }
 
 // Without a synthesizer the Scratch tool plays the program's own rendering.
@@ -394,6 +406,8 @@ void TfrmMain::DrawFSeq()
     }
     if (source_)
         source_->sync();
+    if (voiceStatus_)
+        voiceStatus_->showVoice(state_.voice);
     if (!curveView_)
         return;
     curveView_->setHighQualityDisplay(Globals().HighQualityDisplay);

@@ -25,6 +25,8 @@ class QString;
 
 namespace vocalith {
 
+class VoiceStatus;
+
 class CurveView;
 class TfrmHelp;
 class RulerView;
@@ -216,6 +218,7 @@ private:
     TfrmHelp* help_ = nullptr;
     QScrollBar* timeBar_ = nullptr;
     QLabel* statusPanels_[7] = {};
+    VoiceStatus* voiceStatus_ = nullptr;
     std::map<std::string, QDockWidget*> docks_;
 };
 

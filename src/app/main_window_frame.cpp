@@ -3,6 +3,7 @@
 // curve display with its rulers and scroll bar, and the status bar.
 
 #include "app/main_window.h"
+#include "app/voice_status.h"
 
 #include "app/editing_controller.h"
 #include "app/help_window.h"
@@ -285,6 +286,8 @@ void TfrmMain::buildStatusBar()
         bar->addWidget(panel, i == 6 ? 1 : 0);
         statusPanels_[i] = panel;
     }
+    voiceStatus_ = new VoiceStatus(bar);
+    bar->addPermanentWidget(voiceStatus_);
 }
 
 void TfrmMain::syncTimeBar()

@@ -41,11 +41,11 @@ constexpr const char* kAudioWentAway =
 
 }  // namespace
 
-RenderOptions PreviewOptions()
+RenderOptions PreviewOptions(const std::optional<VoiceShape>& voice)
 {
     RenderOptions o;
-    o.bandwidth = Globals().Bandwidth;
-    o.skirt = Globals().Skirt;
+    o.bandwidth = voice ? voice->bandwidth : Globals().Bandwidth;
+    o.skirt = voice ? voice->skirt : Globals().Skirt;
     return o;
 }
 
@@ -91,7 +91,7 @@ void PlaybackController::setSourceOnPlay(bool on)
     if (on) {
         playSource(sourceClip_ ? sourceClip_() : nullptr, state_.source, at, last);
     } else {
-        RenderOptions o = PreviewOptions();
+        RenderOptions o = PreviewOptions(state_.voice);
         o.firstFrame = at;
         o.lastFrame = last;
         o.fadeOutMs = kFadeOutMs;
@@ -101,7 +101,7 @@ void PlaybackController::setSourceOnPlay(bool on)
 
 void PlaybackController::play()
 {
-    RenderOptions o = PreviewOptions();
+    RenderOptions o = PreviewOptions(state_.voice);
     if (state_.SelStart != state_.SelEnd) {
         o.firstFrame = std::min(state_.SelStart, state_.SelEnd);
         o.lastFrame = std::max(state_.SelStart, state_.SelEnd);
@@ -169,7 +169,7 @@ int PlaybackController::cursorFrame() const
 
 void PlaybackController::playKey(int key)
 {
-    RenderOptions o = PreviewOptions();
+    RenderOptions o = PreviewOptions(state_.voice);
     o.key = std::clamp(key, 0, 127);
     o.loopPasses = LoopPasses(state_.doc, o);
     pendingScrub_ = -1;
@@ -202,7 +202,7 @@ void PlaybackController::scrub(int frame)
         scrubbing_ = true;
         return;
     }
-    RenderOptions o = PreviewOptions();
+    RenderOptions o = PreviewOptions(state_.voice);
     o.firstFrame = std::max(0, frame - kScrubReach);
     o.lastFrame = frame + kScrubReach;
     o.fadeOutMs = kFadeOutMs;

@@ -24,8 +24,9 @@ namespace vocalith {
 
 class CurveView;
 
-// The preview's render options as the settings have them.
-RenderOptions PreviewOptions();
+// The preview's render options: the document's voice where it has one, else
+// the bandwidth and skirt the settings have.
+RenderOptions PreviewOptions(const std::optional<VoiceShape>& voice = std::nullopt);
 
 class PlaybackController : public QObject {
     Q_OBJECT

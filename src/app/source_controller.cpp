@@ -67,7 +67,7 @@ void SourceController::attach(const std::string& file)
     state_.source = link;
     sync();
     if (!state_.doc.FileName.empty())
-        WriteSourceSidecar(state_.doc.FileName, state_.source);
+        WriteSourceSidecar(state_.doc.FileName, state_.source, state_.voice);
 }
 
 void SourceController::sync()

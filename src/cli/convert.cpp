@@ -14,6 +14,7 @@
 #include "model/open_file.h"
 #include "model/praat_readers.h"
 #include "model/smf_writer.h"
+#include "model/source_link.h"
 #include "model/sysex.h"
 #include "synth/wav_file.h"
 #include "settings/settings_store.h"
@@ -97,7 +98,8 @@ constexpr const char* kUsage =
     "                     notes (one at a time: the latest started sounds)\n"
     "\n"
     "Rendering options (.wav output; the synthesizer's voice settings are not in an\n"
-    "FSeq):\n"
+    "FSeq; a .syx INPUT plays with the voice kept beside it, NAME.syx.vocalith,\n"
+    "where its import chose one, unless these say otherwise):\n"
     "  --bandwidth N      voiced operators' bandwidth, 0..127 (default 40; the\n"
     "                     synthesizer plays values above 99 as 99)\n"
     "  --skirt N          voiced operators' skirt as the synthesizer counts it,\n"
@@ -141,9 +143,9 @@ struct Options {
     std::optional<double> start, length;
     std::optional<int> index;   // the N-th FSeq dump of a .syx, from 1
     bool force = false;
-    // Rendering to .wav.
-    int bandwidth = kDefaultBandwidth;
-    int skirt = kDefaultSkirt;
+    // Rendering to .wav; unset: the voice kept beside a .syx input, else the defaults.
+    std::optional<int> bandwidth;
+    std::optional<int> skirt;
     std::optional<double> normalisePeakDb = kDefaultNormalisePeakDb;
     bool AnySoundOption() const
     {
@@ -655,8 +657,17 @@ int Convert(const std::vector<std::string>& args, const fs::path& programDir, st
     case SaveKind::Wave: {
         RenderOptions render;
         render.sampleRate = o.sampleRate;
-        render.bandwidth = o.bandwidth;
-        render.skirt = o.skirt;
+        // A .syx keeps the voice its import chose beside it; the options win over it.
+        std::optional<VoiceShape> kept;
+        if (!o.speech && OpenKindFor(o.input) == OpenKind::Sysex) {
+            try {
+                kept = ReadVoiceSidecar(o.input);
+            } catch (const Error& e) {
+                err += "vocalith-convert: warning: " + OneLine(e.what()) + "; the default voice plays\n";
+            }
+        }
+        render.bandwidth = o.bandwidth.value_or(kept ? kept->bandwidth : kDefaultBandwidth);
+        render.skirt = o.skirt.value_or(kept ? kept->skirt : kDefaultSkirt);
         FSeqSaveWav(doc, o.output, render, o.normalisePeakDb);
         break;
     }

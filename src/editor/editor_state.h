@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstddef>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,9 @@ struct EditorState {
     // Like the file name it is where the document came from, not content:
     // edits and their undo leave it alone.
     SourceLink source;
+    // The voice an import chose to play the document with, kept beside the
+    // dump like the source; none: the preview's settings.
+    std::optional<VoiceShape> voice;
 
     // One snapshot of the whole document before a change. A new change
     // forgets what could be redone.

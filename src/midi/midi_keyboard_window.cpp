@@ -133,7 +133,15 @@ void TfrmMidiKeyboard::btnScratchClick()
                                   static_cast<std::uint16_t>(value));
 }
 
-void TfrmMidiKeyboard::btnRobotVoiceClick() { link_.sendLongAlways(RobotVoiceDump()); }
+void TfrmMidiKeyboard::btnRobotVoiceClick()
+{
+    if (!voiceShape_) {
+        link_.sendLongAlways(RobotVoiceDump());
+        return;
+    }
+    const auto [bandwidth, skirt] = voiceShape_();
+    link_.sendLongAlways(RobotVoiceDump(bandwidth, skirt));
+}
 
 // The performance only: the voice is the Robot Voice button's business.
 void TfrmMidiKeyboard::btnDefaultPerformanceClick() { link_.sendLongAlways(DefaultPerformanceDump()); }

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <functional>
+#include <utility>
 
 class QLabel;
 class QPushButton;
@@ -33,6 +34,10 @@ public:
     // they drive the synthesizer.
     using Preview = std::function<void(int note, bool pressed)>;
     void setPreview(Preview preview) { preview_ = std::move(preview); }
+    // The voiced operators' bandwidth and skirt "Robot Voice" sends: the
+    // document's voice or the preview's. Unset, the stored voice goes as it is.
+    using VoiceShapeSource = std::function<std::pair<int, int>()>;
+    void setVoiceShape(VoiceShapeSource source) { voiceShape_ = std::move(source); }
     void keyChange(int tag, bool pressed);
 
     void PerformanceChange();
@@ -52,6 +57,7 @@ private:
     QSpinBox* FlatSpinEditInteger3;   // channel
     OctaveLabels* octaveLabels_ = nullptr;
     Preview preview_;
+    VoiceShapeSource voiceShape_;
 };
 
 }  // namespace vocalith

@@ -17,6 +17,7 @@ namespace fs = std::filesystem;
 // A sidecar is a few lines; anything much longer is not one.
 constexpr std::size_t kMaxSidecarSize = 64 * 1024;
 constexpr const char* kSection = "[Source]";
+constexpr const char* kVoiceSection = "[Voice]";
 
 std::string NumberText(double v)
 {
@@ -32,6 +33,45 @@ std::string_view Trim(std::string_view s)
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
         s.remove_suffix(1);
     return s;
+}
+
+// Calls line(lineNumber, key, value) for every key=value line of the section
+// named `section` (with "[Source]", also for lines before any section).
+// Returns whether the section is there at all.
+template <class F>
+bool ForEachKey(std::string_view text, std::string_view section, const std::string& name, std::string_view what,
+                F&& line)
+{
+    bool inside = section == kSection;
+    bool found = false;
+    int lineNumber = 0;
+    while (!text.empty()) {
+        ++lineNumber;
+        const std::size_t end = text.find('\n');
+        std::string_view l = Trim(text.substr(0, end));
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (l.empty() || l.front() == ';' || l.front() == '#')
+            continue;
+        if (l.front() == '[') {
+            inside = l == section;
+            found = found || inside;
+            continue;
+        }
+        if (!inside)
+            continue;
+        const std::size_t eq = l.find('=');
+        if (eq == std::string_view::npos)
+            throw Error("The " + std::string(what) + " " + Quoted(name) + " is damaged: line " +
+                        std::to_string(lineNumber) + " has no \"=\".");
+        line(lineNumber, Trim(l.substr(0, eq)), Trim(l.substr(eq + 1)));
+    }
+    return found;
+}
+
+std::string SidecarText(const std::filesystem::path& sidecar)
+{
+    const Bytes bytes = ReadFileBytes(sidecar, kMaxSidecarSize);
+    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 }  // namespace
@@ -73,23 +113,11 @@ std::string SourceLinkText(const SourceLink& link)
 SourceLink ParseSourceLink(std::string_view text, const std::string& name)
 {
     SourceLink link;
-    int lineNumber = 0;
-    auto fail = [&](const std::string& what) -> Error {
-        return Error("The source link " + Quoted(name) + " is damaged: line " + std::to_string(lineNumber) + " " + what);
-    };
-    while (!text.empty()) {
-        ++lineNumber;
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        line = Trim(line);
-        if (line.empty() || line.front() == ';' || line.front() == '#' || line.front() == '[')
-            continue;
-        const std::size_t eq = line.find('=');
-        if (eq == std::string_view::npos)
-            throw fail("has no \"=\".");
-        const std::string_view key = Trim(line.substr(0, eq));
-        const std::string_view value = Trim(line.substr(eq + 1));
+    ForEachKey(text, kSection, name, "source link", [&](int lineNumber, std::string_view key, std::string_view value) {
+        auto fail = [&](const std::string& what) -> Error {
+            return Error("The source link " + Quoted(name) + " is damaged: line " + std::to_string(lineNumber) + " " +
+                         what);
+        };
         auto number = [&](double& out) {
             const auto r = std::from_chars(value.data(), value.data() + value.size(), out);
             if (r.ec != std::errc() || r.ptr != value.data() + value.size() || !std::isfinite(out) || out < 0)
@@ -110,10 +138,43 @@ SourceLink ParseSourceLink(std::string_view text, const std::string& name)
                 throw fail("names no timing (fit or spread).");
             link.fitted = value == "fit";
         }
-    }
+    });
     if (link.file.empty())
         throw Error("The source link " + Quoted(name) + " names no sound.");
     return link;
+}
+
+std::string VoiceShapeText(const VoiceShape& voice)
+{
+    return std::string(kVoiceSection) + "\nbandwidth=" + std::to_string(voice.bandwidth) +
+           "\nskirt=" + std::to_string(voice.skirt) + "\n";
+}
+
+std::optional<VoiceShape> ParseVoiceShape(std::string_view text, const std::string& name)
+{
+    VoiceShape voice;
+    bool bandwidth = false, skirt = false;
+    const bool found =
+        ForEachKey(text, kVoiceSection, name, "voice", [&](int lineNumber, std::string_view key, std::string_view value) {
+            auto read = [&](int& out, int top, const char* what) {
+                const auto r = std::from_chars(value.data(), value.data() + value.size(), out);
+                if (r.ec != std::errc() || r.ptr != value.data() + value.size() || out < 0 || out > top)
+                    throw Error("The voice in " + Quoted(name) + " is damaged: line " + std::to_string(lineNumber) +
+                                " holds no " + what + " (0 to " + std::to_string(top) + ").");
+            };
+            if (key == "bandwidth") {
+                read(voice.bandwidth, kVoiceBandwidthMax, "bandwidth");
+                bandwidth = true;
+            } else if (key == "skirt") {
+                read(voice.skirt, kVoiceSkirtMax, "skirt");
+                skirt = true;
+            }
+        });
+    if (!found)
+        return std::nullopt;
+    if (!bandwidth || !skirt)
+        throw Error("The voice in " + Quoted(name) + " is damaged: it names no " + (bandwidth ? "skirt." : "bandwidth."));
+    return voice;
 }
 
 std::optional<SourceLink> ReadSourceSidecar(const fs::path& dump)
@@ -122,21 +183,38 @@ std::optional<SourceLink> ReadSourceSidecar(const fs::path& dump)
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(sidecar, ec)))
         return std::nullopt;
-    const Bytes bytes = ReadFileBytes(sidecar, kMaxSidecarSize);
-    return ParseSourceLink(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                           sidecar.string());
+    const std::string text = SidecarText(sidecar);
+    // A sidecar that keeps only a voice links no sound.
+    if (!ForEachKey(text, kSection, sidecar.string(), "source link", [](int, std::string_view, std::string_view) {}) &&
+        ParseVoiceShape(text, sidecar.string()))
+        return std::nullopt;
+    return ParseSourceLink(text, sidecar.string());
 }
 
-void WriteSourceSidecar(const fs::path& dump, const SourceLink& link)
+std::optional<VoiceShape> ReadVoiceSidecar(const fs::path& dump)
 {
     const fs::path sidecar = SourceSidecarPath(dump);
-    if (link.empty()) {
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(sidecar, ec)))
+        return std::nullopt;
+    return ParseVoiceShape(SidecarText(sidecar), sidecar.string());
+}
+
+void WriteSourceSidecar(const fs::path& dump, const SourceLink& link, const std::optional<VoiceShape>& voice)
+{
+    const fs::path sidecar = SourceSidecarPath(dump);
+    if (link.empty() && !voice) {
         std::error_code ec;
         if (fs::exists(fs::symlink_status(sidecar, ec)) && !fs::remove(sidecar, ec) && ec)
             throw Error("Cannot remove the old source link " + QuotedName(sidecar) + ": " + ec.message());
         return;
     }
-    const std::string text = SourceLinkText(link);
+    std::string text = link.empty() ? std::string() : SourceLinkText(link);
+    if (voice) {
+        if (!text.empty())
+            text += '\n';
+        text += VoiceShapeText(*voice);
+    }
     // A link in the sidecar's place is replaced, never written through: the
     // sidecar is ours, and a planted link must not point the write elsewhere.
     std::error_code ec;

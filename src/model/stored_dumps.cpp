@@ -3,6 +3,7 @@
 #include "model/fs1r_addresses.h"
 #include "model/sysex.h"
 
+#include <algorithm>
 #include <array>
 
 namespace vocalith {
@@ -61,6 +62,12 @@ constexpr std::size_t kOpCoarse = 0x03;
 constexpr std::size_t kOpEgLevels = 0x0D;         // four levels
 constexpr std::size_t kOpEgTimes = 0x11;          // four times
 constexpr std::size_t kOpLevel = 0x17;
+// The formant form's skirt shares a byte with the oscillator mode (bit 6) and
+// the FSeq track (bits 0..2): it takes bits 3..5. The next byte is the
+// form's width, the bandwidth.
+constexpr std::size_t kOpSkirt = 0x05;
+constexpr int kOpSkirtShift = 3;
+constexpr std::size_t kOpBandwidth = 0x06;
 // Unvoiced part, from the start of the unvoiced block.
 constexpr std::size_t kUnTranspose = 0x00;
 constexpr std::size_t kUnLevel = 0x0D;
@@ -170,6 +177,18 @@ const std::vector<std::uint8_t>& RobotVoiceDump()
 {
     static const std::vector<std::uint8_t> dump = BuildBulkDump(kVoiceBlock, 0x00, 0x00, RobotVoiceData());
     return dump;
+}
+
+std::vector<std::uint8_t> RobotVoiceDump(int bandwidth, int skirt)
+{
+    Data data = RobotVoiceData();
+    for (std::size_t op = 0; op < 8; ++op) {
+        const std::size_t voiced = kVoiceCommonSize + op * kOperatorSize;
+        data[voiced + kOpSkirt] = static_cast<std::uint8_t>((data[voiced + kOpSkirt] & ~(7 << kOpSkirtShift)) |
+                                                            ((std::clamp(skirt, 0, 7)) << kOpSkirtShift));
+        data[voiced + kOpBandwidth] = static_cast<std::uint8_t>(std::clamp(bandwidth, 0, 127));
+    }
+    return BuildBulkDump(kVoiceBlock, 0x00, 0x00, data);
 }
 
 const std::vector<std::uint8_t>& DefaultPerformanceDump()

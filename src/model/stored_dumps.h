@@ -24,6 +24,9 @@ inline constexpr std::string_view kDefaultPerformanceName = "FSeqTest    ";
 // "Robot Voice": a voice whose eight voiced and eight unvoiced operators all
 // follow the FSeq, sent to the voice edit buffer of part 1 (40 00 00). 619 bytes.
 const std::vector<std::uint8_t>& RobotVoiceDump();
+// The same voice with the voiced operators' bandwidth (0..127) and skirt
+// (0..7) of their formant form set; nothing else differs.
+std::vector<std::uint8_t> RobotVoiceDump(int bandwidth, int skirt);
 
 // "Default Performance": part 1 playing the FSeq at 100% speed, effects off,
 // sent to the performance edit buffer (10 00 00). 411 bytes.

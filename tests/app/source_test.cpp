@@ -105,7 +105,7 @@ TEST_F(SourceTest, MissingSoundIsSaidOnceAndTheLinkIsKept)
     TFSeq doc = Doc();
     FSeqSaveSysex(doc, dump);
     const SourceLink gone{(dir / "gone.wav").string(), 0.5, 2.0, 512, true};
-    WriteSourceSidecar(dump, gone);
+    WriteSourceSidecar(dump, gone, std::nullopt);
 
     main->documents().doImport(dump.string());
     EXPECT_EQ(main->state().source, gone);

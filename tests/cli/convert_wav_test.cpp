@@ -103,4 +103,44 @@ TEST(ConvertWav, PeakIsNormalisedUnlessAskedNotToAndTheVoiceSettingsAreTaken)
     }
 }
 
+// A .syx plays with the voice its import kept beside it, unless the options
+// say otherwise; a damaged one is warned about and the defaults play.
+TEST(ConvertWav, TheVoiceKeptBesideTheInputPlaysIt)
+{
+    test::TempDir dir;
+    TFSeq f = MakeTemplateFSeq();
+    FSeqSetHeader(f, HeaderField::FrameFormat, 0);
+    FSeqSetHeader(f, HeaderField::EndPoint, 60);
+    for (int fr = 0; fr < 128; ++fr) {
+        FSeqSetPitch(f, fr, 11000);
+        for (int op = 0; op < kOperators; ++op) {
+            FSeqSetVLevel(f, fr, op, op == 0 ? 0 : 127);
+            FSeqSetULevel(f, fr, op, 127);
+        }
+        FSeqSetVFreq(f, fr, 0, 12500);
+    }
+    const auto in = dir / "in.syx";
+    FSeqSaveSysex(f, in);
+    auto render = [&](const std::string& name, std::vector<std::string> options) {
+        std::vector<std::string> args{in.string(), (dir / name).string(), "--no-normalise-peak"};
+        args.insert(args.end(), options.begin(), options.end());
+        const auto r = RunConvert(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return std::pair{test::ReadText(dir / name), r.err};
+    };
+    const auto defaults = render("defaults.wav", {});
+    const auto asked = render("asked.wav", {"--bandwidth", "70", "--skirt", "5"});
+    ASSERT_NE(defaults.first, asked.first);
+
+    test::WriteText(dir / "in.syx.vocalith", "[Voice]\nbandwidth=70\nskirt=5\n");
+    EXPECT_EQ(render("kept.wav", {}), (std::pair{asked.first, std::string()}));
+    EXPECT_EQ(render("overruled.wav", {"--bandwidth", "40", "--skirt", "0"}).first, defaults.first);
+
+    test::WriteText(dir / "in.syx.vocalith", "[Voice]\nbandwidth=700\nskirt=5\n");
+    const auto damaged = render("damaged.wav", {});
+    EXPECT_EQ(damaged.first, defaults.first);
+    EXPECT_NE(damaged.second.find("vocalith-convert: warning: The voice in"), std::string::npos) << damaged.second;
+    EXPECT_NE(damaged.second.find("the default voice plays"), std::string::npos) << damaged.second;
+}
+
 }  // namespace

@@ -67,7 +67,7 @@ TEST(SourceLink, SidecarBesideTheDump)
     EXPECT_FALSE(ReadSourceSidecar(dump));
 
     const SourceLink link{(dir / "voice.wav").string(), 0.5, 1.5, 256, true};
-    WriteSourceSidecar(dump, link);
+    WriteSourceSidecar(dump, link, std::nullopt);
     EXPECT_EQ(ReadSourceSidecar(dump), link);
     EXPECT_EQ(test::ReadText(dump), bytes);
 
@@ -75,18 +75,71 @@ TEST(SourceLink, SidecarBesideTheDump)
     test::WriteText(victim, "keep");
     fs::remove(SourceSidecarPath(dump));
     fs::create_symlink(victim, SourceSidecarPath(dump));
-    WriteSourceSidecar(dump, link);
+    WriteSourceSidecar(dump, link, std::nullopt);
     EXPECT_EQ(test::ReadText(victim), "keep");
     EXPECT_FALSE(fs::is_symlink(SourceSidecarPath(dump)));
     EXPECT_EQ(ReadSourceSidecar(dump), link);
 
-    WriteSourceSidecar(dump, {});
+    WriteSourceSidecar(dump, {}, std::nullopt);
     EXPECT_FALSE(fs::exists(SourceSidecarPath(dump)));
     EXPECT_FALSE(ReadSourceSidecar(dump));
     EXPECT_EQ(test::ReadText(dump), bytes);
 
     test::WriteText(SourceSidecarPath(dump), "[Source]\nfile=/a.wav\nstart=x\n");
     EXPECT_THROW(ReadSourceSidecar(dump), Error);
+}
+
+// The voice to play a document with shares the sidecar: with a link, alone,
+// or not at all (a sidecar from before reads as it did).
+TEST(SourceLink, SidecarKeepsTheVoice)
+{
+    test::TempDir dir;
+    const fs::path dump = dir / "voice.syx";
+    test::WriteText(dump, "dump");
+    const SourceLink link{(dir / "voice.wav").string(), 0.5, 1.5, 256, true};
+    const VoiceShape voice{48, 1};
+
+    WriteSourceSidecar(dump, link, voice);
+    EXPECT_EQ(ReadSourceSidecar(dump), link);
+    EXPECT_EQ(ReadVoiceSidecar(dump), voice);
+    EXPECT_NE(test::ReadText(SourceSidecarPath(dump)).find("[Voice]\nbandwidth=48\nskirt=1\n"), std::string::npos);
+
+    WriteSourceSidecar(dump, {}, VoiceShape{99, 7});
+    EXPECT_FALSE(ReadSourceSidecar(dump));
+    EXPECT_EQ(ReadVoiceSidecar(dump), (VoiceShape{99, 7}));
+
+    WriteSourceSidecar(dump, link, std::nullopt);
+    EXPECT_EQ(ReadSourceSidecar(dump), link);
+    EXPECT_FALSE(ReadVoiceSidecar(dump));
+
+    // Written by an earlier version, and one from a later version with more to say.
+    test::WriteText(SourceSidecarPath(dump), "[Source]\nfile=/a.wav\nstart=1\n");
+    EXPECT_EQ(ReadSourceSidecar(dump)->file, "/a.wav");
+    EXPECT_FALSE(ReadVoiceSidecar(dump));
+    test::WriteText(SourceSidecarPath(dump), "[Source]\nfile=/a.wav\n\n[Voice]\nbandwidth=56\nskirt=2\nform=7\n[Later]\nfile=x\n");
+    EXPECT_EQ(ReadSourceSidecar(dump)->file, "/a.wav");
+    EXPECT_EQ(ReadVoiceSidecar(dump), (VoiceShape{56, 2}));
+
+    const struct {
+        const char* text;
+        const char* message;
+    } damaged[] = {
+        {"[Voice]\nbandwidth=128\nskirt=0\n", "line 2 holds no bandwidth (0 to 127)."},
+        {"[Voice]\nbandwidth=40\nskirt=8\n", "line 3 holds no skirt (0 to 7)."},
+        {"[Voice]\nbandwidth=4x\nskirt=1\n", "line 2 holds no bandwidth"},
+        {"[Voice]\nbandwidth=40\n", "names no skirt."},
+        {"[Voice]\nskirt=1\n", "names no bandwidth."},
+    };
+    for (const auto& c : damaged) {
+        test::WriteText(SourceSidecarPath(dump), c.text);
+        try {
+            ReadVoiceSidecar(dump);
+            ADD_FAILURE() << c.text;
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(test::ReadText(dump), "dump");
 }
 
 }  // namespace

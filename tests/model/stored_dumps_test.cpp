@@ -42,6 +42,28 @@ TEST(Fs1rStoredDumps, FramingNamesAndChecksums)
     }
 }
 
+// The voice sent with a document's bandwidth and skirt differs from the
+// stored one in those bytes of the eight voiced operators only.
+TEST(Fs1rStoredDumps, RobotVoiceCarriesTheBandwidthAndSkirt)
+{
+    const auto& stored = RobotVoiceDump();
+    for (const auto [bandwidth, skirt] : {std::pair{48, 1}, std::pair{99, 7}, std::pair{0, 0}}) {
+        const auto dump = RobotVoiceDump(bandwidth, skirt);
+        ASSERT_EQ(dump.size(), stored.size());
+        EXPECT_EQ(CheckedSum(dump), 0u);
+        for (std::size_t op = 0; op < 8; ++op) {
+            const std::size_t voiced = 9 + 112 + op * 62;
+            EXPECT_EQ((dump[voiced + 5] >> 3) & 7, skirt) << op;
+            EXPECT_EQ(dump[voiced + 5] & ~0x38, stored[voiced + 5] & ~0x38) << op;
+            EXPECT_EQ(dump[voiced + 6], bandwidth) << op;
+        }
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i + 2 < dump.size(); ++i)
+            differing += dump[i] != stored[i];
+        EXPECT_LE(differing, 16u);
+    }
+}
+
 TEST(Fs1rStoredDumps, PerformancePlaysTheFSeqOnPartOneWithEffectsOff)
 {
     const auto& dump = DefaultPerformanceDump();
