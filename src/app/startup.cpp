@@ -60,6 +60,8 @@ std::unique_ptr<Vocalith> StartVocalith(const PortFactory& ports)
     QObject::connect(main, &TfrmMain::configurationRequested, main, [main, config = app->config.get()] {
         config->exec();
         main->midi().showMidiOutputState();
+        // The status bar names the preview's voice, which the dialog may have changed.
+        main->DrawFSeq();
         if (!main->playback().playing())
             main->playback().output().prepare(Globals().AudioOut);
     });
