@@ -8,7 +8,9 @@
 # (k + 0.5) / FRAMES of both sounds. For each frame OUTPUT gets one line:
 #   k  f0Orig  f0Rend  F1Orig F2Orig F3Orig  F1Rend F2Rend F3Rend  mcd
 # pitch and formants in hertz ("--undefined--" where unvoiced or not found),
-# mcd the mel-cepstral distance of that frame in dB.
+# mcd the mel-cepstral distance of that frame in dB. A last line "bands" gives
+# each sound's long-term spectrum in the octave bands of 63 Hz to 8 kHz (power
+# in dB, the top band cut at 8 kHz): the original's eight, then the rendering's.
 
 form Fidelity
     sentence original
@@ -27,6 +29,14 @@ procedure analyse: .path$, .tag$
     .intensity = To Intensity: 75, 0, "no"
     selectObject: .resampled
     .formant = To Formant (burg): 0.005, 5, 5500, 0.025, 50
+    selectObject: .resampled
+    .ltas = To Ltas: 10
+    for .b to 8
+        .centre = 62.5 * 2 ^ (.b - 1)
+        .power = Get mean: .centre / sqrt (2), min (8000, .centre * sqrt (2)), "energy"
+        band'.tag$'[.b] = .power + 10 * log10 (min (8000, .centre * sqrt (2)) - .centre / sqrt (2))
+    endfor
+    removeObject: .ltas
     selectObject: .resampled
     .mel = To MelSpectrogram: 0.025, 0.01, 100, 100, 0
     .matrix = To Matrix: "yes"
@@ -123,3 +133,11 @@ for k from 0 to frames - 1
     line$ = line$ + tab$ + fixed$ (mcd, 3) + tab$ + fixed$ (dbO, 2) + tab$ + fixed$ (dbR, 2)
     appendFileLine: output$, line$
 endfor
+line$ = "bands"
+for b to 8
+    line$ = line$ + tab$ + fixed$ (bandO[b], 2)
+endfor
+for b to 8
+    line$ = line$ + tab$ + fixed$ (bandR[b], 2)
+endfor
+appendFileLine: output$, line$

@@ -70,6 +70,10 @@ constexpr const char* kUsage =
     "                     (69 = A4 = 440 Hz), e.g. --vocoder 69,76,81\n"
     "  --no-pitch         vocoder: pitch from the lowest key instead of the sound\n"
     "  --shift-oct N      vocoder: pitch shifted by N octaves, -8..8\n"
+    "  --method M         how the voiced operators are set: fit (to the voice's\n"
+    "                     harmonics, through the operators' spectra at --bandwidth\n"
+    "                     and --skirt; the default) or tracks (on the formant\n"
+    "                     tracks, each level read at its formant's peak)\n"
     "  --no-normalise     keep the levels as analysed\n"
     "  --keep-length      choose Speed Adjust so that the FSeq, played at 100 %,\n"
     "                     lasts as long as the clip (the default; a preset may\n"
@@ -138,6 +142,7 @@ struct Options {
     bool noPitch = false;
     std::optional<int> shiftOct;
     bool noNormalise = false;
+    std::optional<FormantMethod> method;
     int timeout = 0;   // seconds the analysis may take; 0: by the sound's length
     std::optional<bool> keepLength;
     std::optional<double> start, length;
@@ -149,7 +154,7 @@ struct Options {
     std::optional<double> normalisePeakDb = kDefaultNormalisePeakDb;
     bool AnySoundOption() const
     {
-        return preset || !sets.empty() || vocoderNotes || noPitch || shiftOct || noNormalise || keepLength ||
+        return preset || !sets.empty() || vocoderNotes || noPitch || shiftOct || noNormalise || method || keepLength ||
                start || length || timeout;
     }
 };
@@ -283,6 +288,14 @@ Options ParseOptions(const std::vector<std::string>& args)
             if (!n || *n < 1)
                 throw UsageError("--index takes a number from 1, not " + Quoted(v));
             o.index = *n;
+        } else if (a == "--method") {
+            const std::string& v = value();
+            if (v == "fit")
+                o.method = FormantMethod::Fit;
+            else if (v == "tracks")
+                o.method = FormantMethod::Tracks;
+            else
+                throw UsageError("--method takes fit or tracks, not " + Quoted(v));
         } else if (a == "--force") {
             o.force = true;
         } else if (a == "--bandwidth") {
@@ -372,6 +385,12 @@ ImportSettings SoundSettings(const Options& o)
         s.ShiftOct = o.shiftOct.value_or(0);
     }
     s.PostNormalise = !o.noNormalise;
+    if (o.method)
+        s.Method = *o.method;
+    // The fit shapes the FSeq for the voice it will be played with: the one
+    // the rendering options name.
+    s.VoiceBandwidth = o.bandwidth;
+    s.VoiceSkirt = o.skirt;
     if (o.keepLength)
         s.KeepLength = *o.keepLength;
     s.Start = o.start.value_or(0);

@@ -1,6 +1,7 @@
 #include "import/analysis_run.h"
 
 #include "import/clip.h"
+#include "import/voice_fit.h"
 #include "model/error.h"
 #include "model/file_io.h"
 #include "model/praat_readers.h"
@@ -484,6 +485,25 @@ void AnalysisRun::readResults(int index)
     // aspiration) and lose what lies below it, which the voiced operators carry.
     if (name == kPassFormants && s.VUVMethod == VuvMethod::Oderic)
         FSeqReadVoicingFile(scratch_, dir / "vuv.txt", 0, 0, s.SplitFreq);
+    if (name == kPassFormants && s.Method == FormantMethod::Fit)
+        fitVoice(dir);
+}
+
+void AnalysisRun::fitVoice(const fs::path& dir)
+{
+    // The fit reads the stretch cut for the analyzer; a kind of file the
+    // sound library cannot read keeps the levels the formant tracks gave.
+    const fs::path clipFile = dir / kClipName;
+    if (!fs::exists(clipFile))
+        return;
+    const ImportSettings& s = settings_;
+    VoiceFitOptions options;
+    options.bandwidth = s.VoiceBandwidth >= 0 ? s.VoiceBandwidth : Globals().Bandwidth;
+    options.skirt = s.VoiceSkirt >= 0 ? s.VoiceSkirt : Globals().Skirt;
+    options.topHz = s.VUVMethod == VuvMethod::Oderic ? s.SplitFreq : s.MaxFF * 1.2;
+    options.gain = s.PreAmp / 100.0;
+    FitVoicedOperators(scratch_, ReadClipSamples(clipFile, {}), FSeqFrameSeconds(scratch_, dir / "formant.txt"),
+                       options);
 }
 
 void AnalysisRun::finishRecord()

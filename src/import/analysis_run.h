@@ -126,6 +126,8 @@ private:
     // Reads the results of pass index into the scratch record; throws Error.
     void readResults(int index);
     void finishRecord();
+    // Fits the voiced operators to the clip's harmonics (the fit method).
+    void fitVoice(const std::filesystem::path& dir);
     // Ends the analyzer's whole process group: TERM, then KILL after a grace.
     void stopProcess();
     void readErrors();

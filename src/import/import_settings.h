@@ -22,6 +22,11 @@ enum class VuvMethod { None, Yamaha, Oderic };
 // Which analysis the sound takes (the dialog's page).
 enum class ImportRoad { FormantDetection, Vocoder };
 
+// How formant detection sets the voiced operators: on the formant tracks with
+// each level read at its formant's peak, or fitted to the voice's harmonics
+// through the operators' own spectra at the voice's bandwidth and skirt.
+enum class FormantMethod { Tracks, Fit };
+
 inline constexpr int kVocoderOperators = 8;
 
 struct ImportSettings {
@@ -47,6 +52,10 @@ struct ImportSettings {
     int HighPass = 3500;       // hertz, 0..10000: vocoder road's crossover to the unvoiced pass
     bool ExtractPitch = true;  // vocoder road: pitch from the sound, else the first key's note
     int ShiftOct = 0;          // vocoder road: octaves added to the pitch, -8..8
+    FormantMethod Method = FormantMethod::Fit;
+    // The voice the fit plays the FSeq with; -1 takes the preview's.
+    int VoiceBandwidth = -1;
+    int VoiceSkirt = -1;
 
     // Vocoder operators 1..8: frequency text in hertz as the keyboard writes
     // it ("440", "659.25511382574"; "0" for an operator without a key), and

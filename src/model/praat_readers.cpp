@@ -410,6 +410,19 @@ void FSeqReadFormantFile(TFSeq& fseq, const std::filesystem::path& file, bool se
     });
 }
 
+std::vector<double> FSeqFrameSeconds(const TFSeq& fseq, const std::filesystem::path& formantFile)
+{
+    const PraatText text(formantFile, "Formant");
+    const std::size_t n = text.FrameTotal();
+    const long double dx = text.Number(7);
+    const long double x1 = text.Number(8);
+    std::vector<double> seconds(static_cast<std::size_t>(FSeqFrameCount(fseq)));
+    Resample(fseq, n, [&](int b, std::size_t j) {
+        seconds[static_cast<std::size_t>(b)] = static_cast<double>(x1 + dx * static_cast<long double>(j));
+    });
+    return seconds;
+}
+
 void FSeqReadPitchFile(TFSeq& fseq, const std::filesystem::path& file)
 {
     const PraatText text(file, "Pitch");

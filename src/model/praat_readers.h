@@ -64,4 +64,9 @@ void FSeqReadAmplitudeFile(TFSeq& fseq, const std::filesystem::path& file, int o
 void FSeqReadVoicingFile(TFSeq& fseq, const std::filesystem::path& file, int voicedFactor, int unvoicedFactor,
                          double unvoicedBelowHz = std::numeric_limits<double>::infinity());
 
+// The time in seconds of the analysis frame each FSeq frame takes its values
+// from, read from the grid of a Formant result file (its frame step and the
+// time of its first frame) by the same mapping the readers above use.
+std::vector<double> FSeqFrameSeconds(const TFSeq& fseq, const std::filesystem::path& formantFile);
+
 }  // namespace vocalith
