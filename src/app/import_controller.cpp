@@ -216,6 +216,8 @@ bool ImportController::analyse(const std::string& file, const ImportSettings& se
         return false;
     }
     result = run_->result();
+    if (!run_->note().empty())
+        AppMessages().information(kImportTitle, run_->note());
     return true;
 }
 

@@ -469,7 +469,7 @@ SysexRead CliSysexChoice(const fs::path& file, std::optional<int> index, bool fo
 // The text spoken, refused when its clip is longer than the FSeq can play at
 // its own length, then imported as a recorded clip is. With a melody, the
 // melody's length is what must fit, and the FSeq is fitted to it at the end.
-void ReadSpeech(TFSeq& doc, const Options& o)
+void ReadSpeech(TFSeq& doc, const Options& o, std::string& err)
 {
     ImportSettings settings = SoundSettings(o);
     std::optional<Melody> melody = o.notes;
@@ -498,7 +498,10 @@ void ReadSpeech(TFSeq& doc, const Options& o)
     }
     const SpokenClipFile spoken(clip);
     try {
-        ImportFile(doc, spoken.file(), settings, o.timeout);
+        std::string note;
+        ImportFile(doc, spoken.file(), settings, o.timeout, &note);
+        if (!note.empty())
+            err += "vocalith-convert: the spoken text: " + note + "\n";
     } catch (const Error& e) {
         throw Error("the spoken text: " + OneLine(e.what()));
     }
@@ -511,7 +514,7 @@ void ReadSpeech(TFSeq& doc, const Options& o)
 void ReadInput(TFSeq& doc, const Options& o, std::string& err)
 {
     if (o.speech)
-        return ReadSpeech(doc, o);
+        return ReadSpeech(doc, o, err);
     const fs::path& input = o.input;
     CheckInput(input);
     const OpenKind kind = OpenKindFor(input);
@@ -533,7 +536,10 @@ void ReadInput(TFSeq& doc, const Options& o, std::string& err)
             if (!result)
                 throw Error(result.declined ? *read.declined : result.refusal);
         } else {
-            ImportFile(doc, input, settings, o.timeout);
+            std::string note;
+            ImportFile(doc, input, settings, o.timeout, &note);
+            if (!note.empty())
+                err += "vocalith-convert: " + QuotedName(input) + ": " + note + "\n";
         }
     } catch (const Error& e) {
         // Every message names the file, as the other roads' do.

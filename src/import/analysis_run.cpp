@@ -5,6 +5,7 @@
 #include "model/error.h"
 #include "model/file_io.h"
 #include "model/praat_readers.h"
+#include "model/synth_law.h"
 #include "model/transforms.h"
 #include "settings/settings_store.h"
 
@@ -224,7 +225,26 @@ void AnalysisRun::prepare(const fs::path& sound, const ImportSettings& settings,
     // length the record has now, the new frame count applies after it.
     scratch_ = document;
     FSeqClearFrames(scratch_, 0, FSeqFrameCount(scratch_) - 1);
-    FSeqSetHeader(scratch_, HeaderField::FrameFormat, std::clamp(settings.FrameCount, 0, 3));
+    // A clip shorter than the frames can play at their fastest (512 frames
+    // last at least 1.69 s) takes the largest frame count that holds it, so
+    // that it keeps its length.
+    int format = std::clamp(settings.FrameCount, 0, 3);
+    note_.clear();
+    if (settings.KeepLength && clipSeconds > 0) {
+        const double fastest = FramePeriodMs(127) / 1000.0;
+        const int asked = format;
+        while (format > 0 && clipSeconds < 128 * (format + 1) * fastest)
+            --format;
+        if (format != asked) {
+            char text[200];
+            std::snprintf(text, sizeof text,
+                          "The clip lasts %.2f s, shorter than %d frames can play (%.2f s): it was imported into %d "
+                          "frames, which keep its length.",
+                          clipSeconds, 128 * (asked + 1), 128 * (asked + 1) * fastest, 128 * (format + 1));
+            note_ = text;
+        }
+    }
+    FSeqSetHeader(scratch_, HeaderField::FrameFormat, format);
 
     // A name that is no text in the system's encoding would not survive the
     // way to the analyzer's argument list: a sound that goes to the analyzer
@@ -585,7 +605,7 @@ private:
 }  // namespace
 
 TFSeq AnalysisRun::RunBlocking(const fs::path& sound, const ImportSettings& settings, const TFSeq& document,
-                               int timeoutSeconds)
+                               int timeoutSeconds, std::string* note)
 {
     // The converter has no application object; the run needs one for its
     // event loop.
@@ -630,6 +650,8 @@ TFSeq AnalysisRun::RunBlocking(const fs::path& sound, const ImportSettings& sett
         throw Interrupted{caught};
     if (!ok)
         throw Error(message.toStdString());
+    if (note)
+        *note = run.note();
     return run.result();
 }
 

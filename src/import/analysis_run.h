@@ -89,13 +89,17 @@ public:
     // The analysed record after finished(true, ...): the document's copy with
     // cleared frames, the chosen frame count and every result read.
     const TFSeq& result() const { return scratch_; }
+    // What the run chose that the user did not ask for (a smaller frame count
+    // for a short clip), as one sentence; empty when nothing.
+    const std::string& note() const { return note_; }
 
     // The same without an event loop, for the converter: returns the
     // analysed copy of document or throws Error with the one message.
     // timeoutSeconds as for setTimeout. SIGINT, SIGTERM and SIGHUP end the
     // analyzer and remove its folder, then throw Interrupted.
+    // note, when given, receives note().
     static TFSeq RunBlocking(const std::filesystem::path& sound, const ImportSettings& settings,
-                             const TFSeq& document, int timeoutSeconds = 0);
+                             const TFSeq& document, int timeoutSeconds = 0, std::string* note = nullptr);
 
     // Thrown by RunBlocking when a signal ended the run.
     struct Interrupted {
@@ -136,6 +140,7 @@ private:
     TFSeq scratch_;
     std::filesystem::path sound_;
     double clipSeconds_ = 0;   // the analysed stretch; 0 until known
+    std::string note_;
     QByteArray analysedPath_;  // the sound's path as the analyzer gets it
     std::unique_ptr<QTemporaryDir> folder_;
     std::vector<Pass> passes_;

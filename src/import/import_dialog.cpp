@@ -1,5 +1,8 @@
 #include "import/import_dialog.h"
 
+#include "settings/settings_store.h"
+#include "synth/render.h"
+
 #include "import/add_preset_dialog.h"
 #include "import/clip.h"
 #include "import/help_hint.h"
@@ -331,6 +334,39 @@ QWidget* TfrmSFS::buildStandardPage()
     SetHelp(PostNormalise, "Maximise Volume of FSeq after importing");
     ag->addWidget(PostNormalise, 1, 0, 1, 3);
     groups->addWidget(amplitudes);
+
+    // The voice the FSeq will be played with: the fit shapes the operators'
+    // levels for its bandwidth and skirt.
+    auto* voice = Group("Voice", "grpVoice", page);
+    auto* vg = new QGridLayout(voice);
+    cmbMethod = new QComboBox(voice);
+    cmbMethod->setObjectName("cmbMethod");
+    cmbMethod->addItems({"Formant tracks", "Fit to the voice"});
+    cmbMethod->setCurrentIndex(ImportSettings{}.Method == FormantMethod::Fit ? 1 : 0);
+    SetHelp(cmbMethod, "Formant tracks: each voiced operator follows a formant and takes the loudness at its peak. "
+                       "Fit to the voice: the operators' levels (and two free operators, one for the lowest "
+                       "harmonics) are chosen so that the FSeq played with the voice below sounds nearest the clip");
+    AddRow(vg, 0, Caption("Voiced operators", voice), cmbMethod, "");
+    spVoiceBandwidth = new IntSpinEdit(voice);
+    spVoiceBandwidth->setObjectName("spVoiceBandwidth");
+    spVoiceBandwidth->setRange(kMinBandwidth, kMaxPlayedBandwidth);
+    spVoiceBandwidth->setValue(std::clamp(Globals().Bandwidth, kMinBandwidth, kMaxPlayedBandwidth));
+    SetHelp(spVoiceBandwidth, "The formant bandwidth of the voice that plays the FSeq (the preview's unless changed)");
+    AddRow(vg, 1, Caption("Voice bandwidth", voice), spVoiceBandwidth, "");
+    spVoiceSkirt = new IntSpinEdit(voice);
+    spVoiceSkirt->setObjectName("spVoiceSkirt");
+    spVoiceSkirt->setRange(kMinSkirt, kMaxSkirt);
+    spVoiceSkirt->setValue(std::clamp(Globals().Skirt, kMinSkirt, kMaxSkirt));
+    SetHelp(spVoiceSkirt, "The formant skirt of the voice that plays the FSeq (the preview's unless changed)");
+    AddRow(vg, 2, Caption("Voice skirt", voice), spVoiceSkirt, "");
+    auto followMethod = [this] {
+        const bool fit = cmbMethod->currentIndex() == 1;
+        spVoiceBandwidth->setEnabled(fit);
+        spVoiceSkirt->setEnabled(fit);
+    };
+    connect(cmbMethod, &QComboBox::currentIndexChanged, this, followMethod);
+    followMethod();
+    groups->addWidget(voice);
     layout->addLayout(groups);
 
     auto* intro = Caption(kIntroText, page);
@@ -535,6 +571,9 @@ ImportSettings TfrmSFS::settings() const
     s.VU = spVU->value();
     s.KeepLength = KeepLength->isChecked();
     s.PostNormalise = PostNormalise->isChecked();
+    s.Method = cmbMethod->currentIndex() == 1 ? FormantMethod::Fit : FormantMethod::Tracks;
+    s.VoiceBandwidth = spVoiceBandwidth->value();
+    s.VoiceSkirt = spVoiceSkirt->value();
     s.Start = spStart->value();
     s.Length = spLength->value();
     s.Road = rbVocoder->isChecked() ? ImportRoad::Vocoder : ImportRoad::FormantDetection;

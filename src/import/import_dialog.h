@@ -74,6 +74,9 @@ public:
     QComboBox* cmbFrameCount = nullptr;
     IntSpinEdit* spPreAmp = nullptr;
     QCheckBox* PostNormalise = nullptr;
+    QComboBox* cmbMethod = nullptr;
+    IntSpinEdit* spVoiceBandwidth = nullptr;
+    IntSpinEdit* spVoiceSkirt = nullptr;
     IntSpinEdit* spLPA = nullptr;
     IntSpinEdit* spLPF = nullptr;
     IntSpinEdit* MinFP = nullptr;

@@ -20,7 +20,8 @@ namespace vocalith {
 // they are. Unknown extensions do nothing. Throws Error with the user's text
 // when the file is refused, the record then being in an undefined state.
 // analysisTimeout: seconds a sound's analysis may take; 0 lets its length decide.
+// note, when given, receives what the analysis chose that was not asked for.
 OpenKind ImportFile(TFSeq& record, const std::filesystem::path& file, const ImportSettings& settings,
-                    int analysisTimeout = 0);
+                    int analysisTimeout = 0, std::string* note = nullptr);
 
 }  // namespace vocalith

@@ -1,6 +1,7 @@
 #include "import/voice_fit.h"
 
 #include "model/synth_law.h"
+#include "synth/operator_spectrum.h"
 #include "synth/render.h"
 
 #include <fftw3.h>
@@ -20,18 +21,14 @@ constexpr int kVoicedOps = 8;
 constexpr int kLowOp = 6;     // operator 7: the lowest harmonics
 constexpr int kFreeOp = 7;    // operator 8: where the others leave most out
 constexpr int kTrackOps = 6;  // operators 1..6 follow the formant tracks
-// A voiced operator is silent on the synthesizer from this level up.
-constexpr int kSilentVoicedLevel = 119;
-
-// The window's transform is tabulated this far out, in cycles per window
-// length, and this finely; beyond it a sin^p window's side lobes are far below
-// anything a level can show.
-constexpr double kShapeCycles = 24.0;
-constexpr int kShapeSteps = 32;
 
 // Harmonics more than this far below the frame's loudest weigh as if they
 // were this loud: below it lie the analysis's own leakage and noise.
 constexpr double kFloorDb = 50.0;
+
+// Operator 8 keeps this far from F1..F3 (operators 1..3).
+constexpr int kPeakOps = 3;
+constexpr double kKeepClearOctaves = 0.25;
 
 // Where operator 8 may go: candidates a sixth of an octave apart. Moving
 // costs this much per octave in the fit's error (relative, squared, summed
@@ -40,6 +37,13 @@ constexpr double kFloorDb = 50.0;
 constexpr double kFreeLowestHz = 150.0;
 constexpr int kFreeStepsPerOctave = 6;
 constexpr double kMovePerOctave = 1.5;
+// Golden-section steps that place operator 8 within its semitone: six narrow
+// a semitone to about a twentieth.
+constexpr int kRefineSteps = 6;
+
+// The clip's window in periods of the pitch: enough that each harmonic stands
+// clear of its neighbours' leakage, few enough to follow the voice.
+constexpr double kPeriodsPerWindow = 3.5;
 
 struct FftwFree {
     void operator()(void* p) const { fftwf_free(p); }
@@ -52,8 +56,8 @@ struct PlanFree {
     }
 };
 
-// The clip's harmonics at one time: a Hann window three and a half periods
-// long (20..50 ms) resolves them, and each is read at the peak within a third
+// The clip's harmonics at one time: a Hann window three and a half periods long
+// (20..50 ms) resolves them, and each is read at the peak within a third
 // of the pitch of where it should be.
 class HarmonicReader {
 public:
@@ -62,7 +66,7 @@ public:
     std::vector<double> read(double seconds, double f0, double topHz)
     {
         const int rate = clip_.rate;
-        const int length = std::clamp(static_cast<int>(std::lround(3.5 * rate / f0)), static_cast<int>(0.02 * rate),
+        const int length = std::clamp(static_cast<int>(std::lround(kPeriodsPerWindow * rate / f0)), static_cast<int>(0.02 * rate),
                                       static_cast<int>(0.05 * rate));
         int size = 256;
         while (size < 2 * length)
@@ -189,62 +193,6 @@ double LogError(const FrameTarget& t, const std::vector<std::vector<double>>& co
 
 }  // namespace
 
-// ---- the operator's group ---------------------------------------------------
-
-VoicedGroupModel::VoicedGroupModel(int bandwidth, int skirt)
-    : grainSeconds_(GrainSeconds(bandwidth)), power_(SkirtPower(skirt))
-{
-    // W(v) = integral over the window of sin^p(pi u) cos(2 pi v (u - 1/2)) du:
-    // the grain's carrier is in cosine phase at the window's centre, so the
-    // transform is real and its sign tells how overlapping groups add.
-    constexpr int points = 1024;
-    std::vector<double> w(points);
-    for (int i = 0; i < points; ++i)
-        w[static_cast<std::size_t>(i)] = std::pow(std::sin(kPi * (i + 0.5) / points), power_);
-    const int steps = static_cast<int>(kShapeCycles * kShapeSteps);
-    table_.resize(static_cast<std::size_t>(steps) + 2);
-    for (int s = 0; s <= steps + 1; ++s) {
-        const double v = static_cast<double>(s) / kShapeSteps;
-        double sum = 0;
-        for (int i = 0; i < points; ++i)
-            sum += w[static_cast<std::size_t>(i)] * std::cos(2 * kPi * v * ((i + 0.5) / points - 0.5));
-        table_[static_cast<std::size_t>(s)] = sum / points;
-    }
-}
-
-double VoicedGroupModel::shape(double cycles) const
-{
-    const double x = std::abs(cycles) * kShapeSteps;
-    const auto i = static_cast<std::size_t>(x);
-    if (i + 1 >= table_.size())
-        return 0.0;
-    const double f = x - static_cast<double>(i);
-    return table_[i] + (table_[i + 1] - table_[i]) * f;
-}
-
-double VoicedGroupModel::amplitude(double f0, double formantHz, double hz) const
-{
-    if (f0 <= 0 || formantHz <= 0)
-        return 0.0;
-    const double period = 1.0 / f0;
-    // The renderer's grain: the bandwidth's length, at most two periods.
-    const double T = std::min(grainSeconds_, 2.0 * period);
-    const double d = hz - formantHz;
-    // The window's slope in quadrature tilts the group by 1 - k (f - F) / F,
-    // with k eased where the group's main lobe reaches down to 0 Hz.
-    const double lobe = (0.5 * power_ + 1.0) / T;
-    const double k = std::min(1.0, formantHz / lobe);
-    return T / period * shape(d * T) * (1.0 - k * d / formantHz);
-}
-
-std::vector<double> VoicedGroupModel::harmonics(double f0, double formantHz, double maxHz) const
-{
-    std::vector<double> a;
-    for (int h = 1; h * f0 <= maxHz; ++h)
-        a.push_back(amplitude(f0, formantHz, h * f0));
-    return a;
-}
-
 // ---- non-negative least squares ---------------------------------------------
 
 std::vector<double> SolveNonNegative(const std::vector<double>& G, const std::vector<double>& c, int n)
@@ -349,7 +297,7 @@ VoiceFitReport FitVoicedOperators(TFSeq& fseq, const ClipSamples& clip, const st
     const int frames = std::min(FSeqFrameCount(fseq), static_cast<int>(frameSeconds.size()));
     if (clip.rate <= 0 || clip.mono.empty() || frames <= 0)
         return report;
-    const VoicedGroupModel model(options.bandwidth, options.skirt);
+    const VoicedOperatorModel model(options.bandwidth, options.skirt);
     const double topHz = std::min(options.topHz, 0.45 * clip.rate);
     HarmonicReader reader(clip);
 
@@ -360,7 +308,7 @@ VoiceFitReport FitVoicedOperators(TFSeq& fseq, const ClipSamples& clip, const st
         bool sounds = false;
         for (int op = 0; op < kVoicedOps; ++op)
             sounds = sounds || FSeqGetVLevel(fseq, static_cast<std::uint16_t>(f), static_cast<std::uint8_t>(op)) <
-                                   kSilentVoicedLevel;
+                                   kVoicedSilentLevel;
         const double f0 = SynthValueToHz(FSeqGetPitch(fseq, static_cast<std::uint16_t>(f)));
         if (!sounds || !(f0 > 20) || f0 > topHz / 2)
             continue;
@@ -387,6 +335,17 @@ VoiceFitReport FitVoicedOperators(TFSeq& fseq, const ClipSamples& clip, const st
         return columns;
     };
 
+    // Operator 8 keeps clear of F1..F3, which are operators 1..3's own: shared,
+    // a formant's peak would move where a formant analysis reads it.
+    auto nearPeak = [&](int f, double hz) {
+        for (int op = 0; op < kPeakOps; ++op) {
+            const double F =
+                SynthValueToHz(FSeqGetVFreq(fseq, static_cast<std::uint16_t>(f), static_cast<std::uint8_t>(op)));
+            if (std::abs(std::log2(hz / F)) < kKeepClearOctaves)
+                return true;
+        }
+        return false;
+    };
     // Operator 8's candidates, and how much each would take off each frame's
     // error once operators 1..7 have theirs.
     std::vector<double> candidates;
@@ -408,9 +367,11 @@ VoiceFitReport FitVoicedOperators(TFSeq& fseq, const ClipSamples& clip, const st
             w2[h] = 1.0 / (x * std::max(std::abs(m), t.floor));
         }
         for (std::size_t c = 0; c < C; ++c) {
+            if (nearPeak(fitted[i], candidates[c]))
+                continue;
             double ra = 0, aa = 0;
             for (std::size_t h = 0; h < t.x.size(); ++h) {
-                const double a = model.amplitude(t.f0, candidates[c], (h + 1) * t.f0);
+                const double a = model.amplitudeAt(t.f0, candidates[c], (h + 1) * t.f0);
                 ra += w2[h] * residual[h] * a;
                 aa += w2[h] * a * a;
             }
@@ -448,8 +409,8 @@ VoiceFitReport FitVoicedOperators(TFSeq& fseq, const ClipSamples& clip, const st
     for (std::size_t i = fitted.size() - 1; i > 0; --i)
         path[i - 1] = from[i][path[i]];
 
-    // The final fit of all eight, written as levels against the renderer's
-    // grain peak.
+    // The final fit of all eight, written as levels against the rendering's
+    // gain.
     const double grainPeak = RenderOptions{}.gain;
     double errorSum = 0;
     std::size_t harmonicCount = 0;
@@ -467,7 +428,37 @@ VoiceFitReport FitVoicedOperators(TFSeq& fseq, const ClipSamples& clip, const st
             if (curve < 0)
                 shift = std::clamp(0.5 * (a - d) / curve, -0.5, 0.5);
         }
-        const double freeHz = candidates[c] * std::exp2(shift / kFreeStepsPerOctave);
+        double freeHz = candidates[c] * std::exp2(shift / kFreeStepsPerOctave);
+        // Then where, within a semitone, the whole fit comes nearest: a golden
+        // section on the error in decibels.
+        auto errorAt = [&](double hz) {
+            columns.push_back(model.harmonics(t.f0, hz, topHz));
+            const double e = LogError(t, columns, FitGains(t, columns));
+            columns.pop_back();
+            return e;
+        };
+        {
+            constexpr double golden = 0.6180339887498949;
+            double lo = std::log2(freeHz) - 1.0 / 12, hi = std::log2(freeHz) + 1.0 / 12;
+            double a = hi - golden * (hi - lo), b = lo + golden * (hi - lo);
+            double ea = errorAt(std::exp2(a)), eb = errorAt(std::exp2(b));
+            for (int step = 0; step < kRefineSteps; ++step) {
+                if (ea < eb) {
+                    hi = b;
+                    b = a;
+                    eb = ea;
+                    a = hi - golden * (hi - lo);
+                    ea = errorAt(std::exp2(a));
+                } else {
+                    lo = a;
+                    a = b;
+                    ea = eb;
+                    b = lo + golden * (hi - lo);
+                    eb = errorAt(std::exp2(b));
+                }
+            }
+            freeHz = std::exp2(0.5 * (lo + hi));
+        }
         columns.push_back(model.harmonics(t.f0, freeHz, topHz));
         const auto g = FitGains(t, columns);
         errorSum += LogError(t, columns, g);
@@ -478,7 +469,8 @@ VoiceFitReport FitVoicedOperators(TFSeq& fseq, const ClipSamples& clip, const st
             const double a = options.gain * g[static_cast<std::size_t>(op)] / grainPeak;
             int level = kMaxLevel;
             if (a > 0) {
-                const double steps = -20 * std::log10(a) / kLevelStepDb;
+                // Each level step halves the amplitude every eight steps.
+                const double steps = -8 * std::log2(a);
                 level = static_cast<int>(std::clamp(std::nearbyint(steps), 0.0, static_cast<double>(kMaxLevel)));
             }
             FSeqSetVLevel(fseq, f, op, level);

@@ -27,22 +27,6 @@ struct VoiceFitOptions {
     double gain = 1.0;      // on the clip's amplitude before levels are taken
 };
 
-// The amplitude of each harmonic h * f0 (h = 1, 2, ...) that one voiced
-// operator at formantHz makes at level 0, as a fraction of the renderer's
-// grain peak; signed, so groups that overlap add as they do in the rendering.
-class VoicedGroupModel {
-public:
-    VoicedGroupModel(int bandwidth, int skirt);
-    double amplitude(double f0, double formantHz, double hz) const;
-    std::vector<double> harmonics(double f0, double formantHz, double maxHz) const;
-
-private:
-    double shape(double cycles) const;   // the window's transform at cycles per window length
-    double grainSeconds_;
-    double power_;
-    std::vector<double> table_;
-};
-
 // What the fit changed, for the import's own figures.
 struct VoiceFitReport {
     int framesFitted = 0;
