@@ -52,7 +52,7 @@ struct ImportSettings {
     int HighPass = 3500;       // hertz, 0..10000: vocoder road's crossover to the unvoiced pass
     bool ExtractPitch = true;  // vocoder road: pitch from the sound, else the first key's note
     int ShiftOct = 0;          // vocoder road: octaves added to the pitch, -8..8
-    FormantMethod Method = FormantMethod::Fit;
+    FormantMethod Method = FormantMethod::Tracks;
     // The voice the fit plays the FSeq with; -1 takes the preview's.
     int VoiceBandwidth = -1;
     int VoiceSkirt = -1;

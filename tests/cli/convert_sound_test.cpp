@@ -152,6 +152,66 @@ TEST_F(ConvertSound, TempoFollowsTheClipAndLongClipsNeedAStretch)
     }
 }
 
+// Fitted to the voice, a vowel whose first harmonics are strong gets an
+// operator at its pitch that sounds, and the formant tracks keep theirs.
+TEST_F(ConvertSound, TheFitGivesTheLowHarmonicsAnOperator)
+{
+    const fs::path out = dir / "fit.syx";
+    const auto r = test::RunProgram({Convert(), "--method", "fit", (dir / "a.wav").string(), out.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const TFSeq f = Load(out);
+    int voiced = 0, low = 0;
+    for (int fr = 0; fr < FSeqFrameCount(f); ++fr) {
+        if (FSeqGetVLevel(f, static_cast<std::uint16_t>(fr), 0) >= 100)
+            continue;
+        ++voiced;
+        const double pitch = SynthValueToHz(FSeqGetPitch(f, static_cast<std::uint16_t>(fr)));
+        const double op7 = SynthValueToHz(FSeqGetVFreq(f, static_cast<std::uint16_t>(fr), 6));
+        if (std::abs(12 * std::log2(op7 / pitch)) < 0.5 && FSeqGetVLevel(f, static_cast<std::uint16_t>(fr), 6) < 60)
+            ++low;
+    }
+    EXPECT_GT(voiced, 40);
+    EXPECT_GE(low, voiced * 9 / 10) << low << " of " << voiced;
+    EXPECT_NE(test::RunProgram({Convert(), "--method", "formants", (dir / "a.wav").string(), out.string()}).status, 0);
+}
+
+// A stretch shorter than 512 frames can play at their fastest (1.69 s) takes
+// the largest frame count that holds it, says so, and keeps its length.
+TEST_F(ConvertSound, ShortClipsTakeTheFramesThatKeepTheirLength)
+{
+    const fs::path speech = dir / "speech.wav";
+    auto r = test::RunProgram({"espeak-ng", "-v", "en", "-s", "140", "-w", speech.string(),
+                               "The north wind and the sun were disputing"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const fs::path out = dir / "s.syx";
+    struct Case {
+        std::vector<std::string> extra;
+        int frames;
+        double seconds;   // how long the FSeq plays at 100 %; 0: not looked at
+    } cases[] = {
+        {{"--length", "3"}, 512, 3.0},
+        {{"--length", "1.5"}, 384, 1.5},
+        {{"--length", "1"}, 256, 1.0},
+        {{"--length", "1", "--no-keep-length"}, 512, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extra[1] + " s");
+        std::vector<std::string> args{Convert(), speech.string(), out.string()};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        r = test::RunProgram(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const TFSeq f = Load(out);
+        EXPECT_EQ(FSeqFrameCount(f), c.frames);
+        const bool told = r.err.find("imported into " + std::to_string(c.frames) + " frames") != std::string::npos;
+        EXPECT_EQ(told, c.frames != 512) << r.err;
+        if (c.seconds > 0) {
+            const int speed = FSeqGetHeader(f, HeaderField::SpeedAdjust);
+            const double lasts = c.frames * FramePeriodMs(speed) / 1000;
+            EXPECT_NEAR(lasts, c.seconds, 0.02 * c.seconds) << "Speed Adjust " << speed;
+        }
+    }
+}
+
 // Sounds whose pitch, formants and loudness are known because Praat made
 // them: what the converter writes plays them back, by the synthesizer's law.
 TEST_F(ConvertSound, PitchFormantsAndLevelsPlayAsTheSoundWas)
