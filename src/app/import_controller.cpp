@@ -115,7 +115,9 @@ void ImportController::importSound(const std::string& file)
     TFSeq result;
     if (analyse(file, dialog_->settings(), result)) {
         SourceLink source = ImportedSource(file, dialog_->settings(), result);
-        commit(std::move(result), file, false, {}, std::move(source));
+        // A voice the fit chose plays the new document; otherwise it keeps none
+        // of its own and plays with the preview's.
+        commit(std::move(result), file, false, {}, std::move(source), run_->voice());
     }
 }
 

@@ -74,6 +74,9 @@ constexpr const char* kUsage =
     "                     tracks, each level read at its formant's peak; the\n"
     "                     default) or fit (levels fitted to the voice's harmonics\n"
     "                     through the operators' spectra at --bandwidth and --skirt)\n"
+    "  --choose-voice     the fit also chooses the voice's bandwidth and skirt that\n"
+    "                     suit the clip best (implies --method fit); a .syx OUTPUT\n"
+    "                     keeps it beside it (NAME.syx.vocalith), a .wav plays with it\n"
     "  --no-normalise     keep the levels as analysed\n"
     "  --keep-length      choose Speed Adjust so that the FSeq, played at 100 %,\n"
     "                     lasts as long as the clip (the default; a preset may\n"
@@ -143,6 +146,7 @@ struct Options {
     std::optional<int> shiftOct;
     bool noNormalise = false;
     std::optional<FormantMethod> method;
+    bool chooseVoice = false;
     int timeout = 0;   // seconds the analysis may take; 0: by the sound's length
     std::optional<bool> keepLength;
     std::optional<double> start, length;
@@ -154,7 +158,7 @@ struct Options {
     std::optional<double> normalisePeakDb = kDefaultNormalisePeakDb;
     bool AnySoundOption() const
     {
-        return preset || !sets.empty() || vocoderNotes || noPitch || shiftOct || noNormalise || method || keepLength ||
+        return preset || !sets.empty() || vocoderNotes || noPitch || shiftOct || noNormalise || method || chooseVoice || keepLength ||
                start || length || timeout;
     }
 };
@@ -288,6 +292,8 @@ Options ParseOptions(const std::vector<std::string>& args)
             if (!n || *n < 1)
                 throw UsageError("--index takes a number from 1, not " + Quoted(v));
             o.index = *n;
+        } else if (a == "--choose-voice") {
+            o.chooseVoice = true;
         } else if (a == "--method") {
             const std::string& v = value();
             if (v == "fit")
@@ -389,8 +395,12 @@ ImportSettings SoundSettings(const Options& o)
         s.Method = *o.method;
     // The fit shapes the FSeq for the voice it will be played with: the one
     // the rendering options name.
-    s.VoiceBandwidth = o.bandwidth;
-    s.VoiceSkirt = o.skirt;
+    s.VoiceBandwidth = o.bandwidth.value_or(kDefaultBandwidth);
+    s.VoiceSkirt = o.skirt.value_or(kDefaultSkirt);
+    if (o.chooseVoice) {
+        s.Method = FormantMethod::Fit;
+        s.ChooseVoice = true;
+    }
     if (o.keepLength)
         s.KeepLength = *o.keepLength;
     s.Start = o.start.value_or(0);
@@ -469,7 +479,7 @@ SysexRead CliSysexChoice(const fs::path& file, std::optional<int> index, bool fo
 // The text spoken, refused when its clip is longer than the FSeq can play at
 // its own length, then imported as a recorded clip is. With a melody, the
 // melody's length is what must fit, and the FSeq is fitted to it at the end.
-void ReadSpeech(TFSeq& doc, const Options& o, std::string& err)
+void ReadSpeech(TFSeq& doc, const Options& o, std::string& err, std::optional<VoiceShape>& voice)
 {
     ImportSettings settings = SoundSettings(o);
     std::optional<Melody> melody = o.notes;
@@ -499,7 +509,7 @@ void ReadSpeech(TFSeq& doc, const Options& o, std::string& err)
     const SpokenClipFile spoken(clip);
     try {
         std::string note;
-        ImportFile(doc, spoken.file(), settings, o.timeout, &note);
+        ImportFile(doc, spoken.file(), settings, o.timeout, &note, &voice);
         if (!note.empty())
             err += "vocalith-convert: the spoken text: " + note + "\n";
     } catch (const Error& e) {
@@ -511,10 +521,10 @@ void ReadSpeech(TFSeq& doc, const Options& o, std::string& err)
         FSeqFitMelody(doc, *melody);
 }
 
-void ReadInput(TFSeq& doc, const Options& o, std::string& err)
+void ReadInput(TFSeq& doc, const Options& o, std::string& err, std::optional<VoiceShape>& voice)
 {
     if (o.speech)
-        return ReadSpeech(doc, o, err);
+        return ReadSpeech(doc, o, err, voice);
     const fs::path& input = o.input;
     CheckInput(input);
     const OpenKind kind = OpenKindFor(input);
@@ -537,7 +547,7 @@ void ReadInput(TFSeq& doc, const Options& o, std::string& err)
                 throw Error(result.declined ? *read.declined : result.refusal);
         } else {
             std::string note;
-            ImportFile(doc, input, settings, o.timeout, &note);
+            ImportFile(doc, input, settings, o.timeout, &note, &voice);
             if (!note.empty())
                 err += "vocalith-convert: " + QuotedName(input) + ": " + note + "\n";
         }
@@ -667,23 +677,29 @@ int Convert(const std::vector<std::string>& args, const fs::path& programDir, st
     TFSeq doc = LoadTemplate(DataDir());
     if (o.frameFormat)
         FSeqSetHeader(doc, HeaderField::FrameFormat, *o.frameFormat);
+    std::optional<VoiceShape> chosen;   // the voice the fit chose
     try {
-        ReadInput(doc, o, err);
+        ReadInput(doc, o, err, chosen);
     } catch (const std::bad_alloc&) {
         throw Error((o.speech ? std::string("the spoken text") : QuotedName(o.input)) + ": not enough memory to read it");
     }
     if (o.name)
         FSeqSetName(doc, *o.name);
+    if (chosen)
+        err += "vocalith-convert: the fit chose the voice bandwidth " + std::to_string(chosen->bandwidth) + ", skirt " +
+               std::to_string(chosen->skirt) + "\n";
 
     switch (outKind) {
     case SaveKind::Sysex:
         FSeqSaveSysex(doc, o.output);
+        if (chosen)
+            WriteSourceSidecar(o.output, SourceLink{}, chosen);
         break;
     case SaveKind::Wave: {
         RenderOptions render;
         render.sampleRate = o.sampleRate;
         // A .syx keeps the voice its import chose beside it; the options win over it.
-        std::optional<VoiceShape> kept;
+        std::optional<VoiceShape> kept = chosen;
         if (!o.speech && OpenKindFor(o.input) == OpenKind::Sysex) {
             try {
                 kept = ReadVoiceSidecar(o.input);

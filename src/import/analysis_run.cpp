@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <optional>
 
 #include <fcntl.h>
@@ -41,6 +42,12 @@ constexpr const char* kFormantScript = "tofseq.psc";
 constexpr const char* kUnvoicedScript = "tofseq2.psc";
 constexpr const char* kVocoderScript = "vocoder.psc";
 constexpr const char* kCommonScript = "analysis_common.praat";
+
+// The voices the fit tries when it chooses one: bandwidths whose groups span
+// a narrow formant to about two harmonics of a high voice, each with the
+// skirts that keep the window from turning to a spike.
+constexpr int kVoiceChoiceBandwidths[] = {32, 40, 48, 56};
+constexpr int kVoiceChoiceTopSkirt = 2;
 
 // The unvoiced pass's fixed lowest (after the vocoder) and highest frequency.
 constexpr int kUnvoicedLowest = 1000;
@@ -522,8 +529,31 @@ void AnalysisRun::fitVoice(const fs::path& dir)
     options.skirt = s.VoiceSkirt >= 0 ? s.VoiceSkirt : Globals().Skirt;
     options.topHz = s.VUVMethod == VuvMethod::Oderic ? s.SplitFreq : s.MaxFF * 1.2;
     options.gain = s.PreAmp / 100.0;
-    FitVoicedOperators(scratch_, ReadClipSamples(clipFile, {}), FSeqFrameSeconds(scratch_, dir / "formant.txt"),
-                       options);
+    const ClipSamples clip = ReadClipSamples(clipFile, {});
+    const std::vector<double> seconds = FSeqFrameSeconds(scratch_, dir / "formant.txt");
+    voice_.reset();
+    if (s.ChooseVoice) {
+        // A quick fit of every fourth frame for each voice worth trying; the
+        // voice whose groups come nearest the clip's harmonics plays it.
+        VoiceFitOptions trial = options;
+        trial.stride = 4;
+        double best = std::numeric_limits<double>::infinity();
+        for (const int bandwidth : kVoiceChoiceBandwidths) {
+            for (int skirt = 0; skirt <= kVoiceChoiceTopSkirt; ++skirt) {
+                trial.bandwidth = bandwidth;
+                trial.skirt = skirt;
+                TFSeq copy = scratch_;
+                const VoiceFitReport report = FitVoicedOperators(copy, clip, seconds, trial);
+                if (report.framesFitted > 0 && report.meanErrorDb < best) {
+                    best = report.meanErrorDb;
+                    options.bandwidth = bandwidth;
+                    options.skirt = skirt;
+                }
+            }
+        }
+        voice_ = VoiceShape{options.bandwidth, options.skirt};
+    }
+    FitVoicedOperators(scratch_, clip, seconds, options);
 }
 
 void AnalysisRun::finishRecord()
@@ -605,7 +635,7 @@ private:
 }  // namespace
 
 TFSeq AnalysisRun::RunBlocking(const fs::path& sound, const ImportSettings& settings, const TFSeq& document,
-                               int timeoutSeconds, std::string* note)
+                               int timeoutSeconds, std::string* note, std::optional<VoiceShape>* voice)
 {
     // The converter has no application object; the run needs one for its
     // event loop.
@@ -652,6 +682,8 @@ TFSeq AnalysisRun::RunBlocking(const fs::path& sound, const ImportSettings& sett
         throw Error(message.toStdString());
     if (note)
         *note = run.note();
+    if (voice)
+        *voice = run.voice();
     return run.result();
 }
 

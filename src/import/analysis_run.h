@@ -15,6 +15,7 @@
 
 #include "import/import_settings.h"
 #include "model/fseq.h"
+#include "model/source_link.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -92,14 +93,17 @@ public:
     // What the run chose that the user did not ask for (a smaller frame count
     // for a short clip), as one sentence; empty when nothing.
     const std::string& note() const { return note_; }
+    // The voice the fit chose, when the settings asked it to choose one.
+    const std::optional<VoiceShape>& voice() const { return voice_; }
 
     // The same without an event loop, for the converter: returns the
     // analysed copy of document or throws Error with the one message.
     // timeoutSeconds as for setTimeout. SIGINT, SIGTERM and SIGHUP end the
     // analyzer and remove its folder, then throw Interrupted.
-    // note, when given, receives note().
+    // note and voice, when given, receive note() and voice().
     static TFSeq RunBlocking(const std::filesystem::path& sound, const ImportSettings& settings,
-                             const TFSeq& document, int timeoutSeconds = 0, std::string* note = nullptr);
+                             const TFSeq& document, int timeoutSeconds = 0, std::string* note = nullptr,
+                             std::optional<VoiceShape>* voice = nullptr);
 
     // Thrown by RunBlocking when a signal ended the run.
     struct Interrupted {
@@ -141,6 +145,7 @@ private:
     std::filesystem::path sound_;
     double clipSeconds_ = 0;   // the analysed stretch; 0 until known
     std::string note_;
+    std::optional<VoiceShape> voice_;
     QByteArray analysedPath_;  // the sound's path as the analyzer gets it
     std::unique_ptr<QTemporaryDir> folder_;
     std::vector<Pass> passes_;

@@ -359,12 +359,19 @@ QWidget* TfrmSFS::buildStandardPage()
     spVoiceSkirt->setValue(std::clamp(Globals().Skirt, kMinSkirt, kMaxSkirt));
     SetHelp(spVoiceSkirt, "The formant skirt of the voice that plays the FSeq (the preview's unless changed)");
     AddRow(vg, 2, Caption("Voice skirt", voice), spVoiceSkirt, "");
+    ChooseVoice = new QCheckBox("Choose the voice", voice);
+    ChooseVoice->setObjectName("ChooseVoice");
+    SetHelp(ChooseVoice, "The fit also tries other bandwidths and skirts and keeps the voice that suits the clip best; "
+                         "the FSeq keeps it and plays with it");
+    vg->addWidget(ChooseVoice, 3, 0, 1, 3);
     auto followMethod = [this] {
         const bool fit = cmbMethod->currentIndex() == 1;
-        spVoiceBandwidth->setEnabled(fit);
-        spVoiceSkirt->setEnabled(fit);
+        ChooseVoice->setEnabled(fit);
+        spVoiceBandwidth->setEnabled(fit && !ChooseVoice->isChecked());
+        spVoiceSkirt->setEnabled(fit && !ChooseVoice->isChecked());
     };
     connect(cmbMethod, &QComboBox::currentIndexChanged, this, followMethod);
+    connect(ChooseVoice, &QCheckBox::toggled, this, followMethod);
     followMethod();
     groups->addWidget(voice);
     layout->addLayout(groups);
@@ -574,6 +581,7 @@ ImportSettings TfrmSFS::settings() const
     s.Method = cmbMethod->currentIndex() == 1 ? FormantMethod::Fit : FormantMethod::Tracks;
     s.VoiceBandwidth = spVoiceBandwidth->value();
     s.VoiceSkirt = spVoiceSkirt->value();
+    s.ChooseVoice = ChooseVoice->isChecked();
     s.Start = spStart->value();
     s.Length = spLength->value();
     s.Road = rbVocoder->isChecked() ? ImportRoad::Vocoder : ImportRoad::FormantDetection;

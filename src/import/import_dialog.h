@@ -77,6 +77,7 @@ public:
     QComboBox* cmbMethod = nullptr;
     IntSpinEdit* spVoiceBandwidth = nullptr;
     IntSpinEdit* spVoiceSkirt = nullptr;
+    QCheckBox* ChooseVoice = nullptr;
     IntSpinEdit* spLPA = nullptr;
     IntSpinEdit* spLPF = nullptr;
     IntSpinEdit* MinFP = nullptr;

@@ -9,7 +9,7 @@
 namespace vocalith {
 
 OpenKind ImportFile(TFSeq& record, const std::filesystem::path& file, const ImportSettings& settings,
-                    int analysisTimeout, std::string* note)
+                    int analysisTimeout, std::string* note, std::optional<VoiceShape>* voice)
 {
     const OpenKind kind = OpenKindFor(file);
     switch (kind) {
@@ -18,7 +18,7 @@ OpenKind ImportFile(TFSeq& record, const std::filesystem::path& file, const Impo
             throw Error(result.refusal);
         break;
     case OpenKind::Sound:
-        record = AnalysisRun::RunBlocking(file, settings, record, analysisTimeout, note);
+        record = AnalysisRun::RunBlocking(file, settings, record, analysisTimeout, note, voice);
         break;
     case OpenKind::Text:
         FSeqImportText(record, file);

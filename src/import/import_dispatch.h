@@ -9,8 +9,11 @@
 #include "import/import_settings.h"
 #include "model/fseq.h"
 #include "model/open_file.h"
+#include "model/source_link.h"
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
 namespace vocalith {
 
@@ -20,8 +23,10 @@ namespace vocalith {
 // they are. Unknown extensions do nothing. Throws Error with the user's text
 // when the file is refused, the record then being in an undefined state.
 // analysisTimeout: seconds a sound's analysis may take; 0 lets its length decide.
-// note, when given, receives what the analysis chose that was not asked for.
+// note, when given, receives what the analysis chose that was not asked for;
+// voice, the voice the fit chose when the settings asked it to.
 OpenKind ImportFile(TFSeq& record, const std::filesystem::path& file, const ImportSettings& settings,
-                    int analysisTimeout = 0, std::string* note = nullptr);
+                    int analysisTimeout = 0, std::string* note = nullptr,
+                    std::optional<VoiceShape>* voice = nullptr);
 
 }  // namespace vocalith

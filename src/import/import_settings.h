@@ -56,6 +56,8 @@ struct ImportSettings {
     // The voice the fit plays the FSeq with; -1 takes the preview's.
     int VoiceBandwidth = -1;
     int VoiceSkirt = -1;
+    // The fit also chooses the voice's bandwidth and skirt that suit the clip best.
+    bool ChooseVoice = false;
 
     // Vocoder operators 1..8: frequency text in hertz as the keyboard writes
     // it ("440", "659.25511382574"; "0" for an operator without a key), and

@@ -304,7 +304,7 @@ VoiceFitReport FitVoicedOperators(TFSeq& fseq, const ClipSamples& clip, const st
     // The frames to fit and what the clip has in each.
     std::vector<int> fitted;
     std::vector<FrameTarget> targets;
-    for (int f = 0; f < frames; ++f) {
+    for (int f = 0; f < frames; f += std::max(1, options.stride)) {
         bool sounds = false;
         for (int op = 0; op < kVoicedOps; ++op)
             sounds = sounds || FSeqGetVLevel(fseq, static_cast<std::uint16_t>(f), static_cast<std::uint8_t>(op)) <

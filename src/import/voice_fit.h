@@ -25,6 +25,7 @@ struct VoiceFitOptions {
     int skirt = 0;
     double topHz = 5500;    // harmonics above this are left to the unvoiced operators
     double gain = 1.0;      // on the clip's amplitude before levels are taken
+    int stride = 1;         // fit every stride-th frame only (a quick look)
 };
 
 // What the fit changed, for the import's own figures.

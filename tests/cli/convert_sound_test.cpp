@@ -26,7 +26,7 @@ protected:
     {
         if (!test::HaveProgram("praat") || !test::HaveProgram("espeak-ng"))
             GTEST_SKIP() << "praat and espeak-ng are needed";
-        const auto r = test::RunProgram({"espeak-ng", "-v", "en", "-w", (dir / "a.wav").string(), "aaaaaa"});
+        const auto r = test::RunProgram({"espeak-ng", "-v", "en", "-s", "80", "-w", (dir / "a.wav").string(), "aaaaaaaaaaaa"});
         ASSERT_EQ(r.status, 0) << r.err;
     }
 

@@ -57,7 +57,8 @@ TEST_F(ConvertSpeech, OpenVowelGivesItsFormants)
         const fs::path out = dir / "a.syx";
         const auto r = test::RunProgram({Convert(), "--text", "ah", "--voice", voice, "--wpm", "80", out.string()});
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_TRUE(r.err.empty()) << r.err;
+        // A spoken "ah" is shorter than 512 frames can play: the only word is that.
+        EXPECT_TRUE(r.err.empty() || r.err.find("which keep its length.\n") == r.err.size() - 23) << r.err;
         const TFSeq f = Load(out);
         EXPECT_EQ(FSeqGetName(f), "ah      ");
         const int frames = FSeqFrameCount(f);

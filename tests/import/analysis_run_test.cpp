@@ -281,12 +281,13 @@ Save as WAV file: out$
     EXPECT_GT(unvoiced, 0);
     // They reach below the split (5500 Hz), and the loudest of them lies in
     // the band.
-    EXPECT_LT(FSeqGetUFreq(s, n / 2, 0), HzToFreqValue(std::uint16_t{5500}));
+    const int middle = FSeqFrameCount(s) / 2;
+    EXPECT_LT(FSeqGetUFreq(s, middle, 0), HzToFreqValue(std::uint16_t{5500}));
     int loudest = 0;
     for (int op = 1; op < 6; ++op)
-        if (FSeqGetULevel(s, n / 2, op) < FSeqGetULevel(s, n / 2, loudest))
+        if (FSeqGetULevel(s, middle, op) < FSeqGetULevel(s, middle, loudest))
             loudest = op;
-    const double hz = SynthValueToHz(FSeqGetUFreq(s, n / 2, loudest));
+    const double hz = SynthValueToHz(FSeqGetUFreq(s, middle, loudest));
     EXPECT_GT(hz, 4000);
     EXPECT_LT(hz, 10000);
 }
@@ -427,7 +428,8 @@ TEST_F(Analysis, VocoderFillsKeysPitchAndShift)
     ASSERT_TRUE(o.ok) << o.message.toStdString();
     EXPECT_EQ(o.passes, (QStringList{kPassVocoder}));
     const TFSeq& f = o.result;
-    for (int b : {0, 200, 511}) {
+    const int n = FSeqFrameCount(f);
+    for (int b : {0, n / 2, n - 1}) {
         EXPECT_EQ(FSeqGetPitch(f, b), HzToFreqValue("440") - 512);
         EXPECT_EQ(FSeqGetVFreq(f, b, 0), HzToFreqValue("440"));
         EXPECT_EQ(FSeqGetVFreq(f, b, 1), HzToFreqValue(s.OpFreq[1]));
@@ -465,6 +467,7 @@ TEST_F(Analysis, ClearingCoversTheOldLengthOnly)
     const TFSeq marked = test::MarkedFSeq(0, 5, 6);
     ImportSettings s;
     s.PostNormalise = false;   // it would rescale the kept levels too
+    s.KeepLength = false;      // a clip this short would take fewer frames
     const TFSeq f = AnalysisRun::RunBlocking(Speak("a.wav", "aaaa"), s, marked);
     EXPECT_EQ(FSeqFrameCount(f), 512);
     EXPECT_EQ(FSeqGetVLevel(f, 100, 6), 127);   // cleared
