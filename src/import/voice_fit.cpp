@@ -143,7 +143,7 @@ struct FrameTarget {
 // Weighted least squares of the operators' groups against the target, the
 // weights those of the error in decibels (iteratively reweighted by the
 // model's own amplitudes, so neither the peaks nor the valleys rule).
-std::vector<double> FitGains(const FrameTarget& t, const std::vector<std::vector<double>>& columns)
+std::vector<double> FreeGains(const FrameTarget& t, const std::vector<std::vector<double>>& columns)
 {
     const int n = static_cast<int>(columns.size());
     const std::size_t rows = t.x.size();
@@ -176,6 +176,24 @@ std::vector<double> FitGains(const FrameTarget& t, const std::vector<std::vector
         }
     }
     return gains;
+}
+
+// The gains, with operator 7 (the lowest harmonics) never louder than
+// operator 1 (F1): a low group that stands above F1 reads as a formant of its
+// own, and a formant analysis of the rendering then finds F1 among the first
+// harmonics. Where the free fit breaks that, the best fit with the two equal
+// is the best that keeps it.
+std::vector<double> FitGains(const FrameTarget& t, std::vector<std::vector<double>> columns)
+{
+    std::vector<double> g = FreeGains(t, columns);
+    if (columns.size() <= static_cast<std::size_t>(kLowOp) || g[kLowOp] <= g[0])
+        return g;
+    for (std::size_t h = 0; h < columns[0].size(); ++h)
+        columns[0][h] += columns[kLowOp][h];
+    std::fill(columns[kLowOp].begin(), columns[kLowOp].end(), 0.0);
+    g = FreeGains(t, columns);
+    g[kLowOp] = g[0];
+    return g;
 }
 
 double LogError(const FrameTarget& t, const std::vector<std::vector<double>>& columns, const std::vector<double>& g)
