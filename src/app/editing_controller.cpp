@@ -53,6 +53,13 @@ PointerHooks MakePointerHooks(MidiLink& link, StatusLine& status, DocumentView& 
     hooks.showStatus = [&status](int panel, const QString& text) { status.showStatus(panel, text); };
     hooks.scratchSound = [&document](int frame, bool press) { document.ScratchSound(frame, press); };
     hooks.snapToPeak = [&document](int frame, double value) { return document.SnapToPeak(frame, value); };
+    hooks.peakModifier = [] {
+        switch (ClampSetting(kPeakSnapModifier, Globals().PeakSnapModifier)) {
+        case 1: return Qt::AltModifier;
+        case 2: return Qt::MetaModifier;
+        default: return Qt::ControlModifier;
+        }
+    };
     return hooks;
 }
 
@@ -62,7 +69,8 @@ EditingController::EditingController(EditorState& state, CurveView& view, MidiLi
                                      DocumentView& document)
     : state_(state), view_(view), link_(link), document_(document),
       commands_(state, EditHooks{[&document](const std::string& name) { document.StoreUndo(name); },
-                                 [&document] { document.DrawFSeq(); }}),
+                                 [&document] { document.DrawFSeq(); },
+                                 [&status](const std::string& text) { status.showStatus(0, QString::fromStdString(text)); }}),
       tools_(state, view, MakePointerHooks(link, status, document))
 {
     setObjectName("EditingController");
@@ -80,6 +88,8 @@ EditingController::EditingController(EditorState& state, CurveView& view, MidiLi
     });
     connect(effects_, &EffectsPanel::clearClicked, this, GuardedSlot([commands] { commands->EditDelete1Execute(); }));
     connect(effects_, &EffectsPanel::smoothClicked, this, GuardedSlot([commands] { commands->EditSmoothExecute(); }));
+    commands_.setSmoothWidth(effects_->smoothWidth());
+    connect(effects_, &EffectsPanel::smoothWidthChanged, this, [commands](int width) { commands->setSmoothWidth(width); });
     connect(effects_, &EffectsPanel::reverseClicked, this, GuardedSlot([commands] { commands->EditReverseExecute(); }));
     connect(effects_, &EffectsPanel::normaliseClicked, this, GuardedSlot([commands] { commands->EditNormaliseExecute(); }));
     connect(effects_, &EffectsPanel::makeFixedClicked, this, GuardedSlot([commands] { commands->btnMakeFixedClick(); }));

@@ -250,8 +250,6 @@ void ImportController::commit(TFSeq scratch, const std::string& file, bool bulkD
         window_.SetControls();
     if (window_.edNameExit)
         window_.edNameExit();
-    if (window_.selectAllCurves)
-        window_.selectAllCurves();
     document_.DrawFSeq();
 }
 

@@ -32,7 +32,6 @@ struct ImportWindow {
     std::function<void(const std::string&)> addRecent;   // the recently-used list
     std::function<void()> SetControls;                   // header to panel
     std::function<void()> edNameExit;                    // name box to header, sent, caption
-    std::function<void()> selectAllCurves;               // as the curve list's "All" button
     // The undo step of an open, taken just before the document is replaced
     // ("Open a.syx"); without it an import takes a plain "Import" step.
     std::function<void(const std::string& name)> storeOpenUndo;

@@ -232,7 +232,6 @@ void TfrmMain::buildImport()
     };
     window.SetControls = [this] { SetControls(); };
     window.edNameExit = [this] { editing_->edNameExit(); };
-    window.selectAllCurves = [this] { curvePanel_->btnAllOscClick(); };
     window.showStatus = [this](const std::string& text) { showStatus(0, QString::fromStdString(text)); };
     window.storeOpenUndo = [this](const std::string& name) {
         if (documents_)
@@ -304,7 +303,7 @@ void TfrmMain::buildPlayback()
     auto* loop = new QAction("&Loop", this);
     loop->setObjectName("MidiLoop");
     loop->setCheckable(true);
-    loop->setStatusTip("Loop|Play goes round the FSeq's loop (one way or round, as the FSeq says) until stopped");
+    loop->setStatusTip("Loop|Play goes round the FSeq's loop (one way or round, as the FSeq says) and Play Source repeats its stretch, until stopped");
     connect(loop, &QAction::toggled, this, [this](bool on) { playback_->setLoop(on); });
     auto* meter = new QProgressBar(this);
     meter->setObjectName("LevelMeter");

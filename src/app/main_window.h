@@ -80,6 +80,8 @@ struct MainActions {
     QAction* ViewSourceSpectrogram = nullptr;
     QAction* actRedraw = nullptr;
     QAction* ViewZoomAll = nullptr;
+    QAction* ViewZoomIn = nullptr;
+    QAction* ViewZoomOut = nullptr;
     QAction* HelpManual = nullptr;
     QAction* HelpAbout = nullptr;
 };

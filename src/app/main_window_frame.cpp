@@ -146,6 +146,12 @@ void TfrmMain::buildActions()
     a.actRedraw = addAction("actRedraw", "&Redraw", "Redraw Curvers", QKeySequence(Qt::Key_F5), [this] { DrawFSeq(); });
     a.ViewZoomAll = addAction("ViewZoomAll", "&Whole Sequence", "Whole Sequence|Shows every frame again after zooming (Ctrl+wheel zooms)",
                               QKeySequence("Ctrl+0"), [this] { curveView_->setZoom(1, 0); });
+    // Keys zoom around the middle of what shows; Ctrl++ is Ctrl+= on most layouts.
+    a.ViewZoomIn = addAction("ViewZoomIn", "Zoom &In", "Zoom In|Shows fewer frames, twice as wide", QKeySequence("Ctrl+="),
+                             [this] { curveView_->setZoom(curveView_->zoom() * 2, curveView_->width() / 2); });
+    a.ViewZoomIn->setShortcuts({QKeySequence("Ctrl+="), QKeySequence("Ctrl++")});
+    a.ViewZoomOut = addAction("ViewZoomOut", "Zoom &Out", "Zoom Out|Shows more frames, half as wide", QKeySequence("Ctrl+-"),
+                              [this] { curveView_->setZoom(std::max(1, curveView_->zoom() / 2), curveView_->width() / 2); });
 
     a.HelpManual = addAction("HelpManual", "&Manual", "Manual|Opens the manual", QKeySequence(Qt::Key_F1), [this] { manual(); });
     a.HelpAbout = addAction("HelpAbout", "&About...", "About|Shows the version and the credits", QKeySequence(Qt::Key_F11),
@@ -189,7 +195,7 @@ void TfrmMain::buildMenus()
     viewMenu_->addSeparator();   // the five "Show" items are inserted before this by buildDocks
     viewMenu_->addAction(a.ViewAlwaysOnTop);
     viewMenu_->addSeparator();
-    viewMenu_->addActions({a.ViewHighQualityDisplay, a.ViewSourceSpectrogram, a.actRedraw, a.ViewZoomAll});
+    viewMenu_->addActions({a.ViewHighQualityDisplay, a.ViewSourceSpectrogram, a.actRedraw, a.ViewZoomIn, a.ViewZoomOut, a.ViewZoomAll});
 
     QMenu* help = bar->addMenu("&Help");
     help->addAction(a.HelpManual);

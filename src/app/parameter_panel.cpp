@@ -26,7 +26,6 @@ namespace vocalith {
 namespace {
 
 constexpr int kGaugePageStep = 4;
-constexpr int kTuneCentre = 63;            // Tune is shown as an offset from this
 constexpr int kNameLength = 8;
 constexpr int kInitialFrameMax = 127;      // "128" is checked before the first refresh
 constexpr int kRowHeight = 18;             // twelve rows fit the 243-pixel panel strip
@@ -50,7 +49,7 @@ constexpr GaugeRow kGauges[] = {
     {HeaderField::VelToSpeed, "Vel -> Speed", "gVelToSpeed", "eVelToSpeed", 0, "0", "Controls how much velocity affects speed"},
     {HeaderField::Delay, "Delay", "gDelay", "eDelay", 0, "0", "Offset"},
     {HeaderField::EndPoint, "End Point", "gEnd", "eEnd", 0, "0", "End Point"},
-    {HeaderField::NoteAssign, "Note Assign", "gNoteAss", "eNoteAss", 60, "C 5", "Tune"},
+    {HeaderField::NoteAssign, "Note Assign", "gNoteAss", "eNoteAss", 60, "C4", "Tune"},
     {HeaderField::Tune, "Tune", "gTune", "eTune", 63, "0", "Finetune"},
 };
 

@@ -76,7 +76,7 @@ void PlaybackController::PlaySourceExecute()
         return;
     }
     const auto [first, last] = sourceRange();
-    playSource(sourceClip_ ? sourceClip_() : nullptr, state_.source, first, last);
+    playSource(sourceClip_ ? sourceClip_() : nullptr, state_.source, first, last, loop_);
 }
 
 void PlaybackController::setSourceOnPlay(bool on)
@@ -89,7 +89,7 @@ void PlaybackController::setSourceOnPlay(bool on)
     const int at = std::max(0, cursorFrame());
     const int last = std::max(at, playLast_);
     if (on) {
-        playSource(sourceClip_ ? sourceClip_() : nullptr, state_.source, at, last);
+        playSource(sourceClip_ ? sourceClip_() : nullptr, state_.source, at, last, loop_);
     } else {
         RenderOptions o = PreviewOptions(state_.voice);
         o.firstFrame = at;
@@ -125,7 +125,8 @@ std::pair<int, int> PlaybackController::sourceRange() const
     return {std::clamp(first, 0, frames - 1), std::clamp(last, 0, frames - 1)};
 }
 
-void PlaybackController::playSource(const ClipSamples* clip, const SourceLink& link, int firstFrame, int lastFrame)
+void PlaybackController::playSource(const ClipSamples* clip, const SourceLink& link, int firstFrame, int lastFrame,
+                                    bool repeat)
 {
     if (!clip || clip->rate <= 0 || clip->mono.empty())
         throw Error(link.empty() ? "The FSeq has no source sound; attach one with File > Attach Source Sound."
@@ -138,7 +139,15 @@ void PlaybackController::playSource(const ClipSamples* clip, const SourceLink& l
     const long long b = std::clamp<long long>(std::llround(to * clip->rate), a, size);
     if (a == b)
         throw Error("The source sound has nothing under these frames.");
-    const std::vector<float> stretch(clip->mono.begin() + a, clip->mono.begin() + b);
+    std::vector<float> stretch(clip->mono.begin() + a, clip->mono.begin() + b);
+    if (repeat) {
+        const auto passes = static_cast<std::size_t>(
+            std::clamp(static_cast<long long>(kLoopSeconds * clip->rate) / (b - a), 1LL, 1000LL));
+        stretch.reserve(stretch.size() * passes);
+        for (std::size_t p = 1; p < passes; ++p)
+            stretch.insert(stretch.end(), clip->mono.begin() + a, clip->mono.begin() + b);
+    }
+    sourcePass_ = b - a;
     const bool was = playing();
     heldKey_ = -1;
     pendingScrub_ = -1;
@@ -163,7 +172,9 @@ int PlaybackController::cursorFrame() const
         return out_.frame();
     if (out_.sampleRate() <= 0)
         return -1;
-    const double seconds = sourceStart_ + static_cast<double>(out_.position()) / out_.sampleRate();
+    // A repeated stretch starts over at every pass.
+    const long long position = sourcePass_ > 0 ? static_cast<long long>(out_.position()) % sourcePass_ : out_.position();
+    const double seconds = sourceStart_ + static_cast<double>(position) / out_.sampleRate();
     return std::clamp(static_cast<int>(SourceFrameAt(*sourceLink_, seconds)), 0, sourceLast_);
 }
 

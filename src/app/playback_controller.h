@@ -67,7 +67,8 @@ public:
     // Plays the stretch of the source clip that the frames first..last
     // stand for, with the play cursor over the frame the sound has reached.
     // Throws Error when there is no clip or no audio output.
-    void playSource(const ClipSamples* clip, const SourceLink& link, int firstFrame, int lastFrame);
+    // With repeat, the stretch plays over and over (about two minutes) until stopped.
+    void playSource(const ClipSamples* clip, const SourceLink& link, int firstFrame, int lastFrame, bool repeat = false);
     // True while the source plays rather than the FSeq.
     bool playingSource() const { return playing() && sourceLink_.has_value(); }
     // The frame the play cursor stands at, -1 when nothing plays.
@@ -118,6 +119,7 @@ private:
     int playLast_ = 0;     // the last frame of what plays
     double sourceStart_ = 0;
     int sourceLast_ = 0;   // the last frame of the stretch
+    long long sourcePass_ = 0;   // samples of one pass of the stretch
 };
 
 }  // namespace vocalith

@@ -9,6 +9,8 @@
 #include "model/open_file.h"
 #include "model/source_link.h"
 #include "model/synth_law.h"
+#include "settings/settings_store.h"
+#include "synth/render.h"
 #include "ui/status_line.h"
 
 #include <QFileDialog>
@@ -96,12 +98,31 @@ void SourceController::sync()
     emit clipChanged();
 }
 
+namespace {
+
+// The group width of the preview's voiced operators; worked out again only
+// when the settings change, as it takes a transform of the grain window.
+double SnapWidthHz()
+{
+    static int bandwidth = -1, skirt = -1;
+    static double width = 0;
+    const TGlobals& g = Globals();
+    if (g.Bandwidth != bandwidth || g.Skirt != skirt) {
+        bandwidth = g.Bandwidth;
+        skirt = g.Skirt;
+        width = VoicedGroupWidthHz(bandwidth, skirt);
+    }
+    return width;
+}
+
+}  // namespace
+
 std::optional<int> SourceController::snapToPeak(int frame, double value) const
 {
     if (!shown_ || !clip_ || spectrogram_.empty())
         return std::nullopt;
     const double seconds = SourceSecondsAt(loaded_, frame) - loaded_.start;
-    const auto peak = NearestPeakHz(spectrogram_, seconds, SynthValueToHz(value));
+    const auto peak = BandPeakHz(spectrogram_, seconds, SynthValueToHz(value), SnapWidthHz());
     if (!peak)
         return std::nullopt;
     return HzToSynthValueClamped(*peak, kMaxFreq);

@@ -58,9 +58,10 @@ public:
     int opacity() const { return opacity_; }
     void setOpacity(int percent);
 
-    // The frequency value of the spectral peak nearest `value` within a
-    // semitone at a frame, hertz and rows as the spectrogram behind the
-    // curves has them; nothing while the spectrogram is off or not there.
+    // The frequency value of the band the spectrogram shows near `value` at
+    // a frame: its loudest peak within the width of the group a voiced
+    // operator sounds at the preview's bandwidth and skirt (at least a
+    // semitone away). Nothing while the spectrogram is off or not there.
     std::optional<int> snapToPeak(int frame, double value) const;
 
 signals:

@@ -42,14 +42,24 @@ void EditCommands::ForSelectedCurves(const std::function<void(Curve)>& routine)
 
 // The selection put back at the end is the one saved here, so an empty
 // selection stays empty; the whole-FSeq range exists only while the routine runs.
+// The routine runs first; the snapshot is taken of the document as it was,
+// and only when something changed.
 void EditCommands::RangeCommand(const char* undoName, const std::function<void(int, int)>& routine)
 {
-    hooks_.StoreUndo(undoName);
+    TFSeq before = state_.doc;
     saveSelection();
     if (state_.SelStart == state_.SelEnd)
         selectAllQuietly();
     routine(state_.SelStart, state_.SelEnd);
     restoreSelection();
+    if (state_.doc == before) {
+        if (hooks_.tell)
+            hooks_.tell(std::string(undoName) + ": nothing to change");
+    } else {
+        std::swap(state_.doc, before);
+        hooks_.StoreUndo(undoName);
+        state_.doc = std::move(before);
+    }
     hooks_.DrawFSeq();
 }
 
@@ -68,11 +78,11 @@ void EditCommands::EditSmoothExecute()
         const auto f = static_cast<std::uint16_t>(first), l = static_cast<std::uint16_t>(last);
         ForSelectedCurves([&](Curve c) {
             switch (c.kind) {
-            case CurveKind::Pitch: FSeqSmoothPitch(state_.doc, f, l); break;
-            case CurveKind::VFreq: FSeqSmoothVFreq(state_.doc, c.op, f, l); break;
-            case CurveKind::VLevel: FSeqSmoothVLevel(state_.doc, c.op, f, l); break;
-            case CurveKind::UFreq: FSeqSmoothUFreq(state_.doc, c.op, f, l); break;
-            case CurveKind::ULevel: FSeqSmoothULevel(state_.doc, c.op, f, l); break;
+            case CurveKind::Pitch: FSeqSmoothPitch(state_.doc, f, l, smoothWidth_); break;
+            case CurveKind::VFreq: FSeqSmoothVFreq(state_.doc, c.op, f, l, smoothWidth_); break;
+            case CurveKind::VLevel: FSeqSmoothVLevel(state_.doc, c.op, f, l, smoothWidth_); break;
+            case CurveKind::UFreq: FSeqSmoothUFreq(state_.doc, c.op, f, l, smoothWidth_); break;
+            case CurveKind::ULevel: FSeqSmoothULevel(state_.doc, c.op, f, l, smoothWidth_); break;
             }
         });
     });

@@ -26,6 +26,9 @@ struct TCurveClipboard {
 struct EditHooks {
     std::function<void(const std::string&)> StoreUndo;   // snapshot before a change
     std::function<void()> DrawFSeq;                       // redraw after one
+    // The status bar's message panel, for a command that found nothing to
+    // change; may be empty.
+    std::function<void(const std::string&)> tell;
 };
 
 // Undo names the commands use.
@@ -58,8 +61,12 @@ public:
     void EditCut1Execute();     // Copy, then Delete
 
     // Range commands: an empty selection means the whole FSeq and stays empty.
+    // One that changes nothing takes no undo step and leaves the file unchanged.
     void EditDelete1Execute();
+    // Smooth draws on smoothWidth() frames either side (SmoothCurve).
     void EditSmoothExecute();
+    void setSmoothWidth(int width) { smoothWidth_ = width; }
+    int smoothWidth() const { return smoothWidth_; }
     void EditReverseExecute();
     void EditNormaliseExecute();   // all 16 level curves, whatever is checked
     void btnMakeFixedClick();      // all 8 voiced frequencies, whatever is checked
@@ -85,6 +92,7 @@ private:
     TCurveClipboard clipboard_;
     int savedSelStart_ = 0;
     int savedSelEnd_ = 0;
+    int smoothWidth_ = 1;
 };
 
 }  // namespace vocalith

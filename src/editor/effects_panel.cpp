@@ -108,6 +108,22 @@ EffectsPanel::EffectsPanel(QWidget* parent) : QWidget(parent)
     effects->addWidget(normalise, 1, 0);
     effects->addWidget(makeFixed, 1, 1);
     outer->addLayout(effects);
+
+    auto* width = new QHBoxLayout;
+    width->setSpacing(4);
+    auto* lblSmoothWidth = new QLabel("Smooth Width", this);
+    lblSmoothWidth->setObjectName("lblSmoothWidth");
+    width->addWidget(lblSmoothWidth);
+    spSmoothWidth_ = new QSpinBox(this);
+    spSmoothWidth_->setObjectName("spSmoothWidth");
+    spSmoothWidth_->setRange(1, kMaxSmoothWidth);
+    spSmoothWidth_->setValue(kDefaultSmoothWidth);
+    spSmoothWidth_->setSuffix(" frames");
+    SetHint(spSmoothWidth_, "Smooth Width|How many frames either side Smooth draws on: 1 smooths gently, "
+                            "more irons out wider wiggles");
+    connect(spSmoothWidth_, &QSpinBox::valueChanged, this, &EffectsPanel::smoothWidthChanged);
+    width->addWidget(spSmoothWidth_, 1);
+    outer->addLayout(width);
     outer->addStretch(1);
 }
 
@@ -130,6 +146,8 @@ QPushButton* EffectsPanel::makeButton(const char* name, const QString& caption, 
     SetHint(b, hint);
     return b;
 }
+
+int EffectsPanel::smoothWidth() const { return spSmoothWidth_->value(); }
 
 MoveSettings EffectsPanel::moveSettings() const
 {

@@ -17,7 +17,9 @@ class QToolButton;
 namespace vocalith {
 
 // Hints the effect buttons share with the Edit actions.
-inline constexpr const char* kSmoothHint = "Smooth out selected curves|Affects all selected curves";
+inline constexpr const char* kSmoothHint =
+    "Smooth out selected curves|Affects all selected curves, drawing on as many frames either side as Width says";
+inline constexpr int kDefaultSmoothWidth = 3;
 inline constexpr const char* kReverseHint = "Reverse the selection in time|Affects all selected curves";
 inline constexpr const char* kNormaliseHint = "Maximise Volume|Affects all selected level curves";
 inline constexpr const char* kMakeFixedHint =
@@ -31,6 +33,8 @@ public:
 
     // Mode, step and factor as the arrows use them now.
     MoveSettings moveSettings() const;
+    // Frames either side that Smooth draws on (spSmoothWidth).
+    int smoothWidth() const;
 
     // Either radio button: the step size shows in Move mode, the factor in
     // Scale mode, where left and right have no meaning.
@@ -43,6 +47,7 @@ signals:
     void reverseClicked();
     void normaliseClicked();
     void makeFixedClicked();
+    void smoothWidthChanged(int width);
 
 private:
     QToolButton* makeArrow(const char* name, Qt::ArrowType arrow, int tag, const char* hint);
@@ -50,6 +55,7 @@ private:
 
     QSpinBox* spStepSize_ = nullptr;
     QDoubleSpinBox* spStepSizeFloat_ = nullptr;
+    QSpinBox* spSmoothWidth_ = nullptr;
     QRadioButton* rdMove_ = nullptr;
     QRadioButton* rdScale_ = nullptr;
     QToolButton* btnLeft_ = nullptr;

@@ -20,8 +20,7 @@ constexpr std::uint8_t kNoteOff = 0x80;
 constexpr std::uint8_t kNoteOn = 0x90;
 constexpr std::uint8_t kControlChange = 0xB0;
 
-constexpr int kRows = 128;   // the value scale of YToRow
-constexpr int kRowToFreq = 64;
+constexpr int kRows = 128;   // the level scale of YToRow
 
 // The operator frequencies follow formants, which the spectrogram shows as
 // bands; the pitch is the voice's fundamental, which a broadband spectrogram
@@ -93,7 +92,21 @@ int YToRow(int y, int height)
     return height > 0 ? y * kRows / height : 0;
 }
 
-void WriteLineSegment(TFSeq& fseq, const CurveSelection& curves, DrawPoint a, DrawPoint b, const LineSnap* snap)
+int FreqValueAtY(int y, int height)
+{
+    return static_cast<int>(std::clamp<long long>(RoundHalfEven(FreqValueAtRow(y, height)), 0, kMaxPitch));
+}
+
+int SnapPitchToSemitone(int v, int tune)
+{
+    // Tune adds (tune - 63) / 1024 octave, half a value a step.
+    const double heard = v + (tune - kTuneCentre) / 2.0;
+    const long long note = FreqToNote(static_cast<int>(RoundHalfEven(heard)));
+    const long double snapped = HzToSynthValue(NoteToHz(static_cast<int>(note))) - (tune - kTuneCentre) / 2.0L;
+    return static_cast<int>(std::clamp<long long>(RoundHalfEven(snapped), 0, kMaxPitch));
+}
+
+void WriteLineSegment(TFSeq& fseq, const CurveSelection& curves, DrawPoint a, DrawPoint b, const LineSnap& snap)
 {
     if (b.frame <= a.frame)
         return;
@@ -102,21 +115,26 @@ void WriteLineSegment(TFSeq& fseq, const CurveSelection& curves, DrawPoint a, Dr
     const int from = std::max(a.frame, 0);
     const int to = std::min(b.frame, frameCount);   // exclusive
     bool snapsSome = false;
-    if (snap && snap->snap)
+    if (snap.peaks && *snap.peaks)
         for (int n : kCurveOrder)
             snapsSome |= curves.test(static_cast<std::size_t>(n)) && SnapsToPeaks(CurveFromNumber(n));
     for (int f = from; f < to; ++f) {
         const double t = static_cast<double>(f - a.frame) / span;
-        const double v = t * (b.row - a.row) + a.row;
-        const int level = static_cast<int>(RoundHalfEven(v));
-        const int freq = kMaxPitch - static_cast<int>(RoundHalfEven(v * kRowToFreq));
+        const int level = static_cast<int>(RoundHalfEven(t * (b.row - a.row) + a.row));
+        const double exact = t * (b.freq - a.freq) + a.freq;
+        const int freq = static_cast<int>(std::clamp<long long>(RoundHalfEven(exact), 0, kMaxPitch));
+        const int pitch = snap.semitonesAtTune ? SnapPitchToSemitone(freq, *snap.semitonesAtTune) : freq;
         std::optional<int> snapped;
         if (snapsSome)
-            snapped = snap->snap(f, snap->freqA + t * (snap->freqB - snap->freqA));
+            snapped = (*snap.peaks)(f, exact);
         for (int n : kCurveOrder)
             if (curves.test(static_cast<std::size_t>(n))) {
                 const Curve c = CurveFromNumber(n);
-                SetCurveValue(fseq, c, f, IsLevel(c) ? level : snapped && SnapsToPeaks(c) ? *snapped : freq);
+                const int value = IsLevel(c)                   ? level
+                                  : c.kind == CurveKind::Pitch ? pitch
+                                  : snapped && SnapsToPeaks(c) ? *snapped
+                                                               : freq;
+                SetCurveValue(fseq, c, f, value);
             }
     }
 }
@@ -140,12 +158,14 @@ QString SelStartText(int selStart) { return QString("SelStart: %1").arg(selStart
 QString SelEndText(int selEnd) { return QString("SelEnd: %1").arg(selEnd); }
 
 PointerReadout ReadPointer(QPoint pos, int width, int height, int frameCount, int selStart, int selEnd,
-                           double framePeriodMs)
+                           double framePeriodMs, std::optional<int> semitonesAtTune)
 {
     const double h = height > 0 ? height : 1;
     const double y = pos.y();
     const std::uint16_t level = Wrap16(RoundHalfEven((h - y) / h * kMaxPitch));
-    const std::uint16_t freq = Wrap16(RoundHalfEven((h - y / 2) / h * kMaxPitch));
+    int freq = FreqValueAtY(pos.y(), height);
+    if (semitonesAtTune)
+        freq = SnapPitchToSemitone(freq, *semitonesAtTune);
     PointerReadout r;
     const int frame = XToFrame(pos.x(), width, frameCount);
     r.frame = QString("Frame: %1").arg(frame);
@@ -169,6 +189,22 @@ PointerTools::PointerTools(EditorState& state, CurveView& view, PointerHooks hoo
 int PointerTools::frameAt(int x) const { return XToFrame(view_.virtualX(x), view_.virtualWidth(), FSeqFrameCount(state_.doc)); }
 int PointerTools::rowAt(int y) const { return YToRow(y, view_.height()); }
 
+DrawPoint PointerTools::pointAt(QPoint pos) const
+{
+    return {frameAt(pos.x()), rowAt(pos.y()), FreqValueAtRow(pos.y(), view_.height())};
+}
+
+LineSnap PointerTools::snapFor(Qt::KeyboardModifiers modifiers) const
+{
+    LineSnap snap;
+    const Qt::KeyboardModifier peak = hooks_.peakModifier ? hooks_.peakModifier() : Qt::ControlModifier;
+    if (modifiers & peak && hooks_.snapToPeak)
+        snap.peaks = &hooks_.snapToPeak;
+    if (modifiers & kSemitoneModifier)
+        snap.semitonesAtTune = FSeqGetHeader(state_.doc, HeaderField::Tune);
+    return snap;
+}
+
 void PointerTools::PbFSeqMouseDown(Qt::MouseButton button, QPoint pos)
 {
     if (button != Qt::LeftButton)
@@ -186,7 +222,8 @@ void PointerTools::PbFSeqMouseMove(Qt::MouseButtons buttons, QPoint pos, Qt::Key
 {
     const PointerReadout r = ReadPointer({view_.virtualX(pos.x()), pos.y()}, view_.virtualWidth(), view_.height(), FSeqFrameCount(state_.doc),
                                          state_.SelStart, state_.SelEnd,
-                                         FramePeriodMs(FSeqGetHeader(state_.doc, HeaderField::SpeedAdjust)));
+                                         FramePeriodMs(FSeqGetHeader(state_.doc, HeaderField::SpeedAdjust)),
+                                         snapFor(modifiers).semitonesAtTune);
     hooks_.showStatus(1, r.frame);
     hooks_.showStatus(2, r.level);
     hooks_.showStatus(3, r.freq);
@@ -194,7 +231,7 @@ void PointerTools::PbFSeqMouseMove(Qt::MouseButtons buttons, QPoint pos, Qt::Key
         switch (hooks_.currentTool()) {
         case Tool::Select: selectDrag(pos); break;
         case Tool::LineDraw: lineDrag(pos); break;
-        case Tool::FreeHand: freehandDrag(pos, modifiers & Qt::AltModifier); break;
+        case Tool::FreeHand: freehandDrag(pos, modifiers); break;
         case Tool::Scratch: scratchDrag(pos); break;
         }
     }
@@ -211,7 +248,7 @@ void PointerTools::PbFSeqMouseUp(Qt::MouseButton button, QPoint pos, Qt::Keyboar
         return;
     switch (hooks_.currentTool()) {
     case Tool::Select: selectRelease(pos); break;
-    case Tool::LineDraw: lineRelease(modifiers & Qt::AltModifier); break;
+    case Tool::LineDraw: lineRelease(modifiers); break;
     case Tool::FreeHand: hooks_.DrawFSeq(); break;
     case Tool::Scratch: hooks_.sendShort(kNoteOff, kScratchNote, 0); break;
     }
@@ -253,23 +290,20 @@ void PointerTools::selectRelease(QPoint pos)
     hooks_.DrawFSeq();
 }
 
-void PointerTools::writeLine(bool snap)
+void PointerTools::writeLine(Qt::KeyboardModifiers modifiers)
 {
-    const LineSnap peaks{hooks_.snapToPeak, anchorFreq_, endFreq_};
-    WriteLineSegment(state_.doc, state_.curves, anchor_, end_, snap && hooks_.snapToPeak ? &peaks : nullptr);
+    WriteLineSegment(state_.doc, state_.curves, anchor_, end_, snapFor(modifiers));
 }
 
 void PointerTools::linePress(QPoint pos)
 {
-    anchor_ = {frameAt(pos.x()), rowAt(pos.y())};
-    anchorFreq_ = FreqValueAtRow(pos.y(), view_.height());
+    anchor_ = pointAt(pos);
     lineMoved_ = false;
 }
 
 void PointerTools::lineDrag(QPoint pos)
 {
-    end_ = {frameAt(pos.x()), rowAt(pos.y())};
-    endFreq_ = FreqValueAtRow(pos.y(), view_.height());
+    end_ = pointAt(pos);
     lineMoved_ = true;
     // The bitmap spans the zoomed width: both ends in its coordinates.
     const int w = view_.virtualWidth();
@@ -280,16 +314,14 @@ void PointerTools::lineDrag(QPoint pos)
 
 // A click without a drag draws nothing: the end point of an earlier stroke
 // belongs to that stroke.
-void PointerTools::lineRelease(bool snap)
+void PointerTools::lineRelease(Qt::KeyboardModifiers modifiers)
 {
     hooks_.StoreUndo(kUndoLineDraw);
     if (lineMoved_) {
-        if (end_.frame < anchor_.frame) {
+        if (end_.frame < anchor_.frame)
             std::swap(anchor_, end_);
-            std::swap(anchorFreq_, endFreq_);
-        }
         if (anchor_.frame >= 0 && anchor_.frame < FSeqFrameCount(state_.doc) && end_.frame > anchor_.frame)
-            writeLine(snap);
+            writeLine(modifiers);
     }
     lineMoved_ = false;
     hooks_.DrawFSeq();
@@ -298,26 +330,20 @@ void PointerTools::lineRelease(bool snap)
 void PointerTools::freehandPress(QPoint pos)
 {
     hooks_.StoreUndo(kUndoFreehand);
-    anchor_ = {frameAt(pos.x()), rowAt(pos.y())};
-    anchorFreq_ = FreqValueAtRow(pos.y(), view_.height());
+    anchor_ = pointAt(pos);
     trailPoint_ = pos;
 }
 
 // Only the trail is drawn while painting; the release redraws the curves.
-void PointerTools::freehandDrag(QPoint pos, bool snap)
+void PointerTools::freehandDrag(QPoint pos, Qt::KeyboardModifiers modifiers)
 {
-    const DrawPoint current{frameAt(pos.x()), rowAt(pos.y())};
-    const double currentFreq = FreqValueAtRow(pos.y(), view_.height());
+    const DrawPoint current = pointAt(pos);
     end_ = current;
-    endFreq_ = currentFreq;
-    if (end_.frame < anchor_.frame) {
+    if (end_.frame < anchor_.frame)
         std::swap(anchor_, end_);
-        std::swap(anchorFreq_, endFreq_);
-    }
     if (anchor_.frame != end_.frame)
-        writeLine(snap);
+        writeLine(modifiers);
     anchor_ = current;
-    anchorFreq_ = currentFreq;
     view_.addTrailSegment(trailPoint_, pos);
     trailPoint_ = pos;
 }

@@ -43,15 +43,25 @@ std::vector<ToolMessage> ToolParameterChanges(Tool tool);
 Qt::CursorShape ToolCursor(Tool tool);
 
 // Pointer to frame and to row (0..127 from top to bottom; row r stands for
-// the level byte r and the pitch or frequency value 16383 - 64r). Integer
-// divisions truncate toward zero.
+// the level byte r). Integer divisions truncate toward zero.
 int XToFrame(int x, int width, int frameCount);
 int YToRow(int y, int height);
+// The pitch or frequency value under the pointer: the value the curve area
+// draws on that pixel row (FreqValueAtRow), rounded, within 0..16383. What
+// the drawing tools write and what the read-out says.
+int FreqValueAtY(int y, int height);
 
-// A drawing point: frame and row.
+// The pitch value nearest v that sounds an equal-tempered semitone (A4 =
+// 440 Hz) once the synthesizer has added the FSeq's Tune (63 adds nothing,
+// each step 1/1024 octave). The key and Note Assign move it by whole semitones.
+int SnapPitchToSemitone(int v, int tune);
+
+// A drawing point: frame, row (for the levels) and the frequency value
+// exactly under the pointer (for the pitch and the frequencies).
 struct DrawPoint {
     int frame = 0;
     int row = 0;
+    double freq = 0;
     bool operator==(const DrawPoint&) const = default;
 };
 
@@ -59,22 +69,22 @@ struct DrawPoint {
 // (the source's spectral peak there); nothing keeps the drawn value.
 using PeakSnap = std::function<std::optional<int>(int frame, double value)>;
 
-// Snapping along a line: the frequency values exactly under the pointer at
-// its two ends, finer than a row.
+// What a drawn line snaps to.
 struct LineSnap {
-    const PeakSnap& snap;
-    double freqA = 0;
-    double freqB = 0;
+    // The operator frequencies to the source's peaks; may be null.
+    const PeakSnap* peaks = nullptr;
+    // The pitch to the semitones heard at this Tune.
+    std::optional<int> semitonesAtTune;
 };
 
 // Writes the line from a to b (a.frame < b.frame; otherwise nothing) into
 // every selected curve: frames a.frame .. b.frame - 1, the end frame itself
 // left alone, each value clamped by the setters, frames outside the FSeq
-// skipped. With a snap, the operator frequency curves take at each frame the
-// value it finds near the line's own (from freqA to freqB) where it finds
-// one, and the row's value where not; the pitch and the levels keep the rows.
-void WriteLineSegment(TFSeq& fseq, const CurveSelection& curves, DrawPoint a, DrawPoint b,
-                      const LineSnap* snap = nullptr);
+// skipped. Levels follow the rows, the pitch and the frequencies the exact
+// values from a.freq to b.freq. With peaks, the operator frequency curves
+// take at each frame the value the snap finds near the line's own where it
+// finds one; with semitones, the pitch takes the nearest semitone.
+void WriteLineSegment(TFSeq& fseq, const CurveSelection& curves, DrawPoint a, DrawPoint b, const LineSnap& snap = {});
 
 // The Scratch tool's controller value at x: the frame position divided by 4,
 // rounded. Kept within a MIDI data byte.
@@ -88,9 +98,10 @@ struct PointerReadout {
 QString SelStartText(int selStart);
 QString SelEndText(int selEnd);
 // With a frame period the frame's time follows its number ("Frame: 123 0.972 s");
-// the frequency gives its value, note and hertz ("Freq: 13434 A 4 (442 Hz)").
+// the frequency gives its value, note and hertz ("Freq: 13455 A 4 (447 Hz)"),
+// the value snapped to a semitone when the tune of the snap is given.
 PointerReadout ReadPointer(QPoint pos, int width, int height, int frameCount, int selStart, int selEnd,
-                           double framePeriodMs = 0);
+                           double framePeriodMs = 0, std::optional<int> semitonesAtTune = std::nullopt);
 
 // The rubber band of the line tool.
 constexpr QRgb kRubberBandColor = 0xC0FFFF80;
@@ -113,9 +124,12 @@ struct PointerHooks {
     std::function<void(std::uint8_t, std::uint8_t, std::uint8_t)> sendShort;
     // Status-bar panel 1..5.
     std::function<void(int, const QString&)> showStatus;
-    // Where LineDraw and Freehand with Alt held snap the frequency curves;
-    // may be empty.
+    // Where LineDraw and Freehand with the peak modifier held snap the
+    // frequency curves; may be empty.
     PeakSnap snapToPeak;
+    // The modifier that asks for that snap (Ctrl when empty): desktops may
+    // take Alt or Super with a drag for themselves.
+    std::function<Qt::KeyboardModifier()> peakModifier;
     // The frame under the Scratch tool, for a sound of the program's own
     // when no synthesizer listens; `press` is true for the press that starts
     // a scratch, false for the drag after it. May be empty.
@@ -127,9 +141,10 @@ class PointerTools {
 public:
     PointerTools(EditorState& state, CurveView& view, PointerHooks hooks);
 
-    // With Alt held, LineDraw (at the release) and Freehand (at each move)
-    // snap the frequency curves they draw to the spectral peak nearest the
-    // pointer within a semitone.
+    // With the peak modifier held (Ctrl unless set otherwise), LineDraw (at
+    // the release) and Freehand (at each move) snap the frequency curves they
+    // draw to the source's spectral peak near the pointer; with Shift held
+    // they snap the pitch to semitones.
     void PbFSeqMouseDown(Qt::MouseButton button, QPoint pos);
     void PbFSeqMouseMove(Qt::MouseButtons buttons, QPoint pos, Qt::KeyboardModifiers modifiers = {});
     void PbFSeqMouseUp(Qt::MouseButton button, QPoint pos, Qt::KeyboardModifiers modifiers = {});
@@ -137,23 +152,26 @@ public:
     // click change nothing more.
     void PbFSeqDblClick(Qt::MouseButton button);
 
+    static constexpr Qt::KeyboardModifier kSemitoneModifier = Qt::ShiftModifier;
+
     DrawPoint DrawAnchor() const { return anchor_; }
     DrawPoint DrawEnd() const { return end_; }
 
 private:
     int frameAt(int x) const;
     int rowAt(int y) const;
+    DrawPoint pointAt(QPoint pos) const;
+    LineSnap snapFor(Qt::KeyboardModifiers modifiers) const;
     void selectPress(QPoint pos);
     void selectDrag(QPoint pos);
     void selectRelease(QPoint pos);
     void linePress(QPoint pos);
     void lineDrag(QPoint pos);
-    void lineRelease(bool snap);
+    void lineRelease(Qt::KeyboardModifiers modifiers);
     void freehandPress(QPoint pos);
-    void freehandDrag(QPoint pos, bool snap);
-    // Writes the line from anchor_ to end_, its frequencies snapped to the
-    // source's peaks when asked and a hook is there.
-    void writeLine(bool snap);
+    void freehandDrag(QPoint pos, Qt::KeyboardModifiers modifiers);
+    // Writes the line from anchor_ to end_, snapped as the modifiers ask.
+    void writeLine(Qt::KeyboardModifiers modifiers);
     void scratchPress(QPoint pos);
     void scratchDrag(QPoint pos, bool press = false);
 
@@ -162,8 +180,6 @@ private:
     PointerHooks hooks_;
     DrawPoint anchor_;
     DrawPoint end_;
-    double anchorFreq_ = 0;   // the frequency values exactly under the pointer
-    double endFreq_ = 0;
     bool lineMoved_ = false;      // a LineDraw drag happened since the press
     bool afterDoubleClick_ = false;
     QPoint trailPoint_;

@@ -59,16 +59,17 @@ double PreEmphasisDb(const SpectrogramSettings& s, double hz)
 
 }  // namespace
 
-std::optional<double> NearestPeakHz(const Spectrogram& sg, double seconds, double hz, double semitones)
+namespace {
+
+// The refined peaks of the column nearest `seconds` between lo and hi hertz:
+// the nearest to hz, or the loudest.
+std::optional<double> PeakBetween(const Spectrogram& sg, double seconds, double hz, double lo, double hi, bool loudest)
 {
     if (sg.empty() || hz <= 0 || sg.bins < 3)
         return std::nullopt;
     const long column = std::lround((seconds - sg.firstTime) / sg.timeStep);
     if (column < 0 || column >= sg.columns)
         return std::nullopt;
-    const double reach = std::exp2(semitones / 12);
-    const double lo = hz / reach;
-    const double hi = hz * reach;
     // A peak refined by at most half a bin either way can still land in range.
     const int first = std::max(1, static_cast<int>(std::floor(lo / sg.binHz)) - 1);
     const int last = std::min(sg.bins - 2, static_cast<int>(std::ceil(hi / sg.binHz)) + 1);
@@ -77,6 +78,7 @@ std::optional<double> NearestPeakHz(const Spectrogram& sg, double seconds, doubl
     // A cell's decibels as the sound has them, before the pre-emphasis.
     const auto db = [&](int b) { return sg.at(c, b) * s.dynamicRangeDb / 255 - PreEmphasisDb(s, b * sg.binHz); };
     std::optional<double> best;
+    double bestDb = 0;
     for (int b = first; b <= last; ++b) {
         if (sg.at(c, b) == 0)   // at or below the floor: no level to compare
             continue;
@@ -90,10 +92,29 @@ std::optional<double> NearestPeakHz(const Spectrogram& sg, double seconds, doubl
         const double peak = (b + shift) * sg.binHz;
         if (peak < lo || peak > hi)
             continue;
-        if (!best || std::abs(std::log(peak / hz)) < std::abs(std::log(*best / hz)))
+        const bool better = !best || (loudest ? here > bestDb
+                                              : std::abs(std::log(peak / hz)) < std::abs(std::log(*best / hz)));
+        if (better) {
             best = peak;
+            bestDb = here;
+        }
     }
     return best;
+}
+
+}  // namespace
+
+std::optional<double> NearestPeakHz(const Spectrogram& sg, double seconds, double hz, double semitones)
+{
+    const double reach = std::exp2(semitones / 12);
+    return PeakBetween(sg, seconds, hz, hz / reach, hz * reach, false);
+}
+
+std::optional<double> BandPeakHz(const Spectrogram& sg, double seconds, double hz, double widthHz)
+{
+    const double semitone = hz * (std::exp2(1.0 / 12) - 1);
+    const double reach = std::max(widthHz, semitone);
+    return PeakBetween(sg, seconds, hz, std::max(0.0, hz - reach), hz + reach, true);
 }
 
 Spectrogram ComputeSpectrogram(const float* samples, std::size_t count, int sampleRate, const SpectrogramSettings& s)

@@ -3,6 +3,7 @@
 #include <QLabel>
 
 #include "midi/midi_link.h"
+#include "model/note_text.h"
 #include "ui/hint.h"
 
 #include <QMouseEvent>
@@ -35,11 +36,12 @@ bool IsBlackKey(int tag)
 
 int KeyNote(int tag, int octave) { return kLowestKeyNote + tag + 12 * octave; }
 
-std::string OctaveLabel(int octave, int tag)
+std::string OctaveLabel(int octave, int tag) { return NoteName(KeyNote(tag, octave)); }
+
+std::string KeyNoteText(int octave, int tag)
 {
-    std::string label = std::to_string(octave + 4 + tag / 12);
-    label.insert(label.begin(), 'C');
-    return label;
+    const int note = KeyNote(tag, octave);
+    return NoteName(note) + " (note " + std::to_string(note) + ")";
 }
 
 void SendKeyNote(MidiLink& link, bool pressed, int channel, int octave, int tag)
@@ -127,8 +129,14 @@ PianoKeyboard::PianoKeyboard(PianoKey::Style style, QWidget* parent) : QWidget(p
     setFixedSize(white * kWhiteWidth, kWhiteHeight);
 }
 
-OctaveLabels::OctaveLabels(const PianoKeyboard* keyboard, QWidget* parent)
-    : QWidget(parent)
+void PianoKeyboard::setOctave(int octave)
+{
+    for (PianoKey* key : keys_)
+        key->setToolTip(QString::fromStdString(KeyNoteText(octave, key->tag())));
+}
+
+OctaveLabels::OctaveLabels(PianoKeyboard* keyboard, QWidget* parent)
+    : QWidget(parent), keyboard_(keyboard)
 {
     setFixedSize(keyboard->width(), 16);
     const char* names[] = {"lblOctaveLow", "lblOctaveMiddle", "lblOctaveHigh"};
@@ -145,6 +153,7 @@ void OctaveLabels::setOctave(int octave)
 {
     for (int i = 0; i < 3; ++i)
         labels_[static_cast<std::size_t>(i)]->setText(QString::fromStdString(OctaveLabel(octave, i * 12)));
+    keyboard_->setOctave(octave);
 }
 
 }  // namespace vocalith

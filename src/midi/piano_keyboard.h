@@ -18,17 +18,20 @@ namespace vocalith {
 class MidiLink;
 
 inline constexpr int kKeyCount = 25;
-// The lowest key plays note 57 at octave 0 although it is drawn as a C:
-// the synthesizer's FSeqs are voiced around that A.
-inline constexpr int kLowestKeyNote = 57;
+// At octave 0 the keys run from C3 (MIDI note 48) to C5, so the middle C is
+// C4, note 60: the Note Assign of a new FSeq, where it plays at its own pitch.
+inline constexpr int kLowestKeyNote = 48;
 inline constexpr std::uint8_t kKeyVelocity = 105;
 inline constexpr int kMinOctave = -3;
 inline constexpr int kMaxOctave = 3;
 
 bool IsBlackKey(int tag);
 int KeyNote(int tag, int octave);
-// The label over key 0, 12 or 24: "C" and the octave number, "C4" .. "C6" at octave 0.
+// The label over key 0, 12 or 24: the name of the note it plays, "C3" .. "C5"
+// at octave 0.
 std::string OctaveLabel(int octave, int tag);
+// The tooltip of a key: its note's name and number, "C#4 (note 61)".
+std::string KeyNoteText(int octave, int tag);
 // Note on (velocity 105) or note off (velocity 0) for a key, on a channel 1..16.
 // Sent whether or not an output port is configured.
 void SendKeyNote(MidiLink& link, bool pressed, int channel, int octave, int tag);
@@ -68,6 +71,8 @@ class PianoKeyboard : public QWidget {
 public:
     PianoKeyboard(PianoKey::Style style, QWidget* parent = nullptr);
     PianoKey* key(int tag) const { return keys_[static_cast<std::size_t>(tag)]; }
+    // Names on every key's tooltip the note it plays at that octave.
+    void setOctave(int octave);
 
 signals:
     void keyPressed(int tag);
@@ -77,15 +82,17 @@ private:
     std::array<PianoKey*, kKeyCount> keys_{};
 };
 
-// The octave names over a keyboard's lowest key, middle C and top key
-// (labels lblOctaveLow, lblOctaveMiddle, lblOctaveHigh).
+// The note names over a keyboard's lowest key, middle C and top key
+// (labels lblOctaveLow, lblOctaveMiddle, lblOctaveHigh); setting the octave
+// renames the keys' tooltips too.
 class OctaveLabels : public QWidget {
     Q_OBJECT
 public:
-    OctaveLabels(const PianoKeyboard* keyboard, QWidget* parent);
+    OctaveLabels(PianoKeyboard* keyboard, QWidget* parent);
     void setOctave(int octave);
 
 private:
+    PianoKeyboard* keyboard_;
     std::array<QLabel*, 3> labels_{};
 };
 

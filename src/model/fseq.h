@@ -86,6 +86,9 @@ inline constexpr std::array<HeaderFieldInfo, 12> kHeaderFields{{
     {HeaderField::EndPoint,    "endPoint",    30, 2, -1,  kNoPerformance},
 }};
 
+// The Tune that leaves the pitch as it is; each step is 1/1024 octave.
+inline constexpr int kTuneCentre = 63;
+
 constexpr bool FieldTableInEnumOrder()
 {
     for (std::size_t i = 0; i < kHeaderFields.size(); ++i)

@@ -35,9 +35,6 @@ constexpr int kBendMax = 16383;
 constexpr int kRpnMsb = 101, kRpnLsb = 100, kDataEntryMsb = 6, kDataEntryLsb = 38;
 constexpr int kRpnNull = 127;
 
-// This program's note numbers put A4 (440 Hz) at 57; MIDI puts it at 69.
-constexpr int kMidiNoteOffset = 12;
-
 // The FSeq is sampled every fourth frame; 128 frames last two quarter notes.
 constexpr int kFramesPerSample = 4;
 constexpr int kQuarterNotesPer128Frames = 2;

@@ -43,7 +43,7 @@ std::string NoteName(int note)
     std::string_view cell = Cell(note + 3);
     if (cell[1] == ' ')
         cell = cell.substr(0, 1);
-    return std::string(cell) + std::to_string(note / 12);
+    return std::string(cell) + std::to_string(OctaveOf(note) - 1);
 }
 
 long long FreqToNote(int value)

@@ -3,10 +3,13 @@
 // Musical text for numbers of the FSeq world: note numbers to names, frame
 // frequency values to note text with octave and back, note numbers to hertz.
 //
-// Note numbers count semitones with A4 = 440 Hz at note 57, octaves beginning
-// at C (60 is "C5"). Frequency values map onto the same notes by the law the
-// synthesizer plays them with (SynthValueToHz): 512 values to the octave,
-// 440 Hz at 13430.5, so a note text names the pitch that is heard.
+// One naming everywhere: MIDI note 60 is C4 (261.6 Hz), A4 is 440 Hz, octaves
+// begin at C. MIDI note numbers (Note Assign, the keyboards) name their note
+// with NoteName. The program's own note numbers for frequency values count
+// from C0 (A4 = 440 Hz at note 57, so program note n is MIDI note n + 12).
+// Frequency values map onto those notes by the law the synthesizer plays
+// them with (SynthValueToHz): 512 values to the octave, 440 Hz at 13430.5,
+// so a note text names the pitch that is heard.
 
 #include <cstdint>
 #include <string>
@@ -17,8 +20,11 @@ namespace vocalith {
 // Twelve two-character cells from A; natural notes carry a trailing blank.
 inline constexpr std::string_view kNoteCells = "A A#B C C#D D#E F F#G G#";
 
-// Note number (0-127) to name and octave without blank: 60 -> "C5", 61 -> "C#5".
+// MIDI note number (0-127) to name and octave without blank: 60 -> "C4",
+// 61 -> "C#4", 69 -> "A4", 0 -> "C-1".
 std::string NoteName(int note);
+// The program note number of a MIDI note number: 60 (C4) -> 48.
+inline constexpr int kMidiNoteOffset = 12;
 
 // The note nearest to the pitch a frequency value plays, and the value
 // (rounded, within 0..65535) that plays a note: 13430 and 13431 -> 57 (A4),
@@ -40,7 +46,8 @@ int FreqToOctave(int value);
 // vocalith::Error when the octave is not an integer.
 std::uint16_t NoteTextToFreq(std::string_view text);
 
-// 55 Hz at note 21, twelve equal steps to the octave: 57 -> 440, 69 -> 880.
+// Program note numbers to hertz: 55 Hz at note 21, twelve equal steps to
+// the octave: 57 -> 440, 69 -> 880.
 double NoteToHz(int note);
 
 }  // namespace vocalith

@@ -3,6 +3,7 @@
 #include "model/rounding.h"
 
 #include <algorithm>
+#include <vector>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -159,7 +160,7 @@ void ScaleCurve(TFSeq& fseq, Curve curve, int dir, int first, int last, long dou
     }
 }
 
-void SmoothCurve(TFSeq& fseq, Curve curve, std::uint16_t first, std::uint16_t last)
+void SmoothCurve(TFSeq& fseq, Curve curve, std::uint16_t first, std::uint16_t last, int width)
 {
     // The end frames keep their values.
     if (last < first + 2)
@@ -167,13 +168,22 @@ void SmoothCurve(TFSeq& fseq, Curve curve, std::uint16_t first, std::uint16_t la
     const FrameSpan span = InsideFSeq(fseq, first + 1, last - 1);
     if (span.empty())
         return;
+    width = std::clamp(width, 1, kMaxSmoothWidth);
+    // Row 2w of Pascal's triangle; 4^16 times the largest value fits 64 bits.
+    std::vector<long long> weight(static_cast<std::size_t>(2 * width + 1), 1);
+    for (int k = 1; k <= 2 * width; ++k)
+        weight[static_cast<std::size_t>(k)] = weight[static_cast<std::size_t>(k - 1)] * (2 * width - k + 1) / k;
+    const long long total = 1LL << (2 * width);
     FrameArea old;
     TakeCopy(fseq, old);
     const CurveBytes b = BytesOf(curve);
     for (int i = span.from; i <= span.to; ++i) {
-        const int sum = RawValue(SourceFrame(old, i - 1), b) + 2 * RawValue(SourceFrame(old, i), b)
-                        + RawValue(SourceFrame(old, i + 1), b);
-        SetCurveValue(fseq, curve, i, sum / 4);
+        long long sum = 0;
+        for (int k = -width; k <= width; ++k) {
+            const long long j = std::clamp<long long>(static_cast<long long>(i) + k, first, last);
+            sum += weight[static_cast<std::size_t>(k + width)] * RawValue(SourceFrame(old, j), b);
+        }
+        SetCurveValue(fseq, curve, i, static_cast<int>(sum / total));
     }
 }
 

@@ -44,7 +44,13 @@ void MoveCurve(TFSeq& fseq, Curve curve, int dir, int step, int first, int last)
 // dir 2 multiplies by factor, dir 3 divides; a zero or non-finite factor
 // and any other code change nothing.
 void ScaleCurve(TFSeq& fseq, Curve curve, int dir, int first, int last, long double factor);
-void SmoothCurve(TFSeq& fseq, Curve curve, std::uint16_t first, std::uint16_t last);
+// Smooths the frames strictly between first and last (the ends keep their
+// values) with the binomial kernel of `width` passes of [1 2 1]/4 taken at
+// once: width frames either side, weights C(2w, k) / 4^w, sum truncated as a
+// single [1 2 1]/4 pass truncates. Neighbours beyond the ends count as the
+// end frames. Width 1 is one plain pass; it is kept within 1..kMaxSmoothWidth.
+inline constexpr int kMaxSmoothWidth = 16;
+void SmoothCurve(TFSeq& fseq, Curve curve, std::uint16_t first, std::uint16_t last, int width = 1);
 void FillCurve(TFSeq& fseq, Curve curve, std::uint16_t first, std::uint16_t last, int value);
 void ReverseCurve(TFSeq& fseq, Curve curve, std::uint16_t first, std::uint16_t last);
 
@@ -73,11 +79,11 @@ inline void FSeqScaleVLevel(TFSeq& f, int dir, int op, int first, int last, long
 inline void FSeqScaleUFreq(TFSeq& f, int dir, int op, int first, int last, long double factor) { ScaleCurve(f, OpCurve(CurveKind::UFreq, op), dir, first, last, factor); }
 inline void FSeqScaleULevel(TFSeq& f, int dir, int op, int first, int last, long double factor) { ScaleCurve(f, OpCurve(CurveKind::ULevel, op), dir, first, last, factor); }
 
-inline void FSeqSmoothPitch(TFSeq& f, std::uint16_t first, std::uint16_t last) { SmoothCurve(f, PitchCurve(), first, last); }
-inline void FSeqSmoothVFreq(TFSeq& f, int op, std::uint16_t first, std::uint16_t last) { SmoothCurve(f, OpCurve(CurveKind::VFreq, op), first, last); }
-inline void FSeqSmoothVLevel(TFSeq& f, int op, std::uint16_t first, std::uint16_t last) { SmoothCurve(f, OpCurve(CurveKind::VLevel, op), first, last); }
-inline void FSeqSmoothUFreq(TFSeq& f, int op, std::uint16_t first, std::uint16_t last) { SmoothCurve(f, OpCurve(CurveKind::UFreq, op), first, last); }
-inline void FSeqSmoothULevel(TFSeq& f, int op, std::uint16_t first, std::uint16_t last) { SmoothCurve(f, OpCurve(CurveKind::ULevel, op), first, last); }
+inline void FSeqSmoothPitch(TFSeq& f, std::uint16_t first, std::uint16_t last, int width = 1) { SmoothCurve(f, PitchCurve(), first, last, width); }
+inline void FSeqSmoothVFreq(TFSeq& f, int op, std::uint16_t first, std::uint16_t last, int width = 1) { SmoothCurve(f, OpCurve(CurveKind::VFreq, op), first, last, width); }
+inline void FSeqSmoothVLevel(TFSeq& f, int op, std::uint16_t first, std::uint16_t last, int width = 1) { SmoothCurve(f, OpCurve(CurveKind::VLevel, op), first, last, width); }
+inline void FSeqSmoothUFreq(TFSeq& f, int op, std::uint16_t first, std::uint16_t last, int width = 1) { SmoothCurve(f, OpCurve(CurveKind::UFreq, op), first, last, width); }
+inline void FSeqSmoothULevel(TFSeq& f, int op, std::uint16_t first, std::uint16_t last, int width = 1) { SmoothCurve(f, OpCurve(CurveKind::ULevel, op), first, last, width); }
 
 inline void FSeqFillPitch(TFSeq& f, std::uint16_t first, std::uint16_t last, std::uint16_t value) { FillCurve(f, PitchCurve(), first, last, value); }
 inline void FSeqFillVFreq(TFSeq& f, int op, std::uint16_t first, std::uint16_t last, std::uint16_t value) { FillCurve(f, OpCurve(CurveKind::VFreq, op), first, last, value); }

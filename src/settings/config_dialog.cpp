@@ -6,6 +6,7 @@
 #include "ui/messages.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QShowEvent>
 #include <QGridLayout>
@@ -173,6 +174,18 @@ TfrmConfig::TfrmConfig(ConfigPort midiInput, ConfigPort midiOutput, std::functio
     previewLayout->addWidget(WavPeakDb, 2, 1);
     previewLayout->addWidget(new QLabel("dBFS", preview), 2, 2);
 
+    auto* drawing = new QGroupBox("Drawing", this);
+    PeakSnapModifier = new QComboBox(drawing);
+    PeakSnapModifier->setObjectName("PeakSnapModifier");
+    for (const char* name : kPeakSnapKeyNames)
+        PeakSnapModifier->addItem(name);
+    SetHint(PeakSnapModifier, "The key held while drawing a formant to put it on the band the source's spectrogram "
+                              "shows. Choose one your desktop leaves alone: many move a window on Alt or Meta with a drag.");
+    auto* drawingLayout = new QGridLayout(drawing);
+    drawingLayout->addWidget(new QLabel("Snap to the spectrogram with", drawing), 0, 0);
+    drawingLayout->addWidget(PeakSnapModifier, 0, 1);
+    drawingLayout->setColumnStretch(2, 1);
+
     lblHint = new QLabel(this);
     lblHint->setObjectName("lblHint");
     lblHint->setWordWrap(true);
@@ -201,6 +214,7 @@ TfrmConfig::TfrmConfig(ConfigPort midiInput, ConfigPort midiOutput, std::functio
     layout->addWidget(ports, 1);
     layout->addWidget(buffer);
     layout->addWidget(preview);
+    layout->addWidget(drawing);
     layout->addWidget(lblHint);
     layout->addLayout(buttons);
 
@@ -257,6 +271,7 @@ void TfrmConfig::FormActivate()
     NormaliseWav->setChecked(g.NormaliseWav);
     WavPeakDb->setValue(ClampSetting(kWavPeakDb, g.WavPeakDb));
     WavPeakDb->setEnabled(g.NormaliseWav);
+    PeakSnapModifier->setCurrentIndex(ClampSetting(kPeakSnapModifier, g.PeakSnapModifier));
 }
 
 void TfrmConfig::Apply()
@@ -289,6 +304,7 @@ void TfrmConfig::Apply()
     WriteSetting(kSkirt, Skirt->value());
     WriteSetting(kNormaliseWav, NormaliseWav->isChecked() ? 1 : 0);
     WriteSetting(kWavPeakDb, WavPeakDb->value());
+    WriteSetting(kPeakSnapModifier, PeakSnapModifier->currentIndex());
     // The width in hertz is now the bandwidth above, the earlier skirt the skirt.
     DeleteIniKey(kFormantBandwidth.section, kFormantBandwidth.key);
     DeleteIniKey(kOldSkirt.section, kOldSkirt.key);

@@ -14,6 +14,7 @@
 #include <vector>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -85,6 +86,7 @@ private:
     IntSpinEdit* Skirt;
     QCheckBox* NormaliseWav;
     IntSpinEdit* WavPeakDb;
+    QComboBox* PeakSnapModifier;
     IntSpinEdit* BlockSize;
     IntSpinEdit* DumpInterval;
     IntSpinEdit* DeviceNumber;

@@ -37,7 +37,7 @@ constexpr const char* kIniExt = ".ini";
 constexpr const char* kTemplateFile = "EMPTY.SYX";
 
 constexpr std::array kKeys{kDumpInterval, kBlockSize, kDeviceNumber, kShowHintField, kHighQualityDisplay,
-                           kBandwidth, kSkirt, kNormaliseWav, kWavPeakDb};
+                           kBandwidth, kSkirt, kNormaliseWav, kWavPeakDb, kPeakSnapModifier};
 
 // Where each table entry lands in the record, in table order.
 struct Target {
@@ -54,6 +54,7 @@ constexpr std::array<Target, kKeys.size()> kTargets{{
     {&TGlobals::Skirt, nullptr},
     {nullptr, &TGlobals::NormaliseWav},
     {&TGlobals::WavPeakDb, nullptr},
+    {&TGlobals::PeakSnapModifier, nullptr},
 }};
 
 std::optional<std::filesystem::path> gProgramDir;

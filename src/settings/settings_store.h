@@ -28,6 +28,8 @@ struct TGlobals {
     int DeviceNumber = 1;   // the synthesizer's device number, 1..16
     bool ShowHintField = false;
     bool HighQualityDisplay = true;
+    // The key held to draw along the source's spectral peaks (PeakSnapKey).
+    int PeakSnapModifier = 0;
     std::string AudioOut;         // the audio output Play uses; empty: the system's default
     // The preview's voiced operators: bandwidth 0..127 sets the grain window's
     // length (the synthesizer plays 99 for anything above), skirt 0..7 its
@@ -81,6 +83,11 @@ inline constexpr SettingKey kBlockSize{"midi", "BlockSize", SettingKind::Integer
 inline constexpr SettingKey kDeviceNumber{"midi", "DeviceNumber", SettingKind::Integer, 1, 1, 16};
 inline constexpr SettingKey kShowHintField{"UI", "ShowHintField", SettingKind::Boolean, 0};
 inline constexpr SettingKey kHighQualityDisplay{"UI", "HighQualityDisplay", SettingKind::Boolean, 1};
+// The key that snaps a drawn formant to the source's peaks: 0 Ctrl, 1 Alt,
+// 2 Meta (the Super or Windows key). Ctrl by default: many desktops move a
+// window on Alt or Super with a drag.
+inline constexpr SettingKey kPeakSnapModifier{"UI", "PeakSnapModifier", SettingKind::Integer, 0, 0, 2};
+inline constexpr const char* kPeakSnapKeyNames[] = {"Ctrl", "Alt", "Meta"};
 inline constexpr SettingKey kBandwidth{"audio", "Bandwidth", SettingKind::Integer, 40};
 // The skirt as the synthesizer counts it. Earlier files kept "Skirt", counted
 // two steps higher (their 2 is the synthesizer's 0); a file with that and no

@@ -49,6 +49,22 @@ const char* ColumnHeader(int col)
 
 int ColumnWidth(int col) { return ColumnKind(col) == CellKind::Level ? 20 : 16; }
 
+std::string ColumnGroupLabel(int col, bool brief)
+{
+    const TrackerColumnInfo info = TrackerColumn(col);
+    if (info.kind == CellKind::RowNumber)
+        return {};
+    const std::string op = std::to_string(info.op + 1);
+    switch (info.curve) {
+    case ColumnCurve::Pitch: return brief ? "P" : "Pitch";
+    case ColumnCurve::Voiced: return (brief ? "V" : "Voiced ") + op;
+    case ColumnCurve::Unvoiced: return (brief ? "U" : "Unvoiced ") + op;
+    }
+    return {};
+}
+
+bool StartsColumnGroup(int col) { return ColumnKind(col) == CellKind::Note; }
+
 bool PatternBeyondFSeq(const TFSeq& fseq, int pattern) { return PatternFrame(pattern, 1) >= FSeqFrameCount(fseq); }
 
 std::optional<int> KeyNoteIndex(char key)
@@ -95,8 +111,8 @@ int ColumnValue(const TFSeq& fseq, int frame, const TrackerColumnInfo& info)
 std::string CellText(int value, CellKind kind)
 {
     switch (kind) {
-    case CellKind::Note: return FreqToNoteName(value);
-    case CellKind::Octave: return std::to_string(FreqToOctave(value));
+    case CellKind::Note: return value == 0 ? std::string(kOffNote) : FreqToNoteName(value);
+    case CellKind::Octave: return value == 0 ? std::string(kOffOctave) : std::to_string(FreqToOctave(value));
     case CellKind::Level: return std::to_string(ShownLevel(value));
     case CellKind::RowNumber: break;
     }
@@ -137,6 +153,8 @@ std::optional<double> CellHz(const TrackerPattern& grid, int col, int row)
         return std::string();
     };
     std::string note = shown(noteCol).substr(0, 2);
+    if (note == kOffNote)
+        return std::nullopt;
     note.resize(2, ' ');
     try {
         // Stored as the frame stores keep it.
@@ -173,13 +191,19 @@ TrackerPattern FilledDown(const TrackerPattern& grid)
 // A note column with its octave column to the right. The note text is the
 // two-character note cell followed directly by the octave, so that octave
 // text reads whole for every octave a frequency can have (-22 to 10). A
-// failed conversion lies in the octave, so that is the cell named.
+// failed conversion lies in the octave, so that is the cell named. The off
+// note is 0 whatever its octave says.
 int ReadNote(const TrackerPattern& grid, int col, int row)
 {
     std::string note = grid.cell(col, row).substr(0, 2);
+    if (note == kOffNote)
+        return 0;
     note.resize(2, ' ');
+    // A note typed over an operator that was off counts from octave 0, as
+    // an empty octave cell does for + and -.
+    const std::string& octave = grid.cell(col + 1, row);
     try {
-        return NoteTextToFreq(note + grid.cell(col + 1, row));
+        return NoteTextToFreq(note + (octave == kOffOctave ? std::string("0") : octave));
     } catch (const Error& e) {
         throw BadCellError(col + 1, row, e.what());
     }
@@ -323,7 +347,7 @@ std::optional<int> EnterKey(TrackerPattern& grid, int col, int row, TrackerKey k
         else
             return std::nullopt;
         const std::string& text = grid.cell(col, row);
-        const auto n = text.empty() ? std::optional<int>(0) : ParseInteger(text);
+        const auto n = text.empty() || text == kOffOctave ? std::optional<int>(0) : ParseInteger(text);
         if (!n)
             throw Error(NotAnIntegerMessage(text));
         grid.setCell(col, row, std::to_string(static_cast<long long>(*n) + step));

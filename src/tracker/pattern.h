@@ -44,6 +44,17 @@ inline CellKind ColumnKind(int col) { return TrackerColumn(col).kind; }
 // Header texts "N", "O", "V" (none over the row numbers) and widths in pixels.
 const char* ColumnHeader(int col);
 int ColumnWidth(int col);
+// The curve a column belongs to, for the header line over its three
+// columns: "Pitch", "Voiced 1" .. "Voiced 8", "Unvoiced 1" .. "Unvoiced 8";
+// short forms "P", "V1", "U1" where the long one does not fit.
+std::string ColumnGroupLabel(int col, bool brief);
+// True for the first column of a group (the note column).
+bool StartsColumnGroup(int col);
+
+// A frequency of 0 (an operator switched off) shows as this note with the
+// octave kOffOctave, and reads back as 0.
+inline constexpr std::string_view kOffNote = "--";
+inline constexpr std::string_view kOffOctave = "-";
 
 // Pattern 1..8, row 1..64.
 constexpr int PatternFrame(int pattern, int row) { return (pattern - 1) * kPatternRows + (row - 1); }

@@ -55,7 +55,8 @@ QFont GridFont()
 }
 
 int FixedWidth() { return ColumnWidth(0) + TrackerGrid::kLineWidth; }
-int HeaderHeight() { return kPitch; }
+// Two lines: the curve over each group of three columns, then N, O, V.
+int HeaderHeight() { return 2 * kPitch; }
 
 }  // namespace
 
@@ -139,7 +140,7 @@ QRect TrackerGrid::cellRect(int col, int row) const
     if ((col != 0 && col < left_) || (row != 0 && row < top_))
         return {};
     const int x = col == 0 ? 0 : columnX(col);
-    const int y = row == 0 ? 0 : HeaderHeight() + (row - top_) * kPitch;
+    const int y = row == 0 ? kPitch : HeaderHeight() + (row - top_) * kPitch;
     return {x, y, ColumnWidth(col), kRowHeight};
 }
 
@@ -240,9 +241,11 @@ void TrackerGrid::paintEvent(QPaintEvent*)
             p.drawStaticText(r.left() + 1, r.top(), laidOut(s));
     };
 
-    // Header row and row-number column.
+    // Header rows and row-number column: over each group of three columns
+    // the curve it shows, then the column's own header.
     p.setPen(Qt::black);
     int lastCol = left_;
+    p.fillRect(QRect(0, 0, w, kRowHeight), kFixedColour);
     for (int col = 0; col < kTrackerColumns; col = col == 0 ? left_ : col + 1) {
         const QRect r = cellRect(col, 0);
         if (r.left() >= w)
@@ -250,6 +253,20 @@ void TrackerGrid::paintEvent(QPaintEvent*)
         lastCol = col;
         p.fillRect(r, kFixedColour);
         text(r, ColumnHeader(col));
+        if (col > 0 && (StartsColumnGroup(col) || col == left_)) {
+            int end = col + 1;
+            while (end < kTrackerColumns && !StartsColumnGroup(end))
+                ++end;
+            const int span = columnX(end) - kLineWidth - r.left();
+            std::string label = ColumnGroupLabel(col, false);
+            if (p.fontMetrics().horizontalAdvance(QString::fromStdString(label)) > span - 2)
+                label = ColumnGroupLabel(col, true);
+            p.setClipRect(QRect(r.left(), 0, span, kRowHeight));
+            text(QRect(r.left(), 0, span, kRowHeight), label);
+            p.setClipping(false);
+            if (end < kTrackerColumns)
+                p.fillRect(QRect(r.left() + span, 0, kLineWidth, kRowHeight), kLineColour);
+        }
     }
     int lastRow = top_;
     p.setPen(beyond_ ? kBeyondText : QColor(Qt::black));
@@ -462,13 +479,19 @@ bool TrackerGrid::eventFilter(QObject* watched, QEvent* event)
     return QAbstractScrollArea::eventFilter(watched, event);
 }
 
-// Frequency cells tell the hertz of their note.
+// Frequency cells tell the hertz of their note; headers name their column.
 bool TrackerGrid::viewportEvent(QEvent* event)
 {
     if (event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
         const QPoint cell = cellAt(help->pos());
-        if (const auto hz = CellHz(pattern_, cell.x(), cell.y()))
+        static constexpr const char* kKinds[] = {"", "note", "octave", "level (0 silent, 127 loudest)"};
+        if (cell.y() == 0 && cell.x() > 0)
+            QToolTip::showText(help->globalPos(),
+                               QString::fromStdString(ColumnGroupLabel(cell.x(), false)) + ": " +
+                                   kKinds[static_cast<int>(ColumnKind(cell.x()))],
+                               viewport());
+        else if (const auto hz = CellHz(pattern_, cell.x(), cell.y()))
             QToolTip::showText(help->globalPos(), QString("%1 Hz").arg(*hz, 0, 'f', *hz < 100 ? 1 : 0), viewport());
         else
             QToolTip::hideText();

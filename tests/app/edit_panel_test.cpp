@@ -2,6 +2,7 @@
 // shortcuts and the buttons of the "Selection and Effects" panel.
 
 #include "editing_fixture.h"
+#include "wandering_curves.h"
 
 #include "editor/effects_panel.h"
 
@@ -44,6 +45,7 @@ TEST_F(EditPanelTest, ContextMenuHoldsTheEditCommands)
 TEST_F(EditPanelTest, ButtonsAndShortcutsNameTheUndo)
 {
     Start();
+    FillWanderingCurves(Doc(), 7, false);
     main->state().curves.set();
     struct Case {
         const char* control;   // a button, or empty for the shortcut
@@ -171,13 +173,57 @@ TEST_F(EditPanelTest, SmoothAndNormaliseWithNothingSelected)
     EXPECT_EQ(main->state().SelStart, main->state().SelEnd);
 }
 
+// A command that finds nothing to change takes no undo step, leaves the
+// saved file unmodified and says so: Normalise on levels that already reach
+// the strongest, Smooth on a level pitch.
+TEST_F(EditPanelTest, ACommandWithNothingToChangeLeavesTheFileUnmodified)
+{
+    Start();
+    for (int f = 0; f < 512; ++f) {
+        FSeqSetVLevel(Doc(), f, 0, f % 2 ? 0 : 90);
+        FSeqSetPitch(Doc(), f, 9000);
+    }
+    const std::string file = (dir / "flat.syx").string();
+    main->documents().saveAs(file);
+    ASSERT_FALSE(main->isWindowModified());
+    const TFSeq saved = Doc();
+    const std::string undoBefore = UndoCaption();
+    SelectCurves({32});
+    for (const char* button : {"btnNormalise", "btnSmooth"}) {
+        SCOPED_TRACE(button);
+        Click(Find(button));
+        EXPECT_EQ(Doc(), saved);
+        EXPECT_FALSE(main->isWindowModified());
+        EXPECT_EQ(UndoCaption(), undoBefore);
+    }
+    EXPECT_EQ(main->statusPanel(0)->text(), "Smooth: nothing to change");
+}
+
+// Smooth Width sets how far Smooth reaches, from the button and the menu alike.
+TEST_F(EditPanelTest, SmoothWidthSpreadsASpikeOverMoreFrames)
+{
+    Start();
+    SelectCurves({32});
+    auto* width = Find<QSpinBox>("spSmoothWidth");
+    EXPECT_EQ(width->value(), kDefaultSmoothWidth);
+    for (int w : {1, 4}) {
+        SCOPED_TRACE(w);
+        for (int f = 0; f < 512; ++f)
+            FSeqSetPitch(Doc(), f, f == 100 ? 12800 : 0);
+        width->setValue(w);
+        Action("EditSmooth")->trigger();
+        for (int f = 100 - 5; f <= 100 + 5; ++f)
+            EXPECT_EQ(FSeqGetPitch(Doc(), f) > 0, std::abs(f - 100) <= w) << f;
+    }
+}
+
 TEST_F(EditPanelTest, EffectButtonsShowTheirHints)
 {
     Start();
     auto* hint = Find<QLabel>("lblHintField");
     for (const auto& [name, text] : {std::pair{"btnMakeFixed", kMakeFixedHint},
                                      std::pair{"btnNormalise", "Maximise Volume|Affects all selected level curves"},
-                                     std::pair{"btnSmooth", "Smooth out selected curves|Affects all selected curves"},
+                                     std::pair{"btnSmooth", kSmoothHint},
                                      std::pair{"btnUp", "Slide Selected Curves Up"},
                                      std::pair{"spStepSizeFloat", "This value defines how much the scale buttons will scale the data"}}) {
         QWidget* w = Find(name);

@@ -138,7 +138,12 @@ TEST_F(ImportTest, DirectImportsReplaceTheDocumentAfterAnUndoSnapshot)
         main->state().doc = MarkedFSeq(1, 44, 55);
         main->state().doc.FileName = "/somewhere/mine.syx";
         main->state().undo.Valid = false;
+        // The user's choice of curves outlives an import.
         main->state().curves.reset();
+        main->curvePanel()->curveBox(32)->click();
+        main->curvePanel()->curveBox(8)->click();
+        const CurveSelection chosen = main->state().curves;
+        ASSERT_EQ(chosen.count(), 2u);
         main->SetControls();
         const TFSeq before = main->state().doc;
         const fs::path file = dir / c.file;
@@ -154,8 +159,9 @@ TEST_F(ImportTest, DirectImportsReplaceTheDocumentAfterAnUndoSnapshot)
         EXPECT_EQ(FSeqGetHeader(doc, HeaderField::Delay), 0);
         EXPECT_EQ(FSeqGetHeader(doc, HeaderField::EndPoint), 255);
         EXPECT_EQ(FSeqGetHeader(doc, HeaderField::LoopEnd), 255);
-        EXPECT_TRUE(main->state().curves.all());
+        EXPECT_EQ(main->state().curves, chosen);
         EXPECT_TRUE(main->curvePanel()->curveBox(32)->isChecked());
+        EXPECT_FALSE(main->curvePanel()->curveBox(0)->isChecked());
         EXPECT_EQ(main->documents().recentFiles().files().front(), file.string());
         EXPECT_EQ(main->windowTitle().remove("[*]").toStdString(), std::string("Vocalith - (") + c.name + ")");
         ASSERT_TRUE(main->state().undo.Valid);
@@ -177,6 +183,7 @@ TEST_F(ImportTest, SoundImportReplacesTheDocumentAfterAnUndoSnapshot)
     const fs::path sound = folder / "Sustained Vowel.wav";
     ASSERT_EQ(RunProgram({"espeak-ng", "-v", "en", "-s", "80", "-w", sound.string(), "aaaaah"}).status, 0);
     main->state().curves.reset();
+    main->state().curves.set(32);
     const TFSeq before = main->state().doc;
 
     TfrmSFS* dlg = main->importer().dialog();
@@ -197,7 +204,7 @@ TEST_F(ImportTest, SoundImportReplacesTheDocumentAfterAnUndoSnapshot)
     EXPECT_EQ(FSeqGetHeader(doc, HeaderField::EndPoint), 383);
     EXPECT_EQ(FSeqGetHeader(doc, HeaderField::LoopEnd), 383);
     EXPECT_EQ(FSeqGetHeader(doc, HeaderField::Delay), 0);
-    EXPECT_TRUE(main->state().curves.all());
+    EXPECT_EQ(main->state().curves, CurveSelection().set(32)) << "the checked curves stay as they were";
     EXPECT_EQ(main->windowTitle().remove("[*]").toStdString(), "Vocalith - (Sustaine)");
     // Something was heard: some voiced level of operator 1 is louder than silence.
     int loudest = 127;

@@ -73,14 +73,14 @@ TEST_F(ParameterPanelTest, GaugesShowAndSendTheirValues)
         {"gDelay", "eDelay", Qt::Key_End, "127",
          {ParameterChange(0x70, 0, 0x1A, 127), ParameterChange(0x10, 0, 0x26, 99), ParameterChange(0x10, 0, 0x1A, 0)}},
         {"gEnd", "eEnd", Qt::Key_Home, "0", {ParameterChange(0x70, 0, 0x1E, 0)}},
-        {"gNoteAss", "eNoteAss", Qt::Key_End, "G10", {ParameterChange(0x70, 0, 0x18, 127)}},
-        {"gNoteAss", "eNoteAss", Qt::Key_Home, "C0", {ParameterChange(0x70, 0, 0x18, 0)}},
+        {"gNoteAss", "eNoteAss", Qt::Key_End, "G9", {ParameterChange(0x70, 0, 0x18, 127)}},
+        {"gNoteAss", "eNoteAss", Qt::Key_Home, "C-1", {ParameterChange(0x70, 0, 0x18, 0)}},
         {"gTune", "eTune", Qt::Key_Home, "-63", {ParameterChange(0x70, 0, 0x19, 0)}},
         {"gTune", "eTune", Qt::Key_End, "63", {ParameterChange(0x70, 0, 0x19, 126)}},
     };
     Start();
     EXPECT_EQ(Readout("eTune"), "0");
-    EXPECT_EQ(Readout("eNoteAss"), "C5");
+    EXPECT_EQ(Readout("eNoteAss"), "C4");
     for (const Case& c : cases) {
         recorder->sent.clear();
         QTest::keyClick(Gauge(c.gauge), c.key);
@@ -362,8 +362,9 @@ TEST_F(ParameterPanelTest, TypedValuesAndEnterInTheName)
         {"eSpeedAdjust", "gSpeedAdjust", "900", 127, "127"},
         {"eSpeedAdjust", "gSpeedAdjust", "fast", 127, "127"},
         {"eTune", "gTune", "-10", 53, "-10"},
-        {"eNoteAss", "gNoteAss", "69", 69, "A5"},
-        {"eNoteAss", "gNoteAss", "c 5", 60, "C5"},
+        {"eNoteAss", "gNoteAss", "69", 69, "A4"},
+        {"eNoteAss", "gNoteAss", "c 5", 72, "C5"},
+        {"eNoteAss", "gNoteAss", "C#-1", 1, "C#-1"},
         {"eLoopEnd", "gLoopEnd", "300", 300, "300"},
     };
     const int loopEnd = FSeqGetHeader(Doc(), HeaderField::LoopEnd);

@@ -9,6 +9,8 @@
 #include "midi/jack_rig.h"
 #include "midi/midi_keyboard_window.h"
 #include "midi/piano_keyboard.h"
+#include "model/note_text.h"
+#include "model/synth_law.h"
 #include "settings/settings_store.h"
 #include "synth/render.h"
 #include "synth/wav_file.h"
@@ -19,6 +21,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -370,6 +375,55 @@ TEST_F(PlaybackTest, WithoutMidiOutputTheKeyboardWindowPlaysThePreviewAtTheKeyPr
     EXPECT_NEAR(capture.sampleRate() / period / f0, 2.0, 0.004);
 }
 
+// Every labelled key plays the note its label names: an FSeq whose pitch is
+// C4 with Note Assign C4 sounds C3, C4 and C5 from the keys labelled so, at
+// octave 0 and one octave up. The keys are pressed with the pointer.
+TEST_F(PlaybackTest, EveryLabelledKeyPlaysTheNoteItsLabelNames)
+{
+    Start("Jack: capture");
+    TFSeq& doc = main->state().doc;
+    const int c4 = NoteToFreqValue(60 - kMidiNoteOffset);
+    for (int fr = 0; fr < FSeqFrameCount(doc); ++fr) {
+        FSeqSetPitch(doc, fr, c4);
+        for (int op = 0; op < kOperators; ++op) {
+            FSeqSetVLevel(doc, fr, op, op == 0 ? 0 : 127);
+            FSeqSetULevel(doc, fr, op, 127);
+        }
+        FSeqSetVFreq(doc, fr, 0, 12500);
+    }
+    FSeqSetHeader(doc, HeaderField::NoteAssign, 60);
+    FSeqSetHeader(doc, HeaderField::Tune, 63);
+    main->SetControls();
+    EXPECT_EQ(main->findChild<QLineEdit*>("eNoteAss")->text(), "C4");
+
+    auto* window = main->findChild<TfrmMidiKeyboard*>("frmMidiKeyboard");
+    ASSERT_TRUE(window);
+    auto* octave = window->findChild<QSlider*>("TrackBar1");
+    const char* labels[] = {"lblOctaveLow", "lblOctaveMiddle", "lblOctaveHigh"};
+    for (int shift : {0, 1}) {
+        octave->setValue(shift);
+        for (int i = 0; i < 3; ++i) {
+            const std::string name = window->findChild<QLabel*>(labels[i])->text().toStdString();
+            SCOPED_TRACE(name);
+            ASSERT_EQ(name.size(), 2u) << "a natural note";
+            const double named = SynthValueToHz(NoteTextToFreq(name.substr(0, 1) + " " + name.substr(1)));
+            auto* key = window->findChild<PianoKey*>(QString("Key%1").arg(12 * i));
+            ASSERT_TRUE(key);
+            capture.clear();
+            QTest::mousePress(key, Qt::LeftButton);
+            ASSERT_TRUE(main->playback().playing()) << messages.lastText();
+            ASSERT_TRUE(WaitFor(5s, [&] { return test::FromFirstSound(capture.samples()).size() > 16000; }));
+            QTest::mouseRelease(key, Qt::LeftButton);
+            EXPECT_FALSE(main->playback().playing());
+            const std::vector<float> heard = test::FromFirstSound(capture.samples());
+            const double expected = capture.sampleRate() / named;
+            const double period = test::PeriodSamples(heard, 2000, 12000, int(0.8 * expected), int(1.25 * expected));
+            EXPECT_NEAR(1200 * std::log2(capture.sampleRate() / period / named), 0, 5) << "cents off " << named << " Hz";
+        }
+    }
+    EXPECT_TRUE(messages.shown.empty()) << messages.lastText();
+}
+
 // Play Source (Shift+Space) plays the stretch of the source under the
 // selected frames: a clip of one second over 512 frames, frames 100..199,
 // is 100/512 s of it, captured whole, from its first sample on. The toggle
@@ -425,6 +479,41 @@ TEST_F(PlaybackTest, PlaySourcePlaysTheStretchUnderTheSelection)
     EXPECT_FALSE(main->playback().playingSource());
     EXPECT_GE(main->curveView()->playCursor(), 20);
     Play()->trigger();
+    EXPECT_FALSE(main->playback().playing());
+    EXPECT_TRUE(messages.shown.empty()) << messages.lastText();
+}
+
+// With Loop on, Play Source repeats its stretch until stopped: the cursor
+// wraps from the stretch's end to its start and the sound outlasts a pass.
+TEST_F(PlaybackTest, LoopRepeatsTheSourceStretchUntilStopped)
+{
+    Start("Jack: capture");
+    const int rate = capture.sampleRate();
+    std::vector<float> clip(static_cast<std::size_t>(rate));
+    for (std::size_t i = 0; i < clip.size(); ++i)
+        clip[i] = 0.3f * static_cast<float>(std::sin(2 * M_PI * 220 * static_cast<double>(i) / rate));
+    SaveWav(dir / "source.wav", clip, rate);
+    main->source().attach((dir / "source.wav").string());
+    main->findChild<QAction*>("MidiLoop")->setChecked(true);
+    main->state().SelStart = 100;
+    main->state().SelEnd = 199;
+    main->findChild<QAction*>("PlaySource")->trigger();
+    ASSERT_TRUE(main->playback().playingSource()) << messages.lastText();
+    int wraps = 0, last = -1, lowest = 512, highest = -1;
+    ASSERT_TRUE(WaitFor(10s, [&] {
+        const int f = main->curveView()->playCursor();
+        if (f >= 0) {
+            wraps += last >= 0 && f < last - 50;
+            last = f;
+            lowest = std::min(lowest, f);
+            highest = std::max(highest, f);
+        }
+        return wraps >= 2 || !main->playback().playing();
+    }));
+    EXPECT_TRUE(main->playback().playingSource()) << "still playing after two passes";
+    EXPECT_GE(lowest, 100);
+    EXPECT_LE(highest, 199);
+    main->findChild<QAction*>("PlaySource")->trigger();
     EXPECT_FALSE(main->playback().playing());
     EXPECT_TRUE(messages.shown.empty()) << messages.lastText();
 }

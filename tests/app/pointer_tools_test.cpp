@@ -107,15 +107,17 @@ TEST_F(PointerToolsTest, LineDrawWritesOnReleaseWithARubberBandWhileDragging)
     Release(At(20, 127));
 
     EXPECT_EQ(UndoCaption(), "&Undo LineDraw");
+    const double top = FreqValueAtRow(YOfRow(0), view->height());
+    const double bottom = FreqValueAtRow(YOfRow(127), view->height());
     EXPECT_EQ(Value(32, 10), 16383);
-    EXPECT_EQ(Value(32, 19), 16383 - 7315);
+    EXPECT_EQ(Value(32, 19), static_cast<int>(std::nearbyint(top + 0.9 * (bottom - top))));
     EXPECT_EQ(Value(0, 10), 16128);
     EXPECT_EQ(Value(8, 10), 0);
     EXPECT_EQ(Value(8, 19), 114);
     EXPECT_EQ(Value(8, 20), GetCurveValue(before, CurveFromNumber(8), 20));
     EXPECT_EQ(Value(16, 15), GetCurveValue(before, CurveFromNumber(16), 15));
-    EXPECT_EQ(main->pointerTools()->DrawAnchor(), (DrawPoint{10, 0}));
-    EXPECT_EQ(main->pointerTools()->DrawEnd(), (DrawPoint{20, 127}));
+    EXPECT_EQ(main->pointerTools()->DrawAnchor(), (DrawPoint{10, 0, top}));
+    EXPECT_EQ(main->pointerTools()->DrawEnd(), (DrawPoint{20, 127, bottom}));
     const TFSeq forwards = Doc();
 
     // The reverse stroke draws the same line.
@@ -131,6 +133,51 @@ TEST_F(PointerToolsTest, LineDrawWritesOnReleaseWithARubberBandWhileDragging)
     QTest::mouseClick(main->windowHandle(), Qt::LeftButton, {}, InWindow(view, At(300, 50)));
     EXPECT_EQ(Doc(), before);
     EXPECT_EQ(UndoCaption(), "&Undo LineDraw");
+}
+
+// What the pointer reads out is what a stroke writes, at the pointer's
+// full resolution: a level line at any pixel row writes the value the
+// curve area draws on that row, not the nearest of 128 coarse rows. With
+// Shift held the pitch lands on the semitone the FSeq's Tune makes heard,
+// and the read-out says that value while Shift is down.
+TEST_F(PointerToolsTest, StrokesWriteTheValueTheReadOutNames)
+{
+    Start();
+    FSeqSetHeader(Doc(), HeaderField::Tune, 70);
+    SelectCurves({32, 0});
+    const int H = view->height();
+    QWindow* window = main->windowHandle();
+    const auto stroke = [&](const char* tool, int y, Qt::KeyboardModifiers mods) {
+        ChooseTool(tool);
+        QTest::mousePress(window, Qt::LeftButton, mods, InWindow(view, {XOfFrame(100), y}));
+        QTest::mouseEvent(QTest::MouseMove, window, Qt::NoButton, mods, InWindow(view, {XOfFrame(150), y}));
+        QTest::mouseEvent(QTest::MouseMove, window, Qt::NoButton, mods, InWindow(view, {XOfFrame(200), y}));
+        const QString said = Status(3);
+        QTest::mouseRelease(window, Qt::LeftButton, mods, InWindow(view, {XOfFrame(200), y}));
+        return said;
+    };
+    int offRows = 0;
+    for (const char* tool : {"tbLine", "tbFreehand"})
+        for (int y = H / 3; y < H / 3 + 12; y += 3) {
+            SCOPED_TRACE(std::string(tool) + " at y " + std::to_string(y));
+            const int v = FreqValueAtY(y, H);
+            const QString said = stroke(tool, y, {});
+            EXPECT_TRUE(said.startsWith(QString("Freq: %1 ").arg(v))) << said.toStdString();
+            for (int f : {100, 150, 199}) {
+                EXPECT_EQ(Value(32, f), v) << f;
+                EXPECT_EQ(Value(0, f), v) << f;
+            }
+            offRows += v != 16383 - 64 * YToRow(y, H);
+
+            const QString snappedSaid = stroke(tool, y, Qt::ShiftModifier);
+            const int snapped = Value(32, 150);
+            EXPECT_TRUE(snappedSaid.startsWith(QString("Freq: %1 ").arg(snapped))) << snappedSaid.toStdString();
+            const double semitones = 12 * std::log2(SynthValueToHz(snapped + (70 - 63) / 2.0) / 440);
+            EXPECT_NEAR(semitones, std::round(semitones), 0.012) << "a semitone as heard at Tune 70";
+            EXPECT_LE(std::abs(snapped - v), 23) << "the nearest one";
+            EXPECT_EQ(Value(0, 150), v) << "the formants are not pitched";
+        }
+    EXPECT_GT(offRows, 4) << "most pixel rows lie between the old coarse rows";
 }
 
 // Select and LineDraw repaint only what a move changed: at every step of a
@@ -433,6 +480,19 @@ TEST_F(PointerToolsTest, ZoomAndScrollKeepTheFrameUnderThePointer)
     EXPECT_EQ(view->offset(), 0);
     EXPECT_FALSE(bar->isVisible());
     EXPECT_EQ(frameShown(W - 1), (W - 1) * FC / W);
+
+    // The keys zoom about the middle of what shows: Ctrl+= (or Ctrl++) in, Ctrl+- out.
+    view->setFocus();
+    const int middle = frameShown(W / 2);
+    for (const auto& [keys, zoom] : {std::pair{"Ctrl+=", 2}, std::pair{"Ctrl++", 4}, std::pair{"Ctrl+-", 2}}) {
+        SCOPED_TRACE(keys);
+        QTest::keySequence(view, QKeySequence(keys));
+        EXPECT_EQ(view->zoom(), zoom);
+        EXPECT_NEAR(frameShown(W / 2), middle, 1);
+    }
+    QTest::keySequence(view, QKeySequence("Ctrl+-"));
+    QTest::keySequence(view, QKeySequence("Ctrl+-"));
+    EXPECT_EQ(view->zoom(), 1);
 }
 
 }  // namespace

@@ -185,13 +185,15 @@ TEST_F(SourceTest, SpectrogramBandsLieUnderTheCurvesOfTheirFormants)
     EXPECT_TRUE(view->backdrop().isNull());
 }
 
-// With the spectrogram showing, LineDraw and Freehand with Alt held write
-// the operator frequencies at the spectral peak nearest the pointer within a
-// semitone: drawn a little below a 700 Hz tone they land on it (checked
-// through the synthesizer's law); drawn where no peak is that near, or
-// without Alt, every curve takes the row's value as ever, and the pitch and
-// the levels always do.
-TEST_F(SourceTest, DrawingWithAltSnapsFrequenciesToTheNearestPeak)
+// With the spectrogram showing, LineDraw and Freehand with the snap key
+// held (Ctrl unless the settings name another) write the operator
+// frequencies at the band the spectrogram shows near the pointer: drawn a
+// little below a 700 Hz tone they land on it (checked through the
+// synthesizer's law); drawn where no band is within the operator's group
+// width, or without the key, every curve takes the pointer's value, and the
+// pitch and the levels always do. A desktop's Alt+drag is left alone unless
+// Alt is the chosen key.
+TEST_F(SourceTest, DrawingWithTheSnapKeySnapsFrequenciesToTheBand)
 {
     Start();
     const int rate = 22050;
@@ -205,20 +207,18 @@ TEST_F(SourceTest, DrawingWithAltSnapsFrequenciesToTheNearestPeak)
     ASSERT_TRUE(Action("ViewSourceSpectrogram")->isChecked());
     const int H = view->height();
     const auto semitonesFrom = [](double value, double hz) { return 12 * std::log2(SynthValueToHz(value) / hz); };
-    // A pixel row within a semitone of 700 Hz whose drawing row's value lies
-    // more than half a semitone from it, and one between the tones, more
-    // than a semitone from both.
+    // A pixel row within a semitone of 700 Hz whose value lies more than
+    // half a semitone from it, and one between the tones, far from both.
     int nearRow = -1, farRow = -1;
     for (int y = H - 1; y > 0; --y) {
         const double v = FreqValueAtRow(y, H);
-        if (nearRow < 0 && std::abs(semitonesFrom(v, 700)) < 0.9 &&
-            std::abs(semitonesFrom(kMaxPitch - 64 * YToRow(y, H), 700)) > 0.5)
+        if (nearRow < 0 && std::abs(semitonesFrom(v, 700)) < 0.9 && std::abs(semitonesFrom(v, 700)) > 0.5)
             nearRow = y;
-        if (farRow < 0 && semitonesFrom(v, 700) > 3)
+        if (farRow < 0 && SynthValueToHz(v) > 1250)
             farRow = y;
     }
     ASSERT_GT(nearRow, 0);
-    ASSERT_LT(semitonesFrom(FreqValueAtRow(farRow, H), 2000), -3);
+    ASSERT_LT(SynthValueToHz(FreqValueAtRow(farRow, H)), 1450);
     // VFreq 1, UFreq 1, the pitch and VLevel 1.
     SelectCurves({0, 16, 32, 8});
     const TFSeq before = Doc();
@@ -236,12 +236,11 @@ TEST_F(SourceTest, DrawingWithAltSnapsFrequenciesToTheNearestPeak)
     for (const char* tool : {"tbLine", "tbFreehand"}) {
         SCOPED_TRACE(tool);
         const TFSeq plain = stroke(tool, nearRow, {});
-        const int row = YToRow(nearRow, H);
         for (const int f : {100, 140, 199}) {
-            EXPECT_EQ(GetCurveValue(plain, OpCurve(CurveKind::VFreq, 0), f), kMaxPitch - 64 * row) << f;
-            EXPECT_EQ(GetCurveValue(plain, OpCurve(CurveKind::UFreq, 0), f), kMaxPitch - 64 * row) << f;
+            EXPECT_EQ(GetCurveValue(plain, OpCurve(CurveKind::VFreq, 0), f), FreqValueAtY(nearRow, H)) << f;
+            EXPECT_EQ(GetCurveValue(plain, OpCurve(CurveKind::UFreq, 0), f), FreqValueAtY(nearRow, H)) << f;
         }
-        const TFSeq snapped = stroke(tool, nearRow, Qt::AltModifier);
+        const TFSeq snapped = stroke(tool, nearRow, Qt::ControlModifier);
         for (const int f : {100, 140, 199}) {
             SCOPED_TRACE(f);
             for (const CurveKind kind : {CurveKind::VFreq, CurveKind::UFreq})
@@ -250,12 +249,65 @@ TEST_F(SourceTest, DrawingWithAltSnapsFrequenciesToTheNearestPeak)
             EXPECT_EQ(GetCurveValue(snapped, OpCurve(CurveKind::VLevel, 0), f), GetCurveValue(plain, OpCurve(CurveKind::VLevel, 0), f));
         }
         EXPECT_EQ(GetCurveValue(snapped, OpCurve(CurveKind::VFreq, 0), 200), GetCurveValue(before, OpCurve(CurveKind::VFreq, 0), 200));
-        EXPECT_EQ(stroke(tool, farRow, Qt::AltModifier), stroke(tool, farRow, {})) << "no peak within a semitone";
+        EXPECT_EQ(stroke(tool, farRow, Qt::ControlModifier), stroke(tool, farRow, {})) << "no band within the group width";
+        EXPECT_EQ(stroke(tool, nearRow, Qt::AltModifier), plain) << "Alt is the desktop's";
     }
 
-    // With the spectrogram off, Alt changes nothing.
+    // Alt chosen in the settings: Alt snaps, Ctrl no longer does.
+    Globals().PeakSnapModifier = 1;
+    const TFSeq plain = stroke("tbLine", nearRow, {});
+    EXPECT_EQ(stroke("tbLine", nearRow, Qt::ControlModifier), plain);
+    EXPECT_NE(stroke("tbLine", nearRow, Qt::AltModifier), plain);
+    Globals().PeakSnapModifier = 0;
+
+    // With the spectrogram off, the key changes nothing.
     Action("ViewSourceSpectrogram")->trigger();
-    EXPECT_EQ(stroke("tbLine", nearRow, Qt::AltModifier), stroke("tbLine", nearRow, {}));
+    EXPECT_EQ(stroke("tbLine", nearRow, Qt::ControlModifier), stroke("tbLine", nearRow, {}));
+}
+
+// Along the first formant of a voiced vowel (a 110 Hz pulse train through
+// resonances at 600 and 1400 Hz), a line drawn 100 Hz above the band (more
+// than a semitone off) lands on the band at nearly every frame: the snap
+// reaches as far as the operator's group width.
+TEST_F(SourceTest, SnapCatchesAFormantBandAlongItsLength)
+{
+    Start();
+    const int rate = 22050;
+    std::vector<double> x(rate, 0.0);
+    for (int i = 0; i < rate; i += rate / 110)
+        x[static_cast<std::size_t>(i)] = 1.0;
+    for (const auto& [hz, bw] : {std::pair{600.0, 80.0}, std::pair{1400.0, 120.0}}) {
+        const double r = std::exp(-M_PI * bw / rate);
+        const double a1 = 2 * r * std::cos(2 * M_PI * hz / rate), a2 = -r * r;
+        double y1 = 0, y2 = 0;
+        for (double& v : x) {
+            const double y = v + a1 * y1 + a2 * y2;
+            y2 = y1;
+            y1 = y;
+            v = y;
+        }
+    }
+    const double peak = *std::max_element(x.begin(), x.end(), [](double a, double b) { return std::abs(a) < std::abs(b); });
+    std::vector<float> vowel(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i)
+        vowel[i] = static_cast<float>(0.5 * x[i] / std::abs(peak));
+    SaveWav(dir / "vowel.wav", vowel, rate);
+    AttachByHand(dir / "vowel.wav");
+    ASSERT_TRUE(Action("ViewSourceSpectrogram")->isChecked());
+    const int H = view->height();
+    int y = H - 1;
+    while (y > 0 && SynthValueToHz(FreqValueAtRow(y, H)) < 700)
+        --y;
+    SelectCurves({0});
+    Click(Find<QToolButton>("tbLine"));
+    QWindow* window = main->windowHandle();
+    QTest::mousePress(window, Qt::LeftButton, Qt::ControlModifier, InWindow(view, {XOfFrame(60), y}));
+    QTest::mouseEvent(QTest::MouseMove, window, Qt::NoButton, Qt::ControlModifier, InWindow(view, {XOfFrame(460), y}));
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::ControlModifier, InWindow(view, {XOfFrame(460), y}));
+    int caught = 0;
+    for (int f = 60; f < 460; ++f)
+        caught += std::abs(12 * std::log2(SynthValueToHz(FSeqGetVFreq(Doc(), f, 0)) / 600)) < 1.0;
+    EXPECT_GE(caught, 380) << "of 400 frames";
 }
 
 }  // namespace

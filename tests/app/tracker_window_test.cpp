@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
+#include <QToolTip>
+#include <QHelpEvent>
 
 #include <functional>
 
@@ -51,6 +53,38 @@ protected:
     TfrmTracker* tracker = nullptr;
     TrackerGrid* grid = nullptr;
 };
+
+// The headers name each column's curve and operator; a switched-off
+// operator (frequency 0) shows "--", tells no hertz and is stored as 0.
+TEST_F(TrackerWindowTest, HeadersNameTheOperatorAndAnOffFrequencyStaysZero)
+{
+    Start();
+    Doc() = MarkedFSeq(3, 10, 20);
+    for (int frame = 0; frame < 64; ++frame)
+        FSeqSetVFreq(Doc(), frame, 1, 0);
+    Action("ToolTracker")->trigger();
+    tracker = main->tracker().window();
+    grid = tracker->grid();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(tracker));
+    const int note = kFirstVoicedColumn + 3;   // voiced operator 2
+    EXPECT_EQ(Cell(note, 1), "--");
+    EXPECT_EQ(Cell(note + 1, 1), "-");
+
+    const auto tipAt = [&](int col, int y) {
+        QToolTip::hideText();
+        const QPoint pos(grid->cellRect(col, 1).center().x(), y);
+        QHelpEvent help(QEvent::ToolTip, pos, grid->viewport()->mapToGlobal(pos));
+        QApplication::sendEvent(grid->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string();
+    };
+    EXPECT_EQ(tipAt(note, 2), "Voiced 2: note") << "the line over the column headers";
+    EXPECT_EQ(tipAt(note + 2, grid->cellRect(note, 0).center().y()), "Voiced 2: level (0 silent, 127 loudest)");
+    EXPECT_EQ(tipAt(kFirstUnvoicedColumn + 1, 2), "Unvoiced 1: octave");
+    EXPECT_EQ(tipAt(note, grid->cellRect(note, 1).center().y()), "") << "no hertz for an operator that is off";
+
+    Click(tracker->findChild<QPushButton*>("btnSave"));
+    EXPECT_EQ(FSeqGetVFreq(Doc(), 10, 1), 0);
+}
 
 TEST_F(TrackerWindowTest, ToolsTrackerShowsHidesAndMarksThePattern)
 {

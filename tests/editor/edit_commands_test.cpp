@@ -242,11 +242,28 @@ TEST_F(EditCommandsTest, EveryCommandNamesItsSnapshot)
         {&EditCommands::btnMakeFixedClick, {"Make Fixed"}},
         {&EditCommands::EditSelectAll1Execute, {}},
     };
+    Curves({0, 8, 32});
     for (const Case& c : cases) {
+        state.doc = PatternFSeq();
         undoNames.clear();
         (commands.*c.run)();
         EXPECT_EQ(undoNames, c.names);
     }
+}
+
+// A range command that changes nothing takes no snapshot and says so.
+TEST_F(EditCommandsTest, NothingToChangeTakesNoSnapshot)
+{
+    std::vector<std::string> told;
+    EditCommands quiet(state, EditHooks{[this](const std::string& name) { undoNames.push_back(name); }, [] {},
+                                        [&](const std::string& text) { told.push_back(text); }});
+    Curves({});
+    quiet.EditSmoothExecute();
+    state.doc = test::TemplateFSeq();   // silent: nothing to normalise
+    quiet.EditNormaliseExecute();
+    EXPECT_TRUE(undoNames.empty());
+    EXPECT_EQ(told, (std::vector<std::string>{"Smooth: nothing to change", "Normalise: nothing to change"}));
+    EXPECT_EQ(state.doc, test::TemplateFSeq());
 }
 
 TEST_F(EditCommandsTest, CutCopiesThenClears)

@@ -2,10 +2,13 @@
 
 #include "editor/pointer_tools.h"
 #include "model/parameter_change.h"
+#include "model/synth_law.h"
+#include "editor/curve_render.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace vocalith {
@@ -31,7 +34,7 @@ TEST(PointerLine, WritesFromTheStartUpToButNotIncludingTheEndFrame)
     CurveSelection curves;
     for (int c : {32, 0, 8})
         curves.set(static_cast<std::size_t>(c));
-    WriteLineSegment(f, curves, {10, 0}, {20, 127});
+    WriteLineSegment(f, curves, {10, 0, 16383}, {20, 127, 16383 - 127 * 64});
     EXPECT_EQ(FSeqGetPitch(f, 10), 16383);
     EXPECT_EQ(FSeqGetPitch(f, 19), 16383 - 7315);   // Round(114.3 x 64)
     EXPECT_EQ(FSeqGetVFreq(f, 10, 0), 16128) << "the frequency limit";
@@ -46,15 +49,37 @@ TEST(PointerLine, WritesFromTheStartUpToButNotIncludingTheEndFrame)
 
     // Backwards or empty segments write nothing; frames outside the FSeq are skipped.
     TFSeq g = before;
-    WriteLineSegment(g, curves, {20, 0}, {10, 127});
-    WriteLineSegment(g, curves, {7, 0}, {7, 127});
+    WriteLineSegment(g, curves, {20, 0, 16383}, {10, 127, 8255});
+    WriteLineSegment(g, curves, {7, 0, 16383}, {7, 127, 8255});
     EXPECT_EQ(g, before);
     FSeqSetHeader(g, HeaderField::FrameFormat, 0);
-    WriteLineSegment(g, curves, {-5, 0}, {200, 0});
+    WriteLineSegment(g, curves, {-5, 0, 16383}, {200, 0, 16383});
     EXPECT_EQ(FSeqGetPitch(g, 0), 16383);
     EXPECT_EQ(FSeqGetPitch(g, 127), 16383);
     EXPECT_EQ(0, std::memcmp(g.Dump.data() + kFramesPos + 128 * kFrameSize, before.Dump.data() + kFramesPos + 128 * kFrameSize,
                              384 * kFrameSize));
+}
+
+// Snapped to a semitone, the pitch sounds an equal-tempered note once the
+// synthesizer adds the Tune, for every Tune and across the range.
+TEST(PointerLine, SemitoneSnapLandsOnTheNoteTheTuneMakesHeard)
+{
+    for (int tune : {1, 40, 63, 64, 100, 126})
+        for (int v = 7000; v < 16000; v += 97) {
+            const int snapped = SnapPitchToSemitone(v, tune);
+            const double heard = SynthValueToHz(snapped + (tune - 63) / 2.0);
+            const double semitones = 12 * std::log2(heard / 440.0);
+            EXPECT_NEAR(semitones, std::round(semitones), 0.0118) << v << " at tune " << tune << ": within half a value";
+            EXPECT_LE(std::abs(snapped - v), 128.0 / 6 + 1) << "the nearest note";
+        }
+    // Through a line: Shift's snap moves the pitch only.
+    TFSeq f = test::TemplateFSeq();
+    CurveSelection curves;
+    curves.set(32);
+    curves.set(0);
+    WriteLineSegment(f, curves, {0, 0, 13440}, {4, 0, 13440}, LineSnap{nullptr, 63});
+    EXPECT_EQ(FSeqGetPitch(f, 2), 13430);
+    EXPECT_EQ(FSeqGetVFreq(f, 2, 0), 13440);
 }
 
 TEST(PointerScratch, PositionIsTheFrameOverFourAndStaysADataByte)
@@ -77,9 +102,15 @@ TEST(PointerReadout, StatusTextsUnderThePointer)
     const PointerReadout bottom = ReadPointer({621, 200}, 622, 200, 512, 0, 0);
     EXPECT_EQ(bottom.frame, "Frame: 511");
     EXPECT_EQ(bottom.level, "Level: 0");
-    EXPECT_EQ(bottom.freq, "Freq: 8192 F#-6 (0.4 Hz)");   // 8192, the bottom of the frequency scale
-    // Value 13434 plays 442 Hz, nearest to A4; below 100 Hz one decimal.
-    EXPECT_EQ(ReadPointer({0, 72}, 622, 200, 512, 0, 0).freq, "Freq: 13434 A 4 (442 Hz)");
+    // The values the curve area draws on those rows: near 8192 at the bottom.
+    EXPECT_EQ(bottom.freq, "Freq: 8212 G -6 (0.4 Hz)");
+    EXPECT_EQ(ReadPointer({0, 72}, 622, 200, 512, 0, 0).freq, "Freq: 13455 A#4 (455 Hz)");
+    for (int y : {1, 72, 150, 199})
+        EXPECT_EQ(FreqToY(FreqValueAtY(y, 200), 200), y) << "the value drawn on the pointer's row";
+    // Snapped, the read-out gives the value that sounds the nearest semitone:
+    // at Tune 63 A#4's own value, at Tune 73 five values (ten 1/1024 octaves) below it.
+    EXPECT_EQ(ReadPointer({0, 72}, 622, 200, 512, 0, 0, 0, 63).freq, "Freq: 13473 A#4 (466 Hz)");
+    EXPECT_EQ(ReadPointer({0, 72}, 622, 200, 512, 0, 0, 0, 73).freq, "Freq: 13468 A#4 (463 Hz)");
     // With the frame period, the frame's time: frame 299 at 7.904 ms.
     EXPECT_EQ(ReadPointer({364, 0}, 622, 200, 512, 0, 0, 7.904).frame, "Frame: 299 2.363 s");
     // Above the box while the button is held: the value wraps as a 16-bit number.

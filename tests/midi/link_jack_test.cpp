@@ -383,7 +383,7 @@ TEST_F(LinkJack, KeyboardNotesAtChannel16AndBothEndsProgramBankAndDumps)
     Click("btnDefaultPerformance");
 
     const Bytes expected = Join({
-        {0x9F, 21, 105}, {0x8F, 21, 0}, {0x9F, 117, 105}, {0x8F, 117, 0},   // 57 - 36 and 57 + 24 + 36
+        {0x9F, 12, 105}, {0x8F, 12, 0}, {0x9F, 108, 105}, {0x8F, 108, 0},   // 48 - 36 and 48 + 24 + 36
         {0xC0, 127}, {0xB0, 0x00, 0x00}, {0xB0, 0x20, 5},
         Param(0x01, 0x2F, 0), Param(0x01, 0x28, 0), Param(0x01, 0x2B, 0),
         Param(0x00, 0x30, 17), Param(0x00, 0x40, 47), Param(0x00, 0x48, 76),

@@ -170,7 +170,7 @@ TEST_F(LinkPanels, KeyboardOctaveLabelsKeyColoursAndHints)
     auto* octave = app.find<QScrollBar>("Octave");
     auto* trackBar = window->findChild<QSlider*>("TrackBar1");
     const struct { int octave; const char* low; const char* middle; const char* high; } cases[] = {
-        {0, "C4", "C5", "C6"}, {-3, "C1", "C2", "C3"}, {3, "C7", "C8", "C9"}};
+        {0, "C3", "C4", "C5"}, {-3, "C0", "C1", "C2"}, {3, "C6", "C7", "C8"}};
     for (const auto& c : cases) {
         octave->setValue(c.octave);
         trackBar->setValue(c.octave);
@@ -197,7 +197,8 @@ TEST_F(LinkPanels, KeyboardOctaveLabelsKeyColoursAndHints)
     EXPECT_EQ(black->colour(), QColor(255, 210, 83));
     QTest::mouseRelease(black, Qt::LeftButton);
     EXPECT_EQ(black->colour(), QColor(160, 150, 131));
-    EXPECT_EQ(recorder->sent, (std::vector<Bytes>{{0x90, 58, 105}, {0x80, 58, 0}}));
+    EXPECT_EQ(recorder->sent, (std::vector<Bytes>{{0x90, 49, 105}, {0x80, 49, 0}}));
+    EXPECT_EQ(black->toolTip(), "C#3 (note 49)");
     // The black keys sit over the gaps between white keys.
     EXPECT_GT(black->x(), white->x());
     EXPECT_LT(black->x(), white->x() + white->width());
@@ -208,7 +209,7 @@ TEST_F(LinkPanels, KeyboardOctaveLabelsKeyColoursAndHints)
     QTest::mousePress(white, Qt::LeftButton);
     octave->setValue(1);
     QTest::mouseRelease(white, Qt::LeftButton);
-    EXPECT_EQ(recorder->sent, (std::vector<Bytes>{{0x90, 57, 105}, {0x80, 69, 0}}));
+    EXPECT_EQ(recorder->sent, (std::vector<Bytes>{{0x90, 48, 105}, {0x80, 60, 0}}));
 
     // Hints go to the hint field.
     QEvent enter(QEvent::Enter);

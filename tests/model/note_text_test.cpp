@@ -10,13 +10,21 @@
 
 using namespace vocalith;
 
-TEST(NoteText, NoteNamesCountFromC)
+// MIDI notes and frequency values share one naming: 60 is C4, the note of
+// 261.6 Hz, and A4 is 440 Hz.
+TEST(NoteText, NoteNamesCountFromCWithMiddleCAsC4)
 {
     struct Case { int note; const char* name; } cases[] = {
-        {60, "C5"}, {61, "C#5"}, {59, "B4"}, {69, "A5"}, {12, "C1"}, {0, "C0"}, {11, "B0"}, {127, "G10"},
+        {60, "C4"}, {61, "C#4"}, {59, "B3"}, {69, "A4"}, {12, "C0"}, {0, "C-1"}, {11, "B-1"}, {127, "G9"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(NoteName(c.note), c.name) << c.note;
+    for (int note = 0; note <= 127; ++note) {
+        const std::string text = FreqToNoteText(NoteToFreqValue(note - kMidiNoteOffset));
+        const std::string name = NoteName(note);
+        const bool sharp = name.size() > 1 && name[1] == '#';
+        EXPECT_EQ(text, sharp ? name : name.substr(0, 1) + " " + name.substr(1)) << note;
+    }
 }
 
 TEST(NoteText, FrequencyValuesNameTheNoteThatPlays)

@@ -315,6 +315,33 @@ TEST(TransformSmooth, WeightsNeighboursFromTheUnchangedCurve)
     }
 }
 
+// A wider smoothing spreads a spike over the binomial row of twice its
+// width; the ends of the range stay and the frames past them count as the ends.
+TEST(TransformSmooth, WidthSpreadsASpikeOverTheBinomialRow)
+{
+    const Curve c = CurveFromNumber(32);
+    const struct { int width; std::vector<int> around; } cases[] = {
+        {1, {0, 0, 1600, 3200, 1600, 0, 0}},
+        {2, {0, 400, 1600, 2400, 1600, 400, 0}},
+        {3, {100, 600, 1500, 2000, 1500, 600, 100}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.width);
+        TFSeq f = BusyFSeq();
+        for (int i = 0; i <= 40; ++i)
+            FSeqSetPitch(f, i, i == 20 ? 6400 : 0);
+        const TFSeq before = f;
+        SmoothCurve(f, c, 0, 40, k.width);
+        EXPECT_EQ(Read(f, c, 17, 7), k.around);
+        ExpectOnlyCurveChanged(f, before, c, 0, 41);
+    }
+    // Near an end the missing neighbours repeat the end frame, which stays.
+    TFSeq f = BusyFSeq();
+    Put(f, c, 0, {1000, 0, 0, 0, 0, 0});
+    SmoothCurve(f, c, 0, 5, 2);
+    EXPECT_EQ(Read(f, c, 0, 6), (std::vector<int>{1000, (5 * 1000) / 16, 1000 / 16, 0, 0, 0}));
+}
+
 TEST(TransformSmooth, RangePastTheLastFrameReadsNothingBeyondIt)
 {
     const Curve c = CurveFromNumber(32);

@@ -60,16 +60,16 @@ TEST(TrackerPattern, PatternAndRowAddressFrames)
 
 TEST(TrackerPattern, ColumnsAndHeaders)
 {
-    struct Case { int col; CellKind kind; ColumnCurve curve; int op; const char* header; int width; } cases[] = {
-        {0, CellKind::RowNumber, ColumnCurve::Pitch, 0, "", 16},
-        {1, CellKind::Note, ColumnCurve::Pitch, 0, "N", 16},
-        {2, CellKind::Octave, ColumnCurve::Pitch, 0, "O", 16},
-        {3, CellKind::Note, ColumnCurve::Voiced, 0, "N", 16},
-        {5, CellKind::Level, ColumnCurve::Voiced, 0, "V", 20},
-        {26, CellKind::Level, ColumnCurve::Voiced, 7, "V", 20},
-        {27, CellKind::Note, ColumnCurve::Unvoiced, 0, "N", 16},
-        {49, CellKind::Octave, ColumnCurve::Unvoiced, 7, "O", 16},
-        {50, CellKind::Level, ColumnCurve::Unvoiced, 7, "V", 20},
+    struct Case { int col; CellKind kind; ColumnCurve curve; int op; const char* header; int width; const char* group; const char* brief; } cases[] = {
+        {0, CellKind::RowNumber, ColumnCurve::Pitch, 0, "", 16, "", ""},
+        {1, CellKind::Note, ColumnCurve::Pitch, 0, "N", 16, "Pitch", "P"},
+        {2, CellKind::Octave, ColumnCurve::Pitch, 0, "O", 16, "Pitch", "P"},
+        {3, CellKind::Note, ColumnCurve::Voiced, 0, "N", 16, "Voiced 1", "V1"},
+        {5, CellKind::Level, ColumnCurve::Voiced, 0, "V", 20, "Voiced 1", "V1"},
+        {26, CellKind::Level, ColumnCurve::Voiced, 7, "V", 20, "Voiced 8", "V8"},
+        {27, CellKind::Note, ColumnCurve::Unvoiced, 0, "N", 16, "Unvoiced 1", "U1"},
+        {49, CellKind::Octave, ColumnCurve::Unvoiced, 7, "O", 16, "Unvoiced 8", "U8"},
+        {50, CellKind::Level, ColumnCurve::Unvoiced, 7, "V", 20, "Unvoiced 8", "U8"},
     };
     for (const auto& c : cases) {
         const TrackerColumnInfo info = TrackerColumn(c.col);
@@ -78,6 +78,9 @@ TEST(TrackerPattern, ColumnsAndHeaders)
         EXPECT_EQ(info.op, c.op) << c.col;
         EXPECT_STREQ(ColumnHeader(c.col), c.header) << c.col;
         EXPECT_EQ(ColumnWidth(c.col), c.width) << c.col;
+        EXPECT_EQ(ColumnGroupLabel(c.col, false), c.group) << c.col;
+        EXPECT_EQ(ColumnGroupLabel(c.col, true), c.brief) << c.col;
+        EXPECT_EQ(StartsColumnGroup(c.col), c.kind == CellKind::Note) << c.col;
     }
 }
 
@@ -116,14 +119,20 @@ TEST(TrackerPattern, OpenThenSaveKeepsTheFSeq)
         SaveToFSeq(Opened(f, pattern), saved, pattern);
         EXPECT_EQ(saved, f) << pattern;
     }
-    // Two-digit negative octaves read whole: frequency 0 shows as F# of
-    // octave -22 and comes back as that note, not as octave -2.
+    // Frequency 0 (an operator switched off) shows as "--" and "-" and comes
+    // back as 0; two-digit negative octaves of other values read whole.
     TFSeq silent = MarkedFSeq(3, 10, 20);
     for (int frame = 0; frame < 64; ++frame)
-        FSeqSetUFreq(silent, frame, 3, 0);
+        FSeqSetUFreq(silent, frame, 3, frame < 32 ? 0 : 1);
+    const TrackerPattern offGrid = Opened(silent, 1);
+    EXPECT_EQ(offGrid.cell(kFirstUnvoicedColumn + 9, 1), "--");
+    EXPECT_EQ(offGrid.cell(kFirstUnvoicedColumn + 10, 1), "-");
+    EXPECT_EQ(offGrid.cell(kFirstUnvoicedColumn + 10, 33), "-22");
+    EXPECT_FALSE(CellHz(offGrid, kFirstUnvoicedColumn + 9, 1));
     TFSeq savedSilent = silent;
-    SaveToFSeq(Opened(silent, 1), savedSilent, 1);
-    EXPECT_EQ(FSeqGetUFreq(savedSilent, 10, 3), NoteTextToFreq("F#-22"));
+    SaveToFSeq(offGrid, savedSilent, 1);
+    EXPECT_EQ(FSeqGetUFreq(savedSilent, 10, 3), 0);
+    EXPECT_EQ(FSeqGetUFreq(savedSilent, 40, 3), NoteTextToFreq("F#-22"));
 
     // Off the note grid a value moves to its note; a second round changes nothing.
     TFSeq marked = MarkedFSeq(3, 10, 20);
@@ -215,7 +224,7 @@ TEST(TrackerPattern, PatternsBeyondTheFrameCountShowZerosAndStoreNothing)
     EXPECT_FALSE(PatternBeyondFSeq(base, 2));
     EXPECT_TRUE(PatternBeyondFSeq(base, 3));
     const TrackerPattern grid = Opened(base, 3);
-    EXPECT_EQ(grid.cell(1, 1), FreqToNoteName(0));
+    EXPECT_EQ(grid.cell(1, 1), "--");
     EXPECT_EQ(grid.cell(5, 1), "127");
     EXPECT_EQ(grid.cell(5, 2), "");
     TrackerPattern edited = Opened(base, 1);
