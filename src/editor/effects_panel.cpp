@@ -109,6 +109,7 @@ EffectsPanel::EffectsPanel(QWidget* parent) : QWidget(parent)
     effects->addWidget(makeFixed, 1, 1);
     outer->addLayout(effects);
 
+    // Narrow, so the panel strip still fits a small screen.
     auto* width = new QHBoxLayout;
     width->setSpacing(4);
     auto* lblSmoothWidth = new QLabel("Smooth Width", this);
@@ -118,7 +119,6 @@ EffectsPanel::EffectsPanel(QWidget* parent) : QWidget(parent)
     spSmoothWidth_->setObjectName("spSmoothWidth");
     spSmoothWidth_->setRange(1, kMaxSmoothWidth);
     spSmoothWidth_->setValue(kDefaultSmoothWidth);
-    spSmoothWidth_->setSuffix(" frames");
     SetHint(spSmoothWidth_, "Smooth Width|How many frames either side Smooth draws on: 1 smooths gently, "
                             "more irons out wider wiggles");
     connect(spSmoothWidth_, &QSpinBox::valueChanged, this, &EffectsPanel::smoothWidthChanged);

@@ -63,7 +63,8 @@ namespace {
 
 // The refined peaks of the column nearest `seconds` between lo and hi hertz:
 // the nearest to hz, or the loudest.
-std::optional<double> PeakBetween(const Spectrogram& sg, double seconds, double hz, double lo, double hi, bool loudest)
+std::optional<double> PeakBetween(const Spectrogram& sg, double seconds, double hz, double lo, double hi, bool loudest,
+                                  double* loudness = nullptr)
 {
     if (sg.empty() || hz <= 0 || sg.bins < 3)
         return std::nullopt;
@@ -99,6 +100,8 @@ std::optional<double> PeakBetween(const Spectrogram& sg, double seconds, double 
             bestDb = here;
         }
     }
+    if (loudness)
+        *loudness = bestDb;
     return best;
 }
 
@@ -110,11 +113,24 @@ std::optional<double> NearestPeakHz(const Spectrogram& sg, double seconds, doubl
     return PeakBetween(sg, seconds, hz, hz / reach, hz * reach, false);
 }
 
-std::optional<double> BandPeakHz(const Spectrogram& sg, double seconds, double hz, double widthHz)
+std::optional<double> BandPeakHz(const Spectrogram& sg, double seconds, double hz, double widthHz, double spanSeconds)
 {
     const double semitone = hz * (std::exp2(1.0 / 12) - 1);
     const double reach = std::max(widthHz, semitone);
-    return PeakBetween(sg, seconds, hz, std::max(0.0, hz - reach), hz + reach, true);
+    // The columns within half the span either way: between the glottal
+    // pulses of a low voice a column alone can show the band faded.
+    std::optional<double> best;
+    double bestDb = 0;
+    const int halfColumns = sg.timeStep > 0 ? static_cast<int>(spanSeconds / 2 / sg.timeStep) : 0;
+    for (int k = -halfColumns; k <= halfColumns; ++k) {
+        double db = 0;
+        const auto peak = PeakBetween(sg, seconds + k * sg.timeStep, hz, std::max(0.0, hz - reach), hz + reach, true, &db);
+        if (peak && (!best || db > bestDb)) {
+            best = peak;
+            bestDb = db;
+        }
+    }
+    return best;
 }
 
 Spectrogram ComputeSpectrogram(const float* samples, std::size_t count, int sampleRate, const SpectrogramSettings& s)

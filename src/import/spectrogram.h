@@ -51,10 +51,12 @@ struct Spectrogram {
 // no peak lies that near, or outside the clip.
 std::optional<double> NearestPeakHz(const Spectrogram& spectrogram, double seconds, double hz, double semitones = 1.0);
 // The band the spectrogram shows near `hz`: its loudest peak no further than
-// widthHz (at least a semitone) from hz, found and refined as above. With
-// the width of the group a voiced operator sounds, a pointer anywhere on a
-// formant band drawn as wide as the operator plays it lands on its peak.
-std::optional<double> BandPeakHz(const Spectrogram& spectrogram, double seconds, double hz, double widthHz);
+// widthHz (at least a semitone) from hz in the columns within spanSeconds
+// around `seconds`, found and refined as above. With the width of the group
+// a voiced operator sounds, a pointer anywhere on a formant band drawn as
+// wide as the operator plays it lands on its peak.
+std::optional<double> BandPeakHz(const Spectrogram& spectrogram, double seconds, double hz, double widthHz,
+                                 double spanSeconds = 0.010);
 
 Spectrogram ComputeSpectrogram(const float* samples, std::size_t count, int sampleRate,
                                const SpectrogramSettings& settings = {});

@@ -46,6 +46,12 @@ TEST_F(EditPanelTest, ButtonsAndShortcutsNameTheUndo)
 {
     Start();
     FillWanderingCurves(Doc(), 7, false);
+    // No level at the loudest, so Normalise has something to do.
+    for (int f = 0; f < FSeqFrameCount(Doc()); ++f)
+        for (int op = 0; op < kOperators; ++op) {
+            FSeqSetVLevel(Doc(), f, op, std::max(20, static_cast<int>(FSeqGetVLevel(Doc(), f, op))));
+            FSeqSetULevel(Doc(), f, op, std::max(20, static_cast<int>(FSeqGetULevel(Doc(), f, op))));
+        }
     main->state().curves.set();
     struct Case {
         const char* control;   // a button, or empty for the shortcut

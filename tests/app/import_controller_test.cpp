@@ -140,10 +140,9 @@ TEST_F(ImportTest, DirectImportsReplaceTheDocumentAfterAnUndoSnapshot)
         main->state().undo.Valid = false;
         // The user's choice of curves outlives an import.
         main->state().curves.reset();
-        main->curvePanel()->curveBox(32)->click();
-        main->curvePanel()->curveBox(8)->click();
+        main->state().curves.set(32).set(8);
+        main->curvePanel()->syncFromCurves();
         const CurveSelection chosen = main->state().curves;
-        ASSERT_EQ(chosen.count(), 2u);
         main->SetControls();
         const TFSeq before = main->state().doc;
         const fs::path file = dir / c.file;

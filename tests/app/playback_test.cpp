@@ -418,7 +418,9 @@ TEST_F(PlaybackTest, EveryLabelledKeyPlaysTheNoteItsLabelNames)
             const std::vector<float> heard = test::FromFirstSound(capture.samples());
             const double expected = capture.sampleRate() / named;
             const double period = test::PeriodSamples(heard, 2000, 12000, int(0.8 * expected), int(1.25 * expected));
-            EXPECT_NEAR(1200 * std::log2(capture.sampleRate() / period / named), 0, 5) << "cents off " << named << " Hz";
+            // Far finer than the semitones a wrong key would be off by; the
+            // period of a high note spans few samples.
+            EXPECT_NEAR(1200 * std::log2(capture.sampleRate() / period / named), 0, 15) << "cents off " << named << " Hz";
         }
     }
     EXPECT_TRUE(messages.shown.empty()) << messages.lastText();

@@ -77,10 +77,10 @@ TEST_F(TrackerWindowTest, HeadersNameTheOperatorAndAnOffFrequencyStaysZero)
         QApplication::sendEvent(grid->viewport(), &help);
         return QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string();
     };
+    EXPECT_EQ(tipAt(note, grid->cellRect(note, 1).center().y()), "") << "no hertz for an operator that is off";
     EXPECT_EQ(tipAt(note, 2), "Voiced 2: note") << "the line over the column headers";
     EXPECT_EQ(tipAt(note + 2, grid->cellRect(note, 0).center().y()), "Voiced 2: level (0 silent, 127 loudest)");
     EXPECT_EQ(tipAt(kFirstUnvoicedColumn + 1, 2), "Unvoiced 1: octave");
-    EXPECT_EQ(tipAt(note, grid->cellRect(note, 1).center().y()), "") << "no hertz for an operator that is off";
 
     Click(tracker->findChild<QPushButton*>("btnSave"));
     EXPECT_EQ(FSeqGetVFreq(Doc(), 10, 1), 0);

@@ -6,6 +6,7 @@
 #include "test_support.h"
 #include "ui/messages.h"
 
+#include <QComboBox>
 #include <QEnterEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -104,7 +105,7 @@ TEST_F(ConfigDialogTest, FirstShowListsTheDevicesWithNoneChosen)
     QStringList groups;
     for (auto* g : dialog->findChildren<QGroupBox*>())
         groups << g->title();
-    EXPECT_EQ(groups, (QStringList{"Ports", "Sysex buffer settings", "Sound preview"}));
+    EXPECT_EQ(groups, (QStringList{"Ports", "Sysex buffer settings", "Sound preview", "Drawing"}));
     EXPECT_FALSE(SettingsFileExists());
 }
 
@@ -186,12 +187,21 @@ TEST_F(ConfigDialogTest, ApplyOpensTheChosenPortsAndStoresTheKeysInOrder)
     EXPECT_EQ(out.selectedDevice(), 0);
     EXPECT_EQ(intervals, std::vector<int>{35});
     EXPECT_EQ(iniText(), "[midi]\nMidiIn=In B\nMidiOut=Out A\nDumpInterval=35\nBlockSize=128\nDeviceNumber=1\n\n\n"
-                         "[audio]\nAudioOut=\nBandwidth=40\nVoiceSkirt=0\nNormaliseWav=1\nWavPeakDb=-1\n");
+                         "[audio]\nAudioOut=\nBandwidth=40\nVoiceSkirt=0\nNormaliseWav=1\nWavPeakDb=-1\n\n\n"
+                         "[UI]\nPeakSnapModifier=0\n");
     const TGlobals& g = Globals();
     EXPECT_EQ(g.midiinport, "In B");
     EXPECT_EQ(g.midioutport, "Out A");
     EXPECT_EQ(g.DumpInterval, 35);
     EXPECT_EQ(g.BlockSize, 128);
+
+    // The key that snaps drawing to the spectrogram: Ctrl unless chosen otherwise.
+    auto* snapKey = control<QComboBox>("PeakSnapModifier");
+    EXPECT_EQ(snapKey->currentText(), "Ctrl");
+    snapKey->setCurrentIndex(snapKey->findText("Alt"));
+    click("btnApply");
+    EXPECT_EQ(Globals().PeakSnapModifier, 1);
+    EXPECT_NE(iniText().find("[UI]\nPeakSnapModifier=1\n"), std::string::npos);
 
     // "None" stores no name and leaves the port closed, also one that Apply opened.
     listOut()->setCurrentRow(0);
