@@ -100,16 +100,18 @@ void SourceController::sync()
 
 namespace {
 
-// The group width of the preview's voiced operators; worked out again only
-// when the settings change, as it takes a transform of the grain window.
-double SnapWidthHz()
+// The group width of the voiced operators as Play sounds them (the
+// document's own voice, else the preview's); worked out again only when the
+// voice changes, as it takes a transform of the grain window.
+double SnapWidthHz(const std::optional<VoiceShape>& voice)
 {
     static int bandwidth = -1, skirt = -1;
     static double width = 0;
-    const TGlobals& g = Globals();
-    if (g.Bandwidth != bandwidth || g.Skirt != skirt) {
-        bandwidth = g.Bandwidth;
-        skirt = g.Skirt;
+    const int b = voice ? voice->bandwidth : Globals().Bandwidth;
+    const int s = voice ? voice->skirt : Globals().Skirt;
+    if (b != bandwidth || s != skirt) {
+        bandwidth = b;
+        skirt = s;
         width = VoicedGroupWidthHz(bandwidth, skirt);
     }
     return width;
@@ -122,7 +124,7 @@ std::optional<int> SourceController::snapToPeak(int frame, double value) const
     if (!shown_ || !clip_ || spectrogram_.empty())
         return std::nullopt;
     const double seconds = SourceSecondsAt(loaded_, frame) - loaded_.start;
-    const auto peak = BandPeakHz(spectrogram_, seconds, SynthValueToHz(value), SnapWidthHz());
+    const auto peak = BandPeakHz(spectrogram_, seconds, SynthValueToHz(value), SnapWidthHz(state_.voice));
     if (!peak)
         return std::nullopt;
     return HzToSynthValueClamped(*peak, kMaxFreq);
