@@ -124,8 +124,9 @@ BENCHMARK(BM_PraatScriptsAlone)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)
 // The whole import as the editor runs it: the cut, the analysis, the
 // readers, the tempo and the normalise. range(0): seconds of speech;
 // range(1): 0 formant detection and the unvoiced pass (the defaults),
-// 1 the vocoder and the unvoiced pass. The whole clip is imported (Keep clip
-// length off), so that 60 s fit in 512 frames.
+// 1 the vocoder and the unvoiced pass, 2 formant detection with the voiced
+// operators fitted to the voice, 3 the same choosing the voice. The whole clip
+// is imported (Keep clip length off), so that 60 s fit in 512 frames.
 void BM_WholeImport(benchmark::State& state)
 {
     const int seconds = static_cast<int>(state.range(0));
@@ -135,6 +136,9 @@ void BM_WholeImport(benchmark::State& state)
     settings.KeepLength = false;
     if (state.range(1) == 1)
         settings.Road = ImportRoad::Vocoder;
+    if (state.range(1) >= 2)
+        settings.Method = FormantMethod::Fit;
+    settings.ChooseVoice = state.range(1) == 3;
     const double cpu = ChildCpuSeconds();
     for (auto _ : state) {
         TFSeq result = AnalysisRun::RunBlocking(sound, settings, doc);
@@ -147,6 +151,9 @@ BENCHMARK(BM_WholeImport)
     ->Args({60, 0})
     ->Args({10, 1})
     ->Args({60, 1})
+    ->Args({10, 2})
+    ->Args({60, 2})
+    ->Args({10, 3})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
