@@ -108,7 +108,7 @@ void BM_PraatScriptsAlone(benchmark::State& state)
     QStringList numbers{"formants", "75", "500", "5000", "50", "20"};
     for (int k = 0; k < 16; ++k)
         numbers << "0";
-    numbers << "yes" << "yes" << "1000" << "5500" << "15000" << "5500";
+    numbers << "yes" << "yes" << "1000" << "5500" << "15000" << "5500" << "yes";
     Clips();   // made before the count starts
     const double cpu = ChildCpuSeconds();
     for (auto _ : state) {

@@ -4,7 +4,8 @@
 #   praat --run --no-pref-files analyse.psc SOUNDFOLDER SOUNDNAME RESULTFOLDER
 #         ROAD MINPITCH MAXPITCH MAXFORMANT AMPLOWPASS FORMANTLOWPASS
 #         F1 .. F8  H1 .. H8  PITCH  UNVOICED LOWEST SPLIT HIGHEST SPLITFREQ
-# ROAD is "formants" (tofseq.psc with the five numbers after it) or
+#         LEVELS
+# ROAD is "formants" (tofseq.psc with the five numbers after it and LEVELS) or
 # "vocoder" (vocoder.psc with F1 .. F8, H1 .. H8 and PITCH); UNVOICED "yes"
 # adds the unvoiced pass (tofseq2.psc with LOWEST, SPLIT, HIGHEST, the two
 # low-passes and SPLITFREQ). The results are those of the scripts run alone,
@@ -44,11 +45,12 @@ form Sound import
     real split 5500
     real highest 15000
     real splitFrequency 5500
+    word levels yes
 endform
 
 if road$ = "formants"
     runScript: "tofseq.psc", soundFolder$, soundName$, resultFolder$, minimumPitch, maximumPitch,
-    ... maximumFormant, amplitudeLowPass, formantLowPass
+    ... maximumFormant, amplitudeLowPass, formantLowPass, levels$
 elsif road$ = "vocoder"
     runScript: "vocoder.psc", soundFolder$, soundName$, resultFolder$, f1, f2, f3, f4, f5, f6, f7, f8,
     ... h1, h2, h3, h4, h5, h6, h7, h8, pitch$

@@ -2,8 +2,10 @@
 #
 # Run by Vocalith as
 #   praat --run --no-pref-files tofseq.psc SOUNDFOLDER SOUNDNAME RESULTFOLDER
-#         MINPITCH MAXPITCH MAXFORMANT AMPLOWPASS FORMANTLOWPASS
-# (folders end in "/", numbers are whole hertz). It leaves in RESULTFOLDER:
+#         MINPITCH MAXPITCH MAXFORMANT AMPLOWPASS FORMANTLOWPASS LEVELS
+# (folders end in "/", numbers are whole hertz; LEVELS "no" leaves out the
+# formant levels, for an import that fits them to the sound itself). It
+# leaves in RESULTFOLDER:
 #   formant.txt       Formant: the tracks of formants F1..F6, smoothed
 #   pitch.txt         Pitch: the fundamental, every frame voiced
 #   amp1.txt..amp6.txt  Intensity: how loud formant k is, in dB, per frame
@@ -25,6 +27,7 @@ form Formant detection
     real maximumFormant 5000
     real amplitudeLowPass 50
     real formantLowPass 20
+    word levels yes
 endform
 
 include analysis_common.praat
@@ -111,43 +114,47 @@ Save as short text file: resultFolder$ + "formant.txt"
 # stretch with a margin of its own sound on either side, and only the power
 # at the six formants is kept: its memory does not grow with the sound's
 # length.
-nyquist = 0.5 / readSound.samplePeriod
-fine = min (dt, 0.001)
-top = min (nyquist, maximumFormant * 1.2 + 1000)
-power = Create Sound from formula: "power", formantCount, 0, duration, 1 / fine, "0"
-fineFrames = Get number of samples
-fineX1 = Get time from sample number: 1
-stretch = 10
-margin = 0.03
-stretchStart = 0
-while stretchStart < duration
-    stretchEnd = min (duration, stretchStart + stretch)
-    selectObject: sound
-    part = Extract part: max (0, stretchStart - margin), min (duration, stretchEnd + margin),
-    ... "rectangular", 1, "yes"
-    sg = To Spectrogram: 0.005, top, fine, 94, "Gaussian"
-    selectObject: power
-    Formula (part): stretchStart, stretchEnd, 1, formantCount,
-    ... "object (" + string$ (sg) + ", x, object (" + string$ (tracks) + ", x, row))"
-    removeObject: part, sg
-    stretchStart = stretchEnd
-endwhile
-removeObject: tracks
-for k to formantCount
-    smoothed = Create Matrix: "power", 0, duration, fineFrames, fine, fineX1, 1, 1, 1, 1, 1,
-    ... "object [" + string$ (power) + ", " + string$ (k) + ", col]"
-    @boxcar: smoothed, 1 / minimumPitch
-    @boxcar: smoothed, 1 / minimumPitch
-    level[k] = Create Matrix: "level" + string$ (k), 0, duration, nFrames, dt, x1, 1, 1, 1, 1, 1,
-    ... "max (0, 10 * log10 (max (1e-30, object (" + string$ (smoothed) + ", x, 1)) / 1.575e-8))"
-    removeObject: smoothed
-endfor
-removeObject: power
-@gateLevels: formantCount
-for k to formantCount
-    @lowPass: level[k], amplitudeLowPass
-    @saveLevels: level[k], resultFolder$ + "amp" + string$(k) + ".txt"
-endfor
+if levels$ = "yes"
+    nyquist = 0.5 / readSound.samplePeriod
+    fine = min (dt, 0.001)
+    top = min (nyquist, maximumFormant * 1.2 + 1000)
+    power = Create Sound from formula: "power", formantCount, 0, duration, 1 / fine, "0"
+    fineFrames = Get number of samples
+    fineX1 = Get time from sample number: 1
+    stretch = 10
+    margin = 0.03
+    stretchStart = 0
+    while stretchStart < duration
+        stretchEnd = min (duration, stretchStart + stretch)
+        selectObject: sound
+        part = Extract part: max (0, stretchStart - margin), min (duration, stretchEnd + margin),
+        ... "rectangular", 1, "yes"
+        sg = To Spectrogram: 0.005, top, fine, 94, "Gaussian"
+        selectObject: power
+        Formula (part): stretchStart, stretchEnd, 1, formantCount,
+        ... "object (" + string$ (sg) + ", x, object (" + string$ (tracks) + ", x, row))"
+        removeObject: part, sg
+        stretchStart = stretchEnd
+    endwhile
+    removeObject: tracks
+    for k to formantCount
+        smoothed = Create Matrix: "power", 0, duration, fineFrames, fine, fineX1, 1, 1, 1, 1, 1,
+        ... "object [" + string$ (power) + ", " + string$ (k) + ", col]"
+        @boxcar: smoothed, 1 / minimumPitch
+        @boxcar: smoothed, 1 / minimumPitch
+        level[k] = Create Matrix: "level" + string$ (k), 0, duration, nFrames, dt, x1, 1, 1, 1, 1, 1,
+        ... "max (0, 10 * log10 (max (1e-30, object (" + string$ (smoothed) + ", x, 1)) / 1.575e-8))"
+        removeObject: smoothed
+    endfor
+    removeObject: power
+    @gateLevels: formantCount
+    for k to formantCount
+        @lowPass: level[k], amplitudeLowPass
+        @saveLevels: level[k], resultFolder$ + "amp" + string$(k) + ".txt"
+    endfor
+else
+    removeObject: tracks
+endif
 
 # ---- Pitch and voicing ----------------------------------------------------
 @pitchAndVoicing: sound, minimumPitch, maximumPitch, resultFolder$

@@ -64,6 +64,15 @@ constexpr const char* kNoiseLines[] = {"Script line", "Script \xE2\x80\x9C", "Sc
                                        "Script exited."};
 constexpr int kShownErrorLines = 3;
 
+// The fit takes the voiced levels from the clip itself: the analyzer need not
+// measure them, unless a voicing method copies them to the unvoiced operators
+// or the sound library cannot read the clip for the fit.
+bool FitsLevels(const ImportSettings& s, double clipSeconds)
+{
+    return s.Road == ImportRoad::FormantDetection && s.Method == FormantMethod::Fit &&
+           s.VUVMethod == VuvMethod::Oderic && clipSeconds > 0;
+}
+
 // Only one analysis at a time in the whole program.
 bool gBusy = false;
 
@@ -283,7 +292,7 @@ void AnalysisRun::prepare(const fs::path& sound, const ImportSettings& settings,
     args << (settings.ExtractPitch ? "yes" : "no") << (unvoiced ? "yes" : "no")
          << n(vocoder ? kUnvoicedLowest : kUnvoicedFloor)
          << n(vocoder ? settings.HighPass : std::min(settings.SplitFreq, kUnvoicedFloor)) << n(kUnvoicedHighest)
-         << n(settings.SplitFreq);
+         << n(settings.SplitFreq) << (FitsLevels(settings, clipSeconds) ? "no" : "yes");
     passes_.clear();
     passes_.push_back({vocoder ? kPassVocoder : kPassFormants, FromPath(dir / kAnalyseScript), args, unvoiced});
     current_ = 0;
@@ -485,8 +494,15 @@ void AnalysisRun::readResults(int index)
     if (name == kPassFormants) {
         FSeqReadFormantFile(scratch_, dir / "formant.txt", true, yamaha);
         FSeqReadPitchFile(scratch_, dir / "pitch.txt");
-        for (int op = 1; op <= 6; ++op)
-            FSeqReadAmplitudeFile(scratch_, dir / ResultName("amp", op), op, s.PreAmp, true, yamaha);
+        if (FitsLevels(s, clipSeconds_)) {
+            // Every frame sounds until the voicing silences the unvoiced ones;
+            // the fit then gives the voiced ones their levels.
+            for (int op = 0; op < 6; ++op)
+                FSeqFillVLevel(scratch_, op, 0, last, 0);
+        } else {
+            for (int op = 1; op <= 6; ++op)
+                FSeqReadAmplitudeFile(scratch_, dir / ResultName("amp", op), op, s.PreAmp, true, yamaha);
+        }
         if (s.VUVMethod != VuvMethod::Oderic)
             FSeqReadVoicingFile(scratch_, dir / "vuv.txt", s.VV, s.VU);
     }
