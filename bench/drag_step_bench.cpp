@@ -75,8 +75,8 @@ struct DragRig {
         view->setHighQualityDisplay(true);
         view->setGeometry(0, 0, width, height);
         if (spectrogram)
-            view->setBackdropMaker([](QSize size) {
-                return SpectrogramPicture(BackdropSpectrogram(), SourceLink{"/clip.wav", 0, 8.0, 512, false}, 512, size, 70);
+            view->setBackdropMaker([](QSize size, FreqScale scale) {
+                return SpectrogramPicture(BackdropSpectrogram(), SourceLink{"/clip.wav", 0, 8.0, 512, false}, 512, size, 70, scale);
             });
         for (int i = 1; i <= 5; ++i)
             status[i] = new QLabel(window.get());

@@ -82,6 +82,8 @@ struct MainActions {
     QAction* ViewZoomAll = nullptr;
     QAction* ViewZoomIn = nullptr;
     QAction* ViewZoomOut = nullptr;
+    QAction* ViewFreqZoomIn = nullptr;
+    QAction* ViewFreqZoomOut = nullptr;
     QAction* HelpManual = nullptr;
     QAction* HelpAbout = nullptr;
 };

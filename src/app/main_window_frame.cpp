@@ -144,8 +144,20 @@ void TfrmMain::buildActions()
                                         "Source Spectrogram|Shows the source sound's spectrogram behind the curves", {});
     a.ViewSourceSpectrogram->setCheckable(true);
     a.actRedraw = addAction("actRedraw", "&Redraw", "Redraw Curvers", QKeySequence(Qt::Key_F5), [this] { DrawFSeq(); });
-    a.ViewZoomAll = addAction("ViewZoomAll", "&Whole Sequence", "Whole Sequence|Shows every frame again after zooming (Ctrl+wheel zooms)",
-                              QKeySequence("Ctrl+0"), [this] { curveView_->setZoom(1, 0); });
+    a.ViewZoomAll = addAction("ViewZoomAll", "&Whole Sequence",
+                              "Whole Sequence|Shows every frame and every frequency again after zooming (Ctrl+wheel zooms)",
+                              QKeySequence("Ctrl+0"), [this] {
+                                  curveView_->setZoom(1, 0);
+                                  curveView_->setFreqZoom(1, curveView_->height() / 2);
+                              });
+    a.ViewFreqZoomIn = addAction("ViewFreqZoomIn", "Zoom In F&requencies",
+                                 "Zoom In Frequencies|Spreads half the band of pitch and frequencies over the height "
+                                 "(Ctrl+Shift+wheel zooms, Shift+wheel moves)",
+                                 QKeySequence("Ctrl+Up"),
+                                 [this] { curveView_->setFreqZoom(curveView_->freqZoom() * 2, curveView_->height() / 2); });
+    a.ViewFreqZoomOut = addAction("ViewFreqZoomOut", "Zoom Out Fre&quencies",
+                                  "Zoom Out Frequencies|Shows twice the band of pitch and frequencies", QKeySequence("Ctrl+Down"),
+                                  [this] { curveView_->setFreqZoom(curveView_->freqZoom() / 2, curveView_->height() / 2); });
     // Keys zoom around the middle of what shows; Ctrl++ is Ctrl+= on most layouts.
     a.ViewZoomIn = addAction("ViewZoomIn", "Zoom &In", "Zoom In|Shows fewer frames, twice as wide", QKeySequence("Ctrl+="),
                              [this] { curveView_->setZoom(curveView_->zoom() * 2, curveView_->width() / 2); });
@@ -195,7 +207,7 @@ void TfrmMain::buildMenus()
     viewMenu_->addSeparator();   // the five "Show" items are inserted before this by buildDocks
     viewMenu_->addAction(a.ViewAlwaysOnTop);
     viewMenu_->addSeparator();
-    viewMenu_->addActions({a.ViewHighQualityDisplay, a.ViewSourceSpectrogram, a.actRedraw, a.ViewZoomIn, a.ViewZoomOut, a.ViewZoomAll});
+    viewMenu_->addActions({a.ViewHighQualityDisplay, a.ViewSourceSpectrogram, a.actRedraw, a.ViewZoomIn, a.ViewZoomOut, a.ViewFreqZoomIn, a.ViewFreqZoomOut, a.ViewZoomAll});
 
     QMenu* help = bar->addMenu("&Help");
     help->addAction(a.HelpManual);

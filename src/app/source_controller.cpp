@@ -26,10 +26,10 @@ SourceController::SourceController(EditorState& state, StatusLine& status, Curve
     : QObject(owner), state_(state), status_(status), view_(view), owner_(owner)
 {
     setObjectName("SourceController");
-    view_.setBackdropMaker([this](QSize size) {
+    view_.setBackdropMaker([this](QSize size, FreqScale scale) {
         if (!shown_ || !clip_)
             return QImage();
-        return SpectrogramPicture(spectrogram_, loaded_, FSeqFrameCount(state_.doc), size, opacity_);
+        return SpectrogramPicture(spectrogram_, loaded_, FSeqFrameCount(state_.doc), size, opacity_, scale);
     });
     chooser_ = [this](const FileDialogRequest& r) {
         return QFileDialog::getOpenFileName(owner_, r.title, r.folder, r.filter, r.selectedFilter);

@@ -10,9 +10,10 @@
 
 namespace vocalith {
 
-double RowHz(int row, int height) { return SynthValueToHz(FreqValueAtRow(row, height)); }
+double RowHz(int row, int height, FreqScale scale) { return SynthValueToHz(FreqValueAtRow(row, height, scale)); }
 
-QImage SpectrogramPicture(const Spectrogram& sg, const SourceLink& link, int frameCount, QSize size, int opacityPercent)
+QImage SpectrogramPicture(const Spectrogram& sg, const SourceLink& link, int frameCount, QSize size, int opacityPercent,
+                          FreqScale scale)
 {
     if (sg.empty() || size.isEmpty() || frameCount < 2)
         return {};
@@ -28,7 +29,7 @@ QImage SpectrogramPicture(const Spectrogram& sg, const SourceLink& link, int fra
     };
     std::vector<RowBin> rows(static_cast<std::size_t>(H));
     for (int y = 0; y < H; ++y) {
-        const double b = RowHz(y, H) / sg.binHz;
+        const double b = RowHz(y, H, scale) / sg.binHz;
         if (b >= sg.bins - 1) {
             rows[static_cast<std::size_t>(y)] = {-1, 0};
             continue;

@@ -5,6 +5,7 @@
 // it shows, each row at the hertz the frequency curves give that row, so an
 // operator's curve lies on the band of its formant.
 
+#include "editor/curve_render.h"
 #include "import/spectrogram.h"
 #include "model/source_link.h"
 
@@ -17,9 +18,9 @@ namespace vocalith {
 // opacityPercent 100 the loudest cell is fully opaque. Empty for an empty
 // spectrogram or size.
 QImage SpectrogramPicture(const Spectrogram& spectrogram, const SourceLink& link, int frameCount, QSize size,
-                          int opacityPercent);
+                          int opacityPercent, FreqScale scale = {});
 
 // The hertz the frequency scale gives the centre of a row of the curve area.
-double RowHz(int row, int height);
+double RowHz(int row, int height, FreqScale scale = {});
 
 }  // namespace vocalith

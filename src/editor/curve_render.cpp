@@ -311,16 +311,17 @@ int FrameToX(int frame, int width, int frameCount)
     return ClampToInt(FrameToXL(frame, width, frameCount));
 }
 
-int FreqToY(int value, int height)
+int FreqToY(int value, int height, FreqScale scale)
 {
-    const long long y = 2LL * height - static_cast<long long>(value) * height / 8192;
+    const long long span = std::max(1, scale.span);
+    const long long y = height - (static_cast<long long>(value) - scale.bottom) * height / span;
     return ClampToInt(std::min<long long>(height - 1, y));
 }
 
-double FreqValueAtRow(int row, int height)
+double FreqValueAtRow(int row, int height, FreqScale scale)
 {
     const double h = height > 0 ? height : 1;
-    return (2.0 * h - row + 0.5) * 8192.0 / h;
+    return scale.bottom + (h - row + 0.5) * std::max(1, scale.span) / h;
 }
 
 int LevelToY(int level, int height)
@@ -348,9 +349,9 @@ int CurveValue(const TFSeq& fseq, int curve, int frame)
     return GetCurveValue(fseq, CurveFromNumber(curve), frame);
 }
 
-int CurveValueToY(int curve, int value, int height)
+int CurveValueToY(int curve, int value, int height, FreqScale scale)
 {
-    return IsLevel(CurveFromNumber(curve)) ? LevelToY(value, height) : FreqToY(value, height);
+    return IsLevel(CurveFromNumber(curve)) ? LevelToY(value, height) : FreqToY(value, height, scale);
 }
 
 QImage MakeBackgroundRamp()
@@ -474,7 +475,7 @@ void RenderFSeqCurveColumns(QImage& image, const CurveScene& scene, int x0, int 
         const int pen = static_cast<int>(pens.size());
         pens.emplace_back(Premultiply((alpha << 24) | CurveColor(curve)));
         for (int f = firstFrame; f <= lastSegment; ++f)
-            ys[f] = CurveValueToY(curve, CurveValue(doc, curve, f), H);
+            ys[f] = CurveValueToY(curve, CurveValue(doc, curve, f), H, scene.freqScale);
         for (int seg = firstSegment; seg <= lastSegment; ++seg) {
             const int ax = seg == 0 ? 0 : xs[seg - 1];
             const int ay = seg == 0 ? H / 2 : ys[seg - 1];
@@ -603,11 +604,11 @@ std::vector<RulerTick> RulerTicks(int rulerHeight, int curveHeight)
     return ticks;
 }
 
-std::vector<FreqRulerTick> FreqRulerTicks(int rulerHeight, int curveHeight, RulerUnits units)
+std::vector<FreqRulerTick> FreqRulerTicks(int rulerHeight, int curveHeight, RulerUnits units, FreqScale scale)
 {
     std::vector<FreqRulerTick> ticks;
     auto add = [&](double hz, const QString& label) {
-        const int y = FreqToY(HzToSynthValueClamped(hz, kMaxPitch), curveHeight);
+        const int y = FreqToY(HzToSynthValueClamped(hz, kMaxPitch), curveHeight, scale);
         if (y <= 10 || y >= rulerHeight - 10)
             return;
         // Upwards in pitch, so each tick lies above the one before.
@@ -630,7 +631,7 @@ std::vector<FreqRulerTick> FreqRulerTicks(int rulerHeight, int curveHeight, Rule
     return ticks;
 }
 
-void RenderRuler(QImage& image, int curveHeight, RulerUnits units)
+void RenderRuler(QImage& image, int curveHeight, RulerUnits units, FreqScale scale)
 {
     if (image.format() != QImage::Format_ARGB32_Premultiplied)
         image = QImage(image.size(), QImage::Format_ARGB32_Premultiplied);
@@ -642,7 +643,7 @@ void RenderRuler(QImage& image, int curveHeight, RulerUnits units)
         for (const RulerTick& t : RulerTicks(image.height(), curveHeight))
             ticks.push_back({t.y, QString::number(t.label)});
     } else {
-        ticks = FreqRulerTicks(image.height(), curveHeight, units);
+        ticks = FreqRulerTicks(image.height(), curveHeight, units, scale);
     }
     if (ticks.empty())
         return;

@@ -22,14 +22,25 @@ namespace vocalith {
 // Integer divisions truncate toward zero. The last frame lands on x = width,
 // one pixel right of the last column.
 int FrameToX(int frame, int width, int frameCount);
-// 16384 would be the top edge, 8192 the bottom; lower values sit on the bottom row.
-int FreqToY(int value, int height);
+
+// The band of pitch and frequency values the curve area spans, from its
+// bottom edge up: the upper half of the value range unless zoomed in on a band.
+struct FreqScale {
+    int bottom = 8192;
+    int span = 8192;
+    bool operator==(const FreqScale&) const = default;
+};
+inline constexpr int kFreqScaleTop = 16384;
+
+// bottom + span would be the top edge, bottom the bottom; lower values sit
+// on the bottom row, higher ones above the top.
+int FreqToY(int value, int height, FreqScale scale = {});
 // Level 0 is the top edge; 127 is just above the bottom.
 int LevelToY(int level, int height);
 // The frequency value at the centre of a row: FreqToY of it gives the row
 // back (above the bottom row, where the lower values gather). For what is
 // drawn behind the frequency curves, so it lies where they would.
-double FreqValueAtRow(int row, int height);
+double FreqValueAtRow(int row, int height, FreqScale scale = {});
 
 // ---- colours ----------------------------------------------------------------
 // The bitmap stays opaque: plain fills store alpha 255, since an alpha byte
@@ -54,7 +65,7 @@ QRgb CurveColor(int curve);
 int CurveValue(const TFSeq& fseq, int curve, int frame);
 // The curve's row for a value: the frequency scale for pitch and
 // frequencies, the level scale for levels.
-int CurveValueToY(int curve, int value, int height);
+int CurveValueToY(int curve, int value, int height, FreqScale scale = {});
 
 // The 1 x 256 opaque background picture: black at the top to blue (0, 0, 254).
 QImage MakeBackgroundRamp();
@@ -73,6 +84,7 @@ struct CurveScene {
     // A premultiplied picture of the image's size blended over the bands and
     // under the curves (the source's spectrogram); null for none.
     const QImage* backdrop = nullptr;
+    FreqScale freqScale;   // the pitch and the frequencies; levels always fill the height
 };
 
 // Redraws the whole image (Format_ARGB32_Premultiplied; another format is
@@ -112,9 +124,9 @@ struct FreqRulerTick {
 };
 // The ticks of the Hertz or Notes ruler: each at the row where the curve
 // area draws that frequency, those too near either end or the tick above left out.
-std::vector<FreqRulerTick> FreqRulerTicks(int rulerHeight, int curveHeight, RulerUnits units);
+std::vector<FreqRulerTick> FreqRulerTicks(int rulerHeight, int curveHeight, RulerUnits units, FreqScale scale = {});
 
 // Redraws the ruler image; tick positions follow the curve area's height.
-void RenderRuler(QImage& image, int curveHeight, RulerUnits units = RulerUnits::Plain);
+void RenderRuler(QImage& image, int curveHeight, RulerUnits units = RulerUnits::Plain, FreqScale scale = {});
 
 }  // namespace vocalith

@@ -52,6 +52,7 @@ CurveScene CurveView::scene() const
         scene.curves = state_->curves;
     }
     scene.HighQualityDisplay = highQuality_;
+    scene.freqScale = freqScale();
     scene.trackerPattern = trackerPattern_;
     if (backdropMaker_ && state_ && !backdrop_.isNull())
         scene.backdrop = &backdrop_;
@@ -61,7 +62,8 @@ CurveScene CurveView::scene() const
 bool CurveView::backdropCurrent() const
 {
     return !backdropMaker_ || !state_ ||
-           (backdropSize_ == image_.size() && backdropFrames_ == FSeqFrameCount(state_->doc));
+           (backdropSize_ == image_.size() && backdropFrames_ == FSeqFrameCount(state_->doc) &&
+            backdropScale_ == freqScale());
 }
 
 void CurveView::DrawFSeq()
@@ -78,8 +80,9 @@ void CurveView::DrawFSeq()
     if (state_)
         state_->ClampSelection();
     if (!backdropCurrent()) {
-        backdrop_ = backdropMaker_(virtualSize);
+        backdrop_ = backdropMaker_(virtualSize, freqScale());
         backdropSize_ = virtualSize;
+        backdropScale_ = freqScale();
         backdropFrames_ = FSeqFrameCount(state_->doc);
     }
     RenderFSeqCurves(image_, scene());
@@ -256,14 +259,47 @@ void CurveView::setOffset(int offset)
     emit viewMoved();
 }
 
+void CurveView::setFreqZoom(int zoom, int anchorY)
+{
+    zoom = std::clamp(zoom, 1, kMaxFreqZoom);
+    if (zoom == freqZoom_)
+        return;
+    const double anchored = FreqValueAtRow(anchorY, height(), freqScale());
+    freqZoom_ = zoom;
+    const FreqScale s = freqScale();
+    const double bottom = anchored - (height() - anchorY + 0.5) * s.span / std::max(1, height());
+    freqBottom_ = std::clamp(static_cast<int>(std::lround(bottom)), kFreqScaleTop / 2, kFreqScaleTop - s.span);
+    Guarded([&] { DrawFSeq(); });
+    emit viewMoved();
+}
+
+void CurveView::scrollFreq(int steps)
+{
+    const FreqScale s = freqScale();
+    const int bottom = std::clamp(freqBottom_ + steps * s.span / 8, kFreqScaleTop / 2, kFreqScaleTop - s.span);
+    if (bottom == freqBottom_)
+        return;
+    freqBottom_ = bottom;
+    Guarded([&] { DrawFSeq(); });
+    emit viewMoved();
+}
+
 void CurveView::wheelEvent(QWheelEvent* event)
 {
-    const int steps = event->angleDelta().y() / 120;
+    // Some systems turn a wheel with Shift into a sideways one.
+    const QPoint delta = event->angleDelta();
+    const int steps = (delta.y() != 0 ? delta.y() : delta.x()) / 120;
     if (steps == 0) {
         event->ignore();
         return;
     }
-    if (event->modifiers() & Qt::ControlModifier) {
+    if (event->modifiers() & Qt::ShiftModifier) {
+        if (event->modifiers() & Qt::ControlModifier)
+            setFreqZoom(steps > 0 ? freqZoom_ << std::min(std::abs(steps), 4) : freqZoom_ >> std::min(std::abs(steps), 4),
+                        event->position().toPoint().y());
+        else
+            scrollFreq(steps);
+    } else if (event->modifiers() & Qt::ControlModifier) {
         int zoom = zoom_;
         for (int i = 0; i < std::abs(steps); ++i)
             zoom = steps > 0 ? zoom * 2 : zoom / 2;
@@ -328,15 +364,18 @@ RulerView::RulerView(QWidget* parent) : QWidget(parent)
 void RulerView::setCurveView(CurveView* view)
 {
     curveView_ = view;
-    if (view)
+    if (view) {
         connect(view, &CurveView::resized, this, &RulerView::pbVertResize);
+        connect(view, &CurveView::viewMoved, this, [this] { Guarded([&] { pbVertResize(); }); });
+    }
 }
 
 void RulerView::pbVertResize()
 {
     if (image_.size() != size())
         image_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
-    RenderRuler(image_, curveView_ ? curveView_->height() : height(), units_);
+    RenderRuler(image_, curveView_ ? curveView_->height() : height(), units_,
+                curveView_ ? curveView_->freqScale() : FreqScale{});
     update();
 }
 

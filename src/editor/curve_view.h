@@ -71,7 +71,8 @@ public:
     // What is drawn behind the curves, made for the bitmap's size: the maker
     // is called again when that size or the frame count changes, or after
     // invalidateBackdrop. An empty maker draws nothing behind the curves.
-    using BackdropMaker = std::function<QImage(QSize)>;
+    // It gets the frequency band the rows stand for.
+    using BackdropMaker = std::function<QImage(QSize, FreqScale)>;
     void setBackdropMaker(BackdropMaker maker);
     void invalidateBackdrop() { backdrop_ = QImage(); backdropFrames_ = -1; backdropSize_ = {}; }
     const QImage& backdrop() const { return backdrop_; }
@@ -90,6 +91,17 @@ public:
     // Zooms so the frame under anchorX stays under it.
     void setZoom(int zoom, int anchorX);
     void setOffset(int offset);
+
+    // ---- zoom and scroll in frequency ----------------------------------
+    // Zoomed, the pitch and the frequency curves span 1/freqZoom of the
+    // value range over the whole height (levels keep the whole height).
+    int freqZoom() const { return freqZoom_; }
+    FreqScale freqScale() const { return {freqBottom_, kFreqScaleTop / 2 / freqZoom_}; }
+    // Zooms so the value on row anchorY stays on it; 1 to kMaxFreqZoom.
+    void setFreqZoom(int zoom, int anchorY);
+    // Moves the band up (steps > 0) or down by an eighth of its span a step.
+    void scrollFreq(int steps);
+    static constexpr int kMaxFreqZoom = 16;
 
 signals:
     // Zoom or scroll position changed.
@@ -112,7 +124,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    // Ctrl+wheel zooms around the pointer; the plain wheel moves along the frames.
+    // Ctrl+wheel zooms around the pointer; the plain wheel moves along the
+    // frames. With Shift they zoom and move in frequency instead.
     void wheelEvent(QWheelEvent* event) override;
 
 private:
@@ -122,6 +135,8 @@ private:
 
     int zoom_ = 1;
     int offset_ = 0;
+    int freqZoom_ = 1;
+    int freqBottom_ = kFreqScaleTop / 2;
     EditorState* state_ = nullptr;
     bool highQuality_ = true;
     std::optional<int> trackerPattern_;
@@ -133,6 +148,7 @@ private:
     QImage backdrop_;
     int backdropFrames_ = -1;   // the frame count backdrop_ was made for
     QSize backdropSize_;        // and the bitmap size
+    FreqScale backdropScale_;   // and the frequency band
     bool drawn_ = false;        // the bitmap shows the state as of drawnSel_
     int drawnSelStart_ = 0;
     int drawnSelEnd_ = 0;

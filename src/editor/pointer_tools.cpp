@@ -92,9 +92,9 @@ int YToRow(int y, int height)
     return height > 0 ? y * kRows / height : 0;
 }
 
-int FreqValueAtY(int y, int height)
+int FreqValueAtY(int y, int height, FreqScale scale)
 {
-    return static_cast<int>(std::clamp<long long>(RoundHalfEven(FreqValueAtRow(y, height)), 0, kMaxPitch));
+    return static_cast<int>(std::clamp<long long>(RoundHalfEven(FreqValueAtRow(y, height, scale)), 0, kMaxPitch));
 }
 
 int SnapPitchToSemitone(int v, int tune)
@@ -158,12 +158,12 @@ QString SelStartText(int selStart) { return QString("SelStart: %1").arg(selStart
 QString SelEndText(int selEnd) { return QString("SelEnd: %1").arg(selEnd); }
 
 PointerReadout ReadPointer(QPoint pos, int width, int height, int frameCount, int selStart, int selEnd,
-                           double framePeriodMs, std::optional<int> semitonesAtTune)
+                           double framePeriodMs, std::optional<int> semitonesAtTune, FreqScale scale)
 {
     const double h = height > 0 ? height : 1;
     const double y = pos.y();
     const std::uint16_t level = Wrap16(RoundHalfEven((h - y) / h * kMaxPitch));
-    int freq = FreqValueAtY(pos.y(), height);
+    int freq = FreqValueAtY(pos.y(), height, scale);
     if (semitonesAtTune)
         freq = SnapPitchToSemitone(freq, *semitonesAtTune);
     PointerReadout r;
@@ -191,7 +191,7 @@ int PointerTools::rowAt(int y) const { return YToRow(y, view_.height()); }
 
 DrawPoint PointerTools::pointAt(QPoint pos) const
 {
-    return {frameAt(pos.x()), rowAt(pos.y()), FreqValueAtRow(pos.y(), view_.height())};
+    return {frameAt(pos.x()), rowAt(pos.y()), FreqValueAtRow(pos.y(), view_.height(), view_.freqScale())};
 }
 
 LineSnap PointerTools::snapFor(Qt::KeyboardModifiers modifiers) const
@@ -223,7 +223,7 @@ void PointerTools::PbFSeqMouseMove(Qt::MouseButtons buttons, QPoint pos, Qt::Key
     const PointerReadout r = ReadPointer({view_.virtualX(pos.x()), pos.y()}, view_.virtualWidth(), view_.height(), FSeqFrameCount(state_.doc),
                                          state_.SelStart, state_.SelEnd,
                                          FramePeriodMs(FSeqGetHeader(state_.doc, HeaderField::SpeedAdjust)),
-                                         snapFor(modifiers).semitonesAtTune);
+                                         snapFor(modifiers).semitonesAtTune, view_.freqScale());
     hooks_.showStatus(1, r.frame);
     hooks_.showStatus(2, r.level);
     hooks_.showStatus(3, r.freq);

@@ -6,6 +6,7 @@
 // FSeq position controller. Whatever the tool, the status bar reads out the
 // frame and value under the pointer.
 
+#include "editor/curve_render.h"
 #include "editor/editor_state.h"
 
 #include <QPoint>
@@ -49,7 +50,7 @@ int YToRow(int y, int height);
 // The pitch or frequency value under the pointer: the value the curve area
 // draws on that pixel row (FreqValueAtRow), rounded, within 0..16383. What
 // the drawing tools write and what the read-out says.
-int FreqValueAtY(int y, int height);
+int FreqValueAtY(int y, int height, FreqScale scale = {});
 
 // The pitch value nearest v that sounds an equal-tempered semitone (A4 =
 // 440 Hz) once the synthesizer has added the FSeq's Tune (63 adds nothing,
@@ -101,7 +102,8 @@ QString SelEndText(int selEnd);
 // the frequency gives its value, note and hertz ("Freq: 13455 A 4 (447 Hz)"),
 // the value snapped to a semitone when the tune of the snap is given.
 PointerReadout ReadPointer(QPoint pos, int width, int height, int frameCount, int selStart, int selEnd,
-                           double framePeriodMs = 0, std::optional<int> semitonesAtTune = std::nullopt);
+                           double framePeriodMs = 0, std::optional<int> semitonesAtTune = std::nullopt,
+                           FreqScale scale = {});
 
 // The rubber band of the line tool.
 constexpr QRgb kRubberBandColor = 0xC0FFFF80;

@@ -180,6 +180,50 @@ TEST_F(PointerToolsTest, StrokesWriteTheValueTheReadOutNames)
     EXPECT_GT(offRows, 4) << "most pixel rows lie between the old coarse rows";
 }
 
+// Zoomed in frequency, the pitch and frequencies spread a narrower band
+// over the height: the read-out, the stroke and the curve all use it, the
+// value under the middle row stays there, Shift+wheel moves the band and
+// Ctrl+0 shows everything again.
+TEST_F(PointerToolsTest, FrequencyZoomSpreadsABandOverTheHeight)
+{
+    Start();
+    ActivateWindow(main);
+    const int H = view->height();
+    const int middle = FreqValueAtY(H / 2, H);
+    QTest::keySequence(main, QKeySequence("Ctrl+Up"));
+    QTest::keySequence(main, QKeySequence("Ctrl+Up"));
+    ASSERT_EQ(view->freqZoom(), 4);
+    const FreqScale scale = view->freqScale();
+    EXPECT_EQ(scale.span, 2048);
+    EXPECT_NEAR(FreqValueAtY(H / 2, H, scale), middle, 2048.0 / H + 1) << "the middle stays";
+
+    SelectCurves({32, 8});
+    ChooseTool("tbLine");
+    const int y = H / 4;
+    Move({XOfFrame(100), y});
+    EXPECT_TRUE(Status(3).startsWith(QString("Freq: %1 ").arg(FreqValueAtY(y, H, scale)))) << Status(3).toStdString();
+    Drag({XOfFrame(100), y}, {XOfFrame(200), y});
+    EXPECT_EQ(Value(32, 150), FreqValueAtY(y, H, scale));
+    EXPECT_EQ(FreqToY(Value(32, 150), H, scale), y) << "the curve lies on the row it was drawn on";
+    EXPECT_EQ(Value(8, 150), YToRow(y, H)) << "levels keep the whole height";
+
+    const auto wheel = [&](int notches, Qt::KeyboardModifiers mods) {
+        const QPointF at(view->width() / 2, H / 2);
+        QWheelEvent e(at, view->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, mods, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &e);
+    };
+    wheel(1, Qt::ShiftModifier);
+    EXPECT_EQ(view->freqScale().bottom, scale.bottom + scale.span / 8);
+    EXPECT_EQ(view->offset(), 0) << "the frames stay";
+    wheel(1, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_EQ(view->freqZoom(), 8);
+    QTest::keySequence(main, QKeySequence("Ctrl+Down"));
+    EXPECT_EQ(view->freqZoom(), 4);
+    QTest::keySequence(main, QKeySequence("Ctrl+0"));
+    EXPECT_EQ(view->freqZoom(), 1);
+    EXPECT_EQ(view->freqScale(), FreqScale{});
+}
+
 // Select and LineDraw repaint only what a move changed: at every step of a
 // drag the bitmap equals a whole redraw (with the rubber band laid over it),
 // also zoomed and scrolled and with the spectrogram behind the curves, and a
