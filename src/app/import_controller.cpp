@@ -11,6 +11,7 @@
 #include "import/speech.h"
 #include "import/speech_dialog.h"
 #include "model/error.h"
+#include "model/file_io.h"
 #include "model/open_file.h"
 #include "model/source_link.h"
 #include "model/sysex.h"
@@ -109,6 +110,8 @@ SourceLink ImportedSource(const std::string& file, const ImportSettings& setting
 
 void ImportController::importSound(const std::string& file)
 {
+    // A named pipe would block the window until something writes to it.
+    CheckRegularFile(file);
     if (!dialog_->run(file, FSeqGetHeader(state_.doc, HeaderField::FrameFormat),
                       FSeqGetHeader(state_.doc, HeaderField::SpeedAdjust)))
         return;

@@ -67,8 +67,11 @@ private:
     int saved_ = -1;
 };
 
+// A named pipe would hold the sound library's open until something writes to
+// it, and a device may never end: only regular files are read. Throws Error.
 SndfilePtr OpenRead(const std::filesystem::path& sound, SF_INFO& info)
 {
+    CheckRegularFile(sound);
     info = SF_INFO{};
     return SndfilePtr(sf_open(sound.c_str(), SFM_READ, &info));
 }
@@ -126,7 +129,12 @@ std::optional<ClipInfo> ReadClipInfo(const std::filesystem::path& sound)
 {
     const QuietStandardError quiet;
     SF_INFO info;
-    SndfilePtr file = OpenRead(sound, info);
+    SndfilePtr file;
+    try {
+        file = OpenRead(sound, info);
+    } catch (const Error&) {
+        return std::nullopt;
+    }
     if (!file || info.samplerate <= 0 || info.channels <= 0)
         return std::nullopt;
     return ClipInfo{static_cast<double>(info.frames) / info.samplerate, info.samplerate, info.channels};
@@ -139,6 +147,21 @@ double MaxClipSeconds(int frameFormat)
 }
 
 double MaxClipSecondsShown(int frameFormat) { return std::floor(MaxClipSeconds(frameFormat) * 100) / 100; }
+
+double LongestClipSeconds(int frameFormat)
+{
+    constexpr double kSlowestRatio = 10.0;
+    const int frames = 128 * (std::clamp(frameFormat, 0, 3) + 1);
+    return frames * FramePeriodMs(0, kSlowestRatio) / 1000.0;
+}
+
+std::string ClipTooLongToHoldText(double seconds, int frameFormat)
+{
+    const int frames = 128 * (std::clamp(frameFormat, 0, 3) + 1);
+    return "The clip lasts " + Seconds(seconds) + " s, longer than the " +
+           Seconds(std::floor(LongestClipSeconds(frameFormat) * 100) / 100) + " s an FSeq of " +
+           std::to_string(frames) + " frames plays at its slowest (Speed Adjust 0, speed ratio 10 %)";
+}
 
 int SpeedAdjustForLength(double seconds, int frames)
 {
@@ -154,7 +177,8 @@ int SpeedAdjustForLength(double seconds, int frames)
     return best;
 }
 
-ClipSamples ReadClipSamples(const std::filesystem::path& sound, const ClipStretch& stretch)
+ClipSamples ReadClipSamples(const std::filesystem::path& sound, const ClipStretch& stretch,
+                            const std::function<bool(double)>& going)
 {
     const QuietStandardError quiet;
     SF_INFO in;
@@ -182,6 +206,8 @@ ClipSamples ReadClipSamples(const std::filesystem::path& sound, const ClipStretc
             clip.mono.push_back(std::isfinite(v) ? v : 0.0f);
         }
         done += got;
+        if (going && !going(static_cast<double>(done) / static_cast<double>(count)))
+            throw ReadCancelled{};
     }
     return clip;
 }
@@ -197,6 +223,8 @@ double StretchSeconds(const ClipStretch& stretch, double clipSeconds)
 {
     if (!(stretch.start >= 0) || !(stretch.length >= 0))
         throw Error("The start and length of the stretch to import cannot be negative.");
+    if (!(clipSeconds > 0))
+        throw Error("The clip is empty: it holds no sound to import.");
     if (stretch.start >= clipSeconds)
         throw Error("The stretch to import starts at " + Seconds(stretch.start) + " s, after the end of the clip (" +
                     Seconds(clipSeconds) + " s).");

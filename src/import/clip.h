@@ -5,6 +5,7 @@
 // the sound, so that a long recording costs no more than the part imported.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,7 +19,8 @@ struct ClipInfo {
 };
 
 // Length and format of a sound file, or nothing when the sound library cannot
-// read it (the analyzer may still: it then gets the whole file).
+// read it (the analyzer may still: it then gets the whole file) or it is no
+// regular file.
 std::optional<ClipInfo> ReadClipInfo(const std::filesystem::path& sound);
 
 // The longest clip a FSeq of frameFormat (0..3: 128..512 frames) can play at
@@ -28,6 +30,16 @@ double MaxClipSeconds(int frameFormat);
 // The same rounded down to hundredths, as messages name it: a stretch of
 // that length always fits.
 double MaxClipSecondsShown(int frameFormat);
+
+// The longest a FSeq of frameFormat plays at all: every frame at the slowest
+// Speed Adjust and the slowest speed ratio (10 %). A longer clip cannot be
+// imported even when its length is not kept: a frame would stand for more
+// than the synthesizer can stretch it to.
+double LongestClipSeconds(int frameFormat);
+
+// "The clip lasts 3600.00 s, longer than the 127.00 s an FSeq of 512 frames
+// plays at its slowest (Speed Adjust 0, speed ratio 10 %)" (no full stop).
+std::string ClipTooLongToHoldText(double seconds, int frameFormat);
 
 // The Speed Adjust (0..127) whose frame period, at 100 %, makes frames last
 // closest to seconds.
@@ -57,10 +69,15 @@ struct ClipSamples {
     double seconds() const { return rate > 0 ? static_cast<double>(mono.size()) / rate : 0; }
 };
 
+// Thrown when a read is told to stop.
+struct ReadCancelled {};
+
 // Reads the stretch of sound (a length of 0 to its end). Throws Error when
 // the sound cannot be read or the stretch lies outside it; samples that are
-// not numbers read as silence.
-ClipSamples ReadClipSamples(const std::filesystem::path& sound, const ClipStretch& stretch);
+// not numbers read as silence. going(fraction done), when given, is asked
+// between blocks; false stops the read with ReadCancelled.
+ClipSamples ReadClipSamples(const std::filesystem::path& sound, const ClipStretch& stretch,
+                            const std::function<bool(double)>& going = {});
 
 // "The clip lasts 19.71 s, longer than the 14.22 s an FSeq of 512 frames
 // plays at the clip's own length" (no full stop: callers say what to do).

@@ -85,8 +85,8 @@ SpokenClip Speak(const SpeechSettings& settings)
     if (blank)
         throw Error("The text is empty: there is nothing to speak.");
     if (settings.text.size() > kMaxSpeechTextBytes)
-        throw Error("The text is " + std::to_string(settings.text.size()) + " characters long; at most " +
-                    std::to_string(kMaxSpeechTextBytes) + " fit in the longest FSeq.");
+        throw Error("The text takes " + std::to_string(settings.text.size()) + " bytes in UTF-8; at most " +
+                    std::to_string(kMaxSpeechTextBytes) + " bytes fit in the longest FSeq.");
     std::lock_guard lock(speechMutex);
     const std::vector<SpeechVoice> voices = ListVoices();
     const std::string wanted = Folded(settings.voice);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,6 +112,33 @@ fs::path SaveTarget(const fs::path& file)
     return target;   // a loop: the rename reports it
 }
 
+// A temporary file's name: the stem and so many of these letters.
+constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr int kTempLetters = 6;
+
+// Removes what saves of the same target left when they were killed before
+// their rename: files named stem + six letters, of the saver's own, whose lock
+// no living save holds.
+void RemoveStaleTemporaries(const fs::path& dir, const std::string& stem)
+{
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().native();
+        if (name.size() != stem.size() + kTempLetters || name.compare(0, stem.size(), stem) != 0 ||
+            name.find_first_not_of(kLetters, stem.size()) != std::string::npos)
+            continue;
+        const int fd = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(it->path().c_str());
+        ::close(fd);
+    }
+}
+
 // Longest file name the folder takes; 255 where the system does not say.
 std::size_t NameMax(const fs::path& dir)
 {
@@ -174,14 +202,14 @@ void WriteFileAtomic(const fs::path& file, const std::uint8_t* data, std::size_t
     const std::string base = target.filename().native();
     const std::size_t room = NameMax(dir) - 8;
     const std::string stem = "." + base.substr(0, std::min(base.size(), room)) + ".";
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    RemoveStaleTemporaries(dir, stem);
     std::random_device seed;
     std::minstd_rand random(seed());
     fs::path temp;
     int raw = -1;
     for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
         std::string name = stem;
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < kTempLetters; ++i)
             name += kLetters[random() % (sizeof kLetters - 1)];
         temp = dir / name;
         // A new file gets 0666 less the umask from open itself; a replaced
@@ -189,6 +217,18 @@ void WriteFileAtomic(const fs::path& file, const std::uint8_t* data, std::size_t
         raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, replacing ? 0600 : 0666);
         if (raw < 0 && errno != EEXIST)
             fail(errno);
+        if (raw < 0)
+            continue;
+        // Locked while the save lives. Another save that took it for a
+        // leftover and removed it in the moment before has left it unlinked:
+        // then a fresh name is taken.
+        struct stat st {};
+        while (::flock(raw, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        if (::fstat(raw, &st) == 0 && st.st_nlink == 0) {
+            ::close(raw);
+            raw = -1;
+        }
     }
     if (raw < 0)
         fail(EEXIST);
@@ -220,6 +260,8 @@ void WriteFileAtomic(const fs::path& file, const std::uint8_t* data, std::size_t
     }
     if (::fsync(fd.get()) != 0)
         failAndRemove(errno);
+    // The lock stays, on a second descriptor, until the rename is done.
+    const Fd lockHolder(::dup(fd.get()));
     if (fd.release() != 0)
         failAndRemove(errno);
     if (::rename(temp.c_str(), target.c_str()) != 0)
@@ -230,6 +272,15 @@ void WriteFileAtomic(const fs::path& file, const std::uint8_t* data, std::size_t
 #endif
 
 namespace {
+
+// The marks, embeddings, overrides and isolates that change the order in
+// which the text around them is shown: a name holding one can pass itself
+// off as another ("txt.exe" shown as "exe.txt").
+bool IsBidiControl(char32_t cp)
+{
+    return cp == 0x061C || cp == 0x200E || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) ||
+           (cp >= 0x2066 && cp <= 0x2069);
+}
 
 // Appends text with control characters and bytes of no character escaped;
 // in a quoted name quotes, backslashes and every line break too.
@@ -250,8 +301,9 @@ void AppendEscaped(std::string& out, std::string_view text, bool quotedName)
             out += "\\r";
         } else if (len == 1 && cp == '\t') {
             out += "\\t";
-        } else if (len == 0 || cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) {
-            // Control characters, C1 ones included, and bytes of no character.
+        } else if (len == 0 || cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || IsBidiControl(cp)) {
+            // Control characters, C1 ones and those that reorder the text
+            // around them included, and bytes of no character.
             char hex[8];
             std::snprintf(hex, sizeof hex, "\\x%02x", byte);
             out += hex;

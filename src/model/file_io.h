@@ -57,7 +57,8 @@ std::string SystemErrorText(int errnum);
 // Text in double quotes with every byte visible, so a message names exactly
 // the file it means and sends nothing raw to a terminal: quotes, backslashes
 // and control characters are escaped C-style, and bytes that are not part of
-// a printable UTF-8 character are shown as \xHH.
+// a printable UTF-8 character, or are part of one that reorders the text
+// (bidirectional controls), are shown as \xHH.
 std::string Quoted(std::string_view text);
 inline std::string QuotedName(const std::filesystem::path& file) { return Quoted(file.native()); }
 // Text from outside (another program's messages) with every byte visible as

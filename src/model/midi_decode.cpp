@@ -3,6 +3,7 @@
 #include "model/fs1r_addresses.h"
 #include "model/fs1r_tables.h"
 #include "model/fseq.h"
+#include "model/int_text.h"
 #include "model/sysex_messages.h"
 
 #include <array>
@@ -20,18 +21,6 @@ std::string Hex(std::uint8_t b)
     return text;
 }
 
-std::string Thousands(std::size_t n)
-{
-    // Built forwards: GCC 12 sees an overlapping copy in an insert into the digits.
-    const std::string digits = std::to_string(n);
-    std::string text;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            text += ',';
-        text += digits[i];
-    }
-    return text;
-}
 
 // MIDI's own note names: 60 is C4, 69 is A4.
 std::string MidiNoteName(int note)
@@ -75,7 +64,7 @@ std::string DescribeSysex(std::span<const std::uint8_t> b)
     const bool whole = b.back() == 0xF7;
     const std::string size = Thousands(b.size()) + (whole ? " bytes" : " bytes so far");
     if (b.size() < 4 || b[1] != 0x43 || b[3] != 0x5E)
-        return "System exclusive  " + (b.size() > 1 ? "manufacturer " + Hex(b[1]) + ", " : std::string()) + size;
+        return "System exclusive  " + (b.size() > 1 && b[1] < 0x80 ? "manufacturer " + Hex(b[1]) + ", " : std::string()) + size;
     const std::string device = "device " + std::to_string((b[2] & 0x0F) + 1);
     const std::uint8_t type = b[2] & 0xF0;
     if ((type == 0x10 || type == 0x30) && b.size() >= 7) {

@@ -198,7 +198,9 @@ TEST(Speech, VoicesAndNames)
 TEST_F(ConvertSpeech, RefusalsLeaveNoOutput)
 {
     const fs::path out = dir / "t.syx";
-    const std::string longText(40, 'x');
+    std::string longText;   // 2100 characters of two bytes each
+    for (int i = 0; i < 2100; ++i)
+        longText += "\xC3\xA9";
     std::string sentence;
     for (int i = 0; i < 8; ++i)
         sentence += "The north wind and the sun were disputing which was the stronger. ";
@@ -212,6 +214,7 @@ TEST_F(ConvertSpeech, RefusalsLeaveNoOutput)
     } cases[] = {
         {{"--text", ""}, 1, "empty"},
         {{"--text", " \t "}, 1, "empty"},
+        {{"--text", longText}, 1, "The text takes 4200 bytes in UTF-8; at most 4000 bytes fit"},
         {{"--text", "hello", "--voice", "no-such-voice"}, 1, "no-such-voice"},
         {{"--text", sentence, "--frames", "128"}, 1, "longer than the 3.55 s an FSeq of 128 frames plays"},
         {{"--text", sentence}, 1, "longer than the 14.22 s an FSeq of 512 frames plays"},

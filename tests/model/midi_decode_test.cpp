@@ -36,6 +36,7 @@ TEST(MidiDecode, MessagesInWords)
         {{0xF0, 0x43, 0x20, 0x5E, 0x61, 0x00, 0x02, 0xF7}, "Dump request  internal FSeq 3 (61 00 02)  (device 1)"},
         {{0xF0, 0x43, 0x2F, 0x5E, 0x60, 0x00, 0x00, 0xF7}, "Dump request  FSeq edit buffer (60 00 00)  (device 16)"},
         {{0xF0, 0x41, 0x10, 0x42, 0x12, 0xF7}, "System exclusive  manufacturer 41, 6 bytes"},
+        {{0xF0, 0xF7}, "System exclusive  2 bytes"},
         {{0x01, 0x02, 0xF7}, "System exclusive continued, 3 bytes, end"},
     };
     for (const auto& c : cases)
