@@ -19,7 +19,7 @@ SysexChoice AskingSysexChoice(QWidget* parent, const std::string& title)
                 items << QString::number(at.size() + 1) + ". " + QString::fromStdString(DescribeSysexMessage(messages[i]));
                 at.push_back(i);
             } else if (messages[i].kind != SysexMessageKind::Stray) {
-                ++skipped;
+                skipped += messages[i].count;
             }
         }
         QString text = QString("This file holds %1 FSeqs").arg(at.size());

@@ -34,6 +34,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// --info lists every FSeq dump and this many of the other messages; the rest
+// are counted, so a file of junk prints a short line and not megabytes.
+constexpr std::size_t kInfoListedOthers = 100;
+
 constexpr const char* kUsage =
     "Usage: vocalith-convert [OPTION]... INPUT OUTPUT\n"
     "       vocalith-convert --text TEXT [OPTION]... OUTPUT\n"
@@ -435,9 +439,23 @@ void CheckInput(const fs::path& input)
 void CheckClipLength(const fs::path& input, const ImportSettings& s)
 {
     const auto info = ReadClipInfo(input);
-    if (!info || !s.KeepLength)
+    if (!info)
         return;
-    const double seconds = StretchSeconds({s.Start, s.Length}, info->seconds);
+    double seconds = 0;
+    try {
+        seconds = StretchSeconds({s.Start, s.Length}, info->seconds);
+    } catch (const Error& e) {
+        throw Error(QuotedName(input) + ": " + e.what());
+    }
+    if (!s.KeepLength) {
+        if (seconds > LongestClipSeconds(s.FrameCount) + 1e-9) {
+            char limit[32];
+            std::snprintf(limit, sizeof limit, "%.2f", std::floor(LongestClipSeconds(s.FrameCount) * 100) / 100);
+            throw Error(QuotedName(input) + ": " + ClipTooLongToHoldText(seconds, s.FrameCount) +
+                        "; give --start and --length (at most " + limit + " s) to import a stretch of it");
+        }
+        return;
+    }
     if (seconds > MaxClipSeconds(s.FrameCount) + 1e-9) {
         char limit[32];
         std::snprintf(limit, sizeof limit, "%.2f", MaxClipSecondsShown(s.FrameCount));
@@ -653,13 +671,23 @@ int Info(const std::vector<std::string>& args, std::string& out, std::string& er
     json.erase(json.size() - 2);   // the closing "}\n"
     json += ", \"message\": " + std::to_string(result.message + 1) + ", \"messages\": [";
     const std::vector<SysexMessage> messages = ScanSysexMessages(ReadFileBytes(file, kMaxSysexFileSize));
-    for (std::size_t i = 0; i < messages.size(); ++i) {
-        const SysexMessage& m = messages[i];
-        json += std::string(i ? ", " : "") + "{\"offset\": " + std::to_string(m.offset) +
+    // Every FSeq dump, and the other messages up to a bound; the rest are counted.
+    std::size_t listedOthers = 0;
+    std::size_t unlisted = 0;
+    bool first = true;
+    for (const SysexMessage& m : messages) {
+        if (!m.isFSeq() && listedOthers == kInfoListedOthers) {
+            unlisted += m.count;
+            continue;
+        }
+        if (!m.isFSeq())
+            ++listedOthers;
+        json += std::string(first ? "" : ", ") + "{\"offset\": " + std::to_string(m.offset) +
                 ", \"size\": " + std::to_string(m.size) + ", \"fseq\": " + (m.isFSeq() ? "true" : "false") +
                 ", \"text\": " + JsonString(DescribeSysexMessage(m)) + "}";
+        first = false;
     }
-    out = json + "]}\n";
+    out = json + "], \"unlisted\": " + std::to_string(unlisted) + "}\n";
     return 0;
 }
 

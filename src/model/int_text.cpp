@@ -71,4 +71,17 @@ std::string NotAnIntegerMessage(std::string_view text)
 #pragma GCC diagnostic pop
 #endif
 
+std::string Thousands(std::size_t n)
+{
+    // Built forwards: GCC 12 sees an overlapping copy in an insert into the digits.
+    const std::string digits = std::to_string(n);
+    std::string text;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            text += ',';
+        text += digits[i];
+    }
+    return text;
+}
+
 }  // namespace vocalith

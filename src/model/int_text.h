@@ -5,6 +5,7 @@
 // too large to hold. "." and "," are never part of an integer, whatever the
 // locale.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,5 +39,8 @@ inline std::optional<int> ParseInteger(std::string_view text) { return ReadInt(t
 
 // The message of a failed conversion: "'x' is not a valid integer value".
 std::string NotAnIntegerMessage(std::string_view text);
+
+// A count as messages show it, in groups of three: "4,194,304".
+std::string Thousands(std::size_t n);
 
 }  // namespace vocalith

@@ -3,6 +3,7 @@
 #include "model/file_io.h"
 #include "model/fs1r_addresses.h"
 #include "model/fseq.h"
+#include "model/int_text.h"
 
 #include <cstdio>
 
@@ -79,8 +80,10 @@ void Classify(std::span<const std::uint8_t> m, SysexMessage& out)
 {
     if (m.size() < 4 || m[1] != kYamaha || m[3] != kFS1R) {
         out.kind = SysexMessageKind::Foreign;
-        out.what = m.size() >= 2 ? "system-exclusive message of another instrument (manufacturer " + Hex(m[1]) + ")"
-                                 : "empty system-exclusive message";
+        // F0 F7 holds no manufacturer: the F7 is its end.
+        out.what = m.size() >= 2 && m[1] < 0x80
+                       ? "system-exclusive message of another instrument (manufacturer " + Hex(m[1]) + ")"
+                       : "empty system-exclusive message";
         return;
     }
     const std::uint8_t type = m[2] & 0xF0;
@@ -104,11 +107,56 @@ void Classify(std::span<const std::uint8_t> m, SysexMessage& out)
     }
 }
 
+constexpr const char* kJunk = "unterminated messages";
+
+// Bytes that say nothing: stray ones, a message broken off, or one with
+// nothing between F0 and F7.
+bool IsJunk(const SysexMessage& m)
+{
+    return m.kind == SysexMessageKind::Stray || (!m.isFSeq() && (!m.complete || m.size <= 2));
+}
+
+// Adds the message to the list, summarising as ScanSysexMessages says. `run`
+// counts the entries since the last FSeq dump that opens.
+void Add(std::vector<SysexMessage>& messages, SysexMessage m, std::size_t& run)
+{
+    if (m.openable()) {
+        run = 0;
+        messages.push_back(std::move(m));
+        return;
+    }
+    SysexMessage* last = messages.empty() || messages.back().openable() ? nullptr : &messages.back();
+    if (last && IsJunk(*last) && IsJunk(m)) {
+        last->kind = SysexMessageKind::Stray;
+        last->what = kJunk;
+        last->complete = true;
+        last->size += m.size;
+        last->count += m.count;
+        return;
+    }
+    if (last && run >= kListedInARow) {
+        if (last->kind != SysexMessageKind::Summary) {
+            m.kind = SysexMessageKind::Summary;
+            m.what.clear();
+            m.name.clear();
+            m.complete = true;
+            messages.push_back(std::move(m));
+            return;
+        }
+        last->size += m.size;
+        last->count += m.count;
+        return;
+    }
+    ++run;
+    messages.push_back(std::move(m));
+}
+
 }  // namespace
 
 std::vector<SysexMessage> ScanSysexMessages(std::span<const std::uint8_t> data)
 {
     std::vector<SysexMessage> messages;
+    std::size_t run = 0;
     std::size_t pos = 0;
     while (pos < data.size()) {
         SysexMessage m;
@@ -120,7 +168,7 @@ std::vector<SysexMessage> ScanSysexMessages(std::span<const std::uint8_t> data)
             m.size = end - pos;
             m.kind = SysexMessageKind::Stray;
             m.what = "bytes outside any message";
-            messages.push_back(std::move(m));
+            Add(messages, std::move(m), run);
             pos = end;
             continue;
         }
@@ -131,7 +179,7 @@ std::vector<SysexMessage> ScanSysexMessages(std::span<const std::uint8_t> data)
         m.size = (m.complete ? end + 1 : end) - pos;
         Classify(data.subspan(pos, m.size), m);
         const std::size_t size = m.size;
-        messages.push_back(std::move(m));
+        Add(messages, std::move(m), run);
         pos += size;
     }
     return messages;
@@ -159,6 +207,11 @@ std::string SysexDamage(const SysexMessage& m)
 
 std::string DescribeSysexMessage(const SysexMessage& m)
 {
+    if (m.kind == SysexMessageKind::Summary)
+        return Thousands(m.count) + " more messages that cannot be opened here, " + Thousands(m.size) +
+               (m.size == 1 ? " byte" : " bytes") + ": skipped";
+    if (m.what == kJunk)
+        return Thousands(m.size) + " bytes of " + kJunk + ": skipped";
     if (!m.isFSeq()) {
         std::string text = m.what + ", " + std::to_string(m.size) + (m.size == 1 ? " byte" : " bytes");
         if (!m.complete && m.kind != SysexMessageKind::Stray)

@@ -23,7 +23,8 @@ enum class SysexMessageKind {
     SynthData,     // another bulk dump of the synthesizer: voice, performance, system
     SynthMessage,  // a parameter change or request, a dump request
     Foreign,       // system exclusive of another instrument or model
-    Stray,         // bytes outside any system-exclusive message
+    Stray,         // bytes outside any system-exclusive message, or a run of junk
+    Summary,       // the rest of a long run of messages that cannot be opened
 };
 
 struct SysexMessage {
@@ -32,6 +33,10 @@ struct SysexMessage {
     SysexMessageKind kind = SysexMessageKind::Stray;
     bool complete = true;     // ends with F7
     std::string what;         // "voice dump", "performance dump", ...; empty for FSeq dumps
+    // How many messages the entry stands for: more than one for a run of
+    // junk or the rest of a long run of messages that cannot be opened,
+    // summarised in one entry.
+    std::size_t count = 1;
 
     // FSeq dumps only.
     std::string name;         // as shown: trailing blanks removed
@@ -51,10 +56,15 @@ struct SysexMessage {
 
 // Splits the bytes into messages, in file order. A message ends at F7; a
 // status byte other than F7 (or the end of the data) breaks it off there.
+// Junk (stray bytes, messages broken off or empty) in a row is one entry, and
+// so are the messages after the first kListedInARow of a run between FSeq
+// dumps that can be opened: the list stays short whatever the file holds.
 std::vector<SysexMessage> ScanSysexMessages(std::span<const std::uint8_t> data);
+inline constexpr std::size_t kListedInARow = 64;
 
 // One line for a list: "FSeq "ShoobyDo", 512 frames, internal FSeq 3",
-// "voice dump (address 40 00 00), 619 bytes: skipped".
+// "voice dump (address 40 00 00), 619 bytes: skipped",
+// "4,194,304 bytes of unterminated messages: skipped".
 std::string DescribeSysexMessage(const SysexMessage& m);
 
 // What is wrong with a damaged or unopenable FSeq dump, as a clause:

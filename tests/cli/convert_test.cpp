@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -129,7 +131,7 @@ TEST(Convert, InfoPrintsEveryHeaderKeyAsJson)
         "import json,sys; d=json.load(open(sys.argv[1]));"
         "keys=['name','frames','loopStart','loopEnd','loopMode','speedAdjust','velToSpeed','pitchMode',"
         "'noteAssign','tune','delay','frameFormat','endPoint','device','address','checksum','checksumOk',"
-        "'message','messages'];"
+        "'message','messages','unlisted'];"
         "assert set(d)==set(keys), sorted(d);"
         "assert d['name']=='untitled' and d['frames']==512 and d['loopEnd']==511 and d['tune']==63, d;"
         "assert d['address']==[97,0,2] and d['checksumOk'] is False, d;"
@@ -440,6 +442,69 @@ TEST(Convert, SavingOverATargetKeepsItsRightsOwnerAndLinks)
     }
 }
 
+// A save killed before its rename leaves its hidden temporary file; the next
+// save of the same target removes it. A temporary file that a living save
+// holds stays, and so do files of other targets and names of another form.
+TEST(Convert, KilledSavesLeaveNoTemporaryFilesBehindTheNextSave)
+{
+    test::TempDir dir;
+    TFSeq f = test::TemplateFSeq();
+    FSeqSaveSysex(f, dir / "in.syx");
+    for (const char* name : {".out.syx.Ab3dE9", ".out.syx.zzzzzz", ".out.syx.held00", ".other.syx.Ab3dE9",
+                             ".out.syx.toolong7", ".out.syx.a-b_cd"})
+        test::WriteText(dir / name, "left by a killed save");
+    const int held = ::open((dir / ".out.syx.held00").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    const auto r = RunConvert({(dir / "in.syx").string(), (dir / "out.syx").string()});
+    ::close(held);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".other.syx.Ab3dE9", ".out.syx.a-b_cd", ".out.syx.held00",
+                                              ".out.syx.toolong7", "in.syx", "out.syx"}));
+}
+
+// A file of 4 MiB: F0 bytes and one dump. --info says what the junk is in
+// one entry, and lists a bounded number of other messages with a count of
+// the rest, so its output stays a few kilobytes.
+TEST(Convert, InfoSumsUpJunkAndBoundsTheList)
+{
+    test::TempDir dir;
+    TFSeq f = test::TemplateFSeq();
+    Bytes dump(static_cast<std::size_t>(SysexLength(f)));
+    FSeqToSysex(f, dump.data());
+    // As much junk as the file may hold beside the dump.
+    Bytes junk((4u << 20) - dump.size(), 0xF0);
+    junk.insert(junk.end(), dump.begin(), dump.end());
+    WriteFileAtomic(dir / "junk.syx", junk);
+    auto info = RunConvert({"--info", (dir / "junk.syx").string()});
+    ASSERT_EQ(info.status, 0) << info.err;
+    EXPECT_LT(info.out.size(), 4096u);
+    EXPECT_NE(info.out.find("\"text\": \"4,168,661 bytes of unterminated messages: skipped\""), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("\"message\": 2,"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("\"unlisted\": 0}"), std::string::npos) << info.out;
+
+    // Two dumps, each followed by 64 small messages of another instrument.
+    Bytes many;
+    for (int d = 0; d < 2; ++d) {
+        many.insert(many.end(), dump.begin(), dump.end());
+        for (int i = 0; i < 64; ++i)
+            many.insert(many.end(), {0xF0, 0x41, static_cast<std::uint8_t>(i), 0xF7});
+    }
+    WriteFileAtomic(dir / "many.syx", many);
+    info = RunConvert({"--info", (dir / "many.syx").string()});
+    ASSERT_EQ(info.status, 0) << info.err;
+    std::size_t listed = 0;
+    for (auto at = info.out.find("manufacturer 41"); at != std::string::npos; at = info.out.find("manufacturer 41", at + 1))
+        ++listed;
+    EXPECT_EQ(listed, 100u);
+    EXPECT_EQ(std::count(info.out.begin(), info.out.end(), '\n'), 1);
+    EXPECT_NE(info.out.find("\"unlisted\": 28}"), std::string::npos) << info.out;
+}
+
 TEST(Convert, MessagesShowEveryByteOfANameQuoted)
 {
     test::TempDir dir;
@@ -457,6 +522,10 @@ TEST(Convert, MessagesShowEveryByteOfANameQuoted)
         {{(dir / "in.syx").string(), (dir / "gone" / "x\n.mid").string()}, "Cannot create file \"" + (dir / "gone").string() + "/x\\n.mid\""},
         {{(dir / "in.syx").string(), (dir / "taken\r.mid").string()}, "/taken\\r.mid\""},
         {{(dir / "in.syx").string(), (dir / "bad\xc2\x9b.mid\xff").string()}, "/bad\\xc2\\x9b.mid\\xff\"", 2},
+        // Bidirectional controls would show the name reordered: "txt.exe" as "exe.txt".
+        {{(dir / "a\xe2\x80\xaetxt.exe").string(), (dir / "o.syx").string()}, "/a\\xe2\\x80\\xaetxt.exe\""},
+        {{(dir / "b\xe2\x81\xa6" "c\xe2\x81\xa9\xe2\x80\x8f\xd8\x9c.syx").string(), (dir / "o.syx").string()},
+         "/b\\xe2\\x81\\xa6c\\xe2\\x81\\xa9\\xe2\\x80\\x8f\\xd8\\x9c.syx\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);

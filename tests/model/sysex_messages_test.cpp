@@ -54,6 +54,7 @@ std::string Kinds(const std::vector<SysexMessage>& messages)
         case SysexMessageKind::SynthMessage: s += 'M'; break;
         case SysexMessageKind::Foreign: s += 'X'; break;
         case SysexMessageKind::Stray: s += 'S'; break;
+        case SysexMessageKind::Summary: s += 'N'; break;
         }
         if (m.isFSeq() && !m.openable())
             s += '~';
@@ -114,6 +115,69 @@ TEST(SysexMessages, ScanNamesEveryMessageInFileOrder)
     EXPECT_EQ(messages[2].size, b.size());
     EXPECT_EQ(SysexDamageWarning(messages[3], "bank.syx"),
               "FSeq \"Gamma\" in \"bank.syx\": the checksum does not match: the file may be damaged.");
+}
+
+// Junk in a row is one entry, and a long run of messages that cannot be
+// opened lists its first ones and sums up the rest, so the list stays short
+// whatever the file holds; dumps that open are listed all the same.
+TEST(SysexMessages, JunkAndLongRunsAreSummarised)
+{
+    const Bytes a = Dump("Alpha", 0, 0, kAddressInternal);
+    const Bytes b = Dump("Beta", 0, 1, kAddressInternal);
+    const auto times = [](const Bytes& piece, std::size_t n) {
+        Bytes all;
+        for (std::size_t i = 0; i < n; ++i)
+            all.insert(all.end(), piece.begin(), piece.end());
+        return all;
+    };
+    const Bytes flood(4u << 20, 0xF0);
+    const Bytes tiny{0xF0, 0x00, 0xF7};   // complete, but of no instrument that matters
+    const std::string listed(kListedInARow, 'X');
+    const struct {
+        const char* what;
+        Bytes file;
+        std::string kinds;
+        std::vector<std::string> texts;   // of the entries that are not FSeq dumps, but the tiny ones listed
+    } cases[] = {
+        {"4 MiB of F0 then a dump", Join({flood, a}), "SF", {"4,194,304 bytes of unterminated messages: skipped"}},
+        {"empty messages and stray bytes", Join({times({0xF0, 0xF7}, 1000), Bytes{0x01, 0x02}, a}), "SF",
+         {"2,002 bytes of unterminated messages: skipped"}},
+        {"one empty message", Join({a, Bytes{0xF0, 0xF7}}), "FX", {"empty system-exclusive message, 2 bytes: skipped"}},
+        {"a long run of small messages between dumps", Join({a, times(tiny, 1000), b, kParameterChange}),
+         "F" + listed + "NFM",
+         {"936 more messages that cannot be opened here, 2,808 bytes: skipped", "parameter change, 10 bytes: skipped"}},
+        {"junk inside a long run joins the summary", Join({times(tiny, 100), flood, a}), listed + "NF",
+         {"4,194,340 more messages that cannot be opened here, 4,194,412 bytes: skipped"}},
+    };
+    for (const auto& c : cases) {
+        const auto messages = ScanSysexMessages(c.file);
+        EXPECT_EQ(Kinds(messages), c.kinds) << c.what;
+        std::vector<std::string> texts;
+        std::size_t bytes = 0;
+        for (const SysexMessage& m : messages) {
+            bytes += m.size;
+            if (!m.isFSeq() && DescribeSysexMessage(m).find("(manufacturer 00)") == std::string::npos)
+                texts.push_back(DescribeSysexMessage(m));
+        }
+        EXPECT_EQ(texts, c.texts) << c.what;
+        EXPECT_EQ(bytes, c.file.size()) << c.what;
+    }
+
+    // Every dump of a bank behind junk still opens, and the choice counts
+    // the messages that the summaries stand for.
+    const Bytes file = Join({flood, a, times(tiny, 100), b});
+    TFSeq doc = test::TemplateFSeq();
+    std::size_t others = 0;
+    SysexChoice choice;
+    choice.choose = [&](const std::vector<SysexMessage>& m) -> std::optional<std::size_t> {
+        for (const SysexMessage& e : m)
+            if (!e.isFSeq() && e.kind != SysexMessageKind::Stray)
+                others += e.count;
+        return m.size() - 1;
+    };
+    ASSERT_TRUE(FSeqLoadSysexBytes(doc, file.data(), file.size(), "junk.syx", choice));
+    EXPECT_EQ(others, 100u);
+    EXPECT_EQ(FSeqGetName(doc), "Beta    ");
 }
 
 TEST(SysexMessages, LoaderSkipsOtherMessagesAndAsksWhichFSeq)
