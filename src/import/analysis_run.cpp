@@ -10,6 +10,7 @@
 #include "settings/settings_store.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
@@ -19,14 +20,19 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -119,6 +125,9 @@ void CheckClipLength(double seconds, const ImportSettings& s)
     if (s.KeepLength && seconds > MaxClipSeconds(s.FrameCount) + 1e-9)
         throw Error(ClipTooLongText(seconds, s.FrameCount) + ": choose a stretch of at most " +
                     SecondsText(MaxClipSecondsShown(s.FrameCount)) + " s to import, or turn off \"Keep clip length\".");
+    if (seconds > LongestClipSeconds(s.FrameCount) + 1e-9)
+        throw Error(ClipTooLongToHoldText(seconds, s.FrameCount) + ": choose a stretch of at most " +
+                    SecondsText(std::floor(LongestClipSeconds(s.FrameCount) * 100) / 100) + " s to import.");
 }
 
 // The length of the analysed sound as a result file gives it (the end of its
@@ -143,6 +152,52 @@ constexpr int kTermGraceMs = 2000;
 // so many bytes: a 32 kbit/s stream, slower than any the analyzer reads.
 constexpr double kBytesPerUnknownSecond = 4000;
 
+// The private folders of the runs: each holds a lock file, locked while its
+// run lives. A folder whose lock is free belongs to a run that was killed or
+// crashed before it could remove it; the next run removes it.
+constexpr const char* kFolderPrefix = "vocalith-analysis-";
+constexpr const char* kLockName = ".lock";
+
+// Takes the lock of a fresh folder: made under another name, locked, then
+// renamed, so that no other run ever sees the lock file unlocked. -1 when the
+// folder cannot hold one (the run goes on without).
+int LockFolder(const fs::path& folder)
+{
+    const fs::path made = folder / ".lock-new";
+    const int fd = ::open(made.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::rename(made.c_str(), (folder / kLockName).c_str()) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Removes the folders of runs that are gone: the user's own folders of this
+// name whose lock nobody holds.
+void RemoveStaleFolders(const fs::path& temp)
+{
+    std::error_code ec;
+    for (fs::directory_iterator it(temp, fs::directory_options::skip_permission_denied, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const fs::path folder = it->path();
+        if (folder.filename().native().rfind(kFolderPrefix, 0) != 0)
+            continue;
+        struct stat st {};
+        if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+            continue;
+        const int fd = ::open((folder / kLockName).c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            std::error_code removeError;
+            fs::remove_all(folder, removeError);
+        }
+        ::close(fd);
+    }
+}
+
 // Ends every process of the group, the analyzer and whatever it started.
 void SignalGroup(qint64 leader, int signal)
 {
@@ -162,6 +217,15 @@ AnalysisRun::~AnalysisRun()
     }
     if (running_)
         gBusy = false;
+    releaseFolder();
+}
+
+void AnalysisRun::releaseFolder()
+{
+    folder_.reset();
+    if (folderLock_ >= 0)
+        ::close(folderLock_);
+    folderLock_ = -1;
 }
 
 int AnalysisRun::TimeoutFor(double soundSeconds)
@@ -170,7 +234,7 @@ int AnalysisRun::TimeoutFor(double soundSeconds)
     if (pace <= 0)
         pace = kDefaultAnalysisPace;
     const double total = kAnalysisStartSeconds + std::max(0.0, soundSeconds) * pace;
-    return static_cast<int>(std::min(total, 24.0 * 3600));
+    return static_cast<int>(std::min(total, double{kMaxAnalysisSeconds}));
 }
 
 void AnalysisRun::stopProcess()
@@ -212,9 +276,19 @@ void AnalysisRun::prepare(const fs::path& sound, const ImportSettings& settings,
         if (!fs::exists(dir / script))
             throw Error("The analysis script " + QuotedName(dir / script) + " is missing; reinstall Vocalith.");
 
-    auto folder = std::make_unique<QTemporaryDir>();
+    RemoveStaleFolders(QDir::tempPath().toStdString());
+    auto folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/" + kFolderPrefix + "XXXXXX");
     if (!folder->isValid())
         throw Error("Cannot create a working folder for the analysis: " + folder->errorString().toStdString());
+    int lock = LockFolder(folder->path().toStdString());
+    struct CloseUnlessKept {
+        int& fd;
+        ~CloseUnlessKept()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } closeLock{lock};
 
     // The stretch to analyse is cut out and mixed to mono into the working
     // folder, so that the analyzer never reads more than is imported. A
@@ -235,7 +309,9 @@ void AnalysisRun::prepare(const fs::path& sound, const ImportSettings& settings,
     settings_ = settings;
     sound_ = fs::absolute(sound);
     clipSeconds_ = clipSeconds;
+    releaseFolder();
     folder_ = std::move(folder);
+    folderLock_ = std::exchange(lock, -1);
 
     // The whole analysis works on a copy; clearing covers the frames of the
     // length the record has now, the new frame count applies after it.
@@ -333,8 +409,16 @@ void AnalysisRun::startPass()
     }
     process_ = new QProcess(this);
     // A group of its own, so that ending the run ends whatever the analyzer
-    // started too.
-    process_->setChildProcessModifier([] { ::setpgid(0, 0); });
+    // started too. The analyzer dies with the program: killed, it could not
+    // end the analyzer, which would go on filling memory for minutes. A
+    // parent already gone before the signal was set is seen by the pid.
+    const pid_t parent = ::getpid();
+    process_->setChildProcessModifier([parent] {
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
+    });
     errTail_.clear();
     connect(process_, &QProcess::readyReadStandardError, this, [this] { readErrors(); });
     process_->setProgram(AnalyzerProgram());
@@ -595,7 +679,7 @@ void AnalysisRun::finish(bool ok, const QString& message)
         deadline_->stop();
     running_ = false;
     gBusy = false;
-    folder_.reset();   // removes the results with their folder
+    releaseFolder();   // removes the results with their folder
     emit finished(ok, message);
 }
 

@@ -4,11 +4,14 @@
 //
 // Praat is started without a shell, with an argument list, once per import:
 // one run does every pass (formant detection or vocoder, then the unvoiced
-// pass) on the stretch of the sound to import, cut out beforehand. Each run works in a fresh private folder that is removed afterwards, so a
-// result the run did not write is an error, never a file of an earlier run;
-// nothing is written beside the program. The whole analysis is applied to a
-// scratch copy of the record: the caller takes result() only after success,
-// so a failed, cancelled or refused analysis leaves its document untouched.
+// pass) on the stretch of the sound to import, cut out beforehand. Each run
+// works in a fresh private folder that is removed afterwards, so a result the
+// run did not write is an error, never a file of an earlier run; nothing is
+// written beside the program. The folder of a run that was killed is removed
+// by the next, and the analyzer dies with the program that started it. The
+// whole analysis is applied to a scratch copy of the record: the caller takes
+// result() only after success, so a failed, cancelled or refused analysis
+// leaves its document untouched.
 //
 // The program is "praat" from PATH unless Vocalith.ini names another
 // ([Import] Analyzer=). Only one analysis runs at a time in the process.
@@ -53,6 +56,9 @@ inline constexpr const char* kCancelledText = "The import was cancelled.";
 inline constexpr const char* kAnalysisPaceKey = "AnalysisSecondsPerSecond";
 inline constexpr int kAnalysisStartSeconds = 60;
 inline constexpr int kDefaultAnalysisPace = 60;
+// Whatever the sound and the pace, an hour at most: the longest clip an FSeq
+// holds takes Praat a minute or two.
+inline constexpr int kMaxAnalysisSeconds = 3600;
 // Standard error kept from the analyzer: its last lines say what went wrong.
 inline constexpr qsizetype kErrorTailBytes = 64 * 1024;
 
@@ -139,6 +145,8 @@ private:
     // Ends the analyzer's whole process group: TERM, then KILL after a grace.
     void stopProcess();
     void readErrors();
+    // Removes the private folder, then lets go of its lock.
+    void releaseFolder();
 
     ImportSettings settings_;
     TFSeq scratch_;
@@ -148,6 +156,7 @@ private:
     std::optional<VoiceShape> voice_;
     QByteArray analysedPath_;  // the sound's path as the analyzer gets it
     std::unique_ptr<QTemporaryDir> folder_;
+    int folderLock_ = -1;   // held while the folder is in use
     std::vector<Pass> passes_;
     int current_ = 0;
     QProcess* process_ = nullptr;

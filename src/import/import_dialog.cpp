@@ -284,6 +284,11 @@ void TfrmSFS::updateClip()
                QString(": choose a stretch of at most %1 s (Start, Length), or turn off Keep clip length.")
                    .arg(Seconds(MaxClipSecondsShown(format)));
         importable = false;
+    } else if (!KeepLength->isChecked() && seconds > LongestClipSeconds(format) + 1e-9) {
+        note = QString::fromStdString(ClipTooLongToHoldText(seconds, format)) +
+               QString(": choose a stretch of at most %1 s (Start, Length).")
+                   .arg(Seconds(std::floor(LongestClipSeconds(format) * 100) / 100));
+        importable = false;
     } else if (clipSeconds_ > 0 && seconds < clipSeconds_ - 0.005) {
         note = QString("Imports %1 s of the clip, from %2 s on.").arg(Seconds(seconds), Seconds(spStart->value()));
     }

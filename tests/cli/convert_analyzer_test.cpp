@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -189,6 +191,43 @@ TEST_F(ConvertAnalyzer, EndingSignalsEndTheAnalyzerRemoveTheFolderAndExitWith128
         EXPECT_EQ(Wait(pid), 128 + sig);
         ExpectCleanEnd(analyzer);
     }
+}
+
+// Killed outright, the converter can end nothing itself: the analyzer goes
+// with it, and the next run removes the working folder it left, but not the
+// folder of a run that still lives, nor anything else in the temporary folder.
+TEST_F(ConvertAnalyzer, KilledConverterTakesItsAnalyzerAlongAndTheNextRunRemovesItsFolder)
+{
+    UseAnalyzer("exec_hang.sh");
+    const pid_t pid = Start();
+    const auto analyzer = AnalyzerPids();
+    ASSERT_EQ(analyzer.size(), 1u);
+    ::kill(pid, SIGKILL);
+    EXPECT_EQ(Wait(pid), -1);
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (Alive(analyzer[0]) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_FALSE(Alive(analyzer[0])) << "the analyzer outlived the killed converter";
+    ASSERT_FALSE(fs::is_empty(tmp));
+
+    // A run that lives holds its folder's lock.
+    const fs::path live = tmp / "vocalith-analysis-live";
+    fs::create_directory(live);
+    test::WriteText(live / ".lock", "");
+    const int held = ::open((live / ".lock").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    test::WriteText(tmp / "someone-else", "kept");
+
+    UseAnalyzer("no_results.sh");
+    fs::remove(pids);
+    EXPECT_EQ(Wait(Start()), 1);
+    ::close(held);
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(tmp))
+        left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"someone-else", "vocalith-analysis-live"}));
+    EXPECT_EQ(test::ReadText(out), kOld);
 }
 
 TEST_F(ConvertAnalyzer, FloodedErrorOutputAndMissingResultsGiveOneLineThatNamesTheCause)

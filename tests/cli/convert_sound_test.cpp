@@ -335,6 +335,24 @@ TEST_F(ConvertSound, RefusalsAreOneLineAndWriteNothing)
     const std::string wav = (dir / "a.wav").string();
     const fs::path noAnalyzer = OwnProgram("[Import]\nAnalyzer=/nonexistent/praat-7\n");
     test::WriteText(dir / "noise.wav", "no sound here");
+    // Mono 16-bit WAV files at 8 kHz: one of no samples, one of 40 s of silence.
+    const auto silence = [&](const char* name, std::uint32_t samples) {
+        std::string w = "RIFF";
+        const auto le = [&w](std::uint32_t v, int n) {
+            for (int i = 0; i < n; ++i)
+                w += static_cast<char>((v >> (8 * i)) & 0xFF);
+        };
+        le(36 + 2 * samples, 4);
+        w += "WAVEfmt ";
+        for (const auto& [v, n] : {std::pair{16u, 4}, {1u, 2}, {1u, 2}, {8000u, 4}, {16000u, 4}, {2u, 2}, {16u, 2}})
+            le(v, n);
+        w += "data";
+        le(2 * samples, 4);
+        test::WriteText(dir / name, w + std::string(2 * samples, '\0'));
+        return (dir / name).string();
+    };
+    const std::string empty = silence("empty.wav", 0);
+    const std::string fortySeconds = silence("forty.wav", 40 * 8000);
     struct Case {
         std::vector<std::string> args;
         std::string shown;
@@ -350,6 +368,10 @@ TEST_F(ConvertSound, RefusalsAreOneLineAndWriteNothing)
         {{Convert(), wav, out.string(), "--vocoder", "60,x"}, "\"x\"", 2},
         {{Convert(), wav, out.string(), "--shift-oct", "9", "--vocoder", "60"}, "--shift-oct", 2},
         {{Convert(), wav, out.string(), "--no-pitch"}, "--vocoder", 2},
+        {{Convert(), empty, out.string()}, "The clip is empty"},
+        {{Convert(), empty, out.string(), "--no-keep-length"}, "The clip is empty"},
+        {{Convert(), fortySeconds, out.string(), "--frames", "128", "--no-keep-length"},
+         "forty.wav\": The clip lasts 40.00 s, longer than the 31.75 s an FSeq of 128 frames plays at its slowest"},
         {{Convert(), (test::FixturePath("") / "..").string() + "/nothing.syx", out.string(), "--preset", "Male"},
          "nothing.syx"},
     };
