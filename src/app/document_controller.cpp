@@ -88,7 +88,10 @@ void DocumentController::addRecent(const std::string& file)
     rebuildRecentMenu();
 }
 
-void DocumentController::storeRecentFiles() const { StoreRecentFiles(recent_.files()); }
+void DocumentController::storeRecentFiles() const
+{
+    UpdateRecentFiles([this](std::vector<std::string> stored) { return recent_.mergedInto(stored); });
+}
 
 void DocumentController::openRecent(std::size_t index)
 {

@@ -272,6 +272,32 @@ void TfrmConfig::FormActivate()
     WavPeakDb->setValue(ClampSetting(kWavPeakDb, g.WavPeakDb));
     WavPeakDb->setEnabled(g.NormaliseWav);
     PeakSnapModifier->setCurrentIndex(ClampSetting(kPeakSnapModifier, g.PeakSnapModifier));
+    shown_ = choices();
+    // An earlier width in hertz and an earlier skirt are stored as the
+    // bandwidth and the skirt at the next Apply.
+    if (!ReadIniString(kFormantBandwidth.section, kFormantBandwidth.key, "").empty())
+        shown_.bandwidth = -1;
+    if (!ReadIniString(kOldSkirt.section, kOldSkirt.key, "").empty())
+        shown_.skirt = -1;
+}
+
+TfrmConfig::Choices TfrmConfig::choices() const
+{
+    Choices c;
+    c.midiIn = PortName(ListBox1, SelectedRow(ListBox1), Globals().midiinport);
+    c.midiOut = PortName(ListBox2, SelectedRow(ListBox2), Globals().midioutport);
+    c.audioRow = SelectedRow(lstAudioOut);
+    if (c.audioRow > 0)
+        c.audioOut = lstAudioOut->item(c.audioRow)->text().toStdString();
+    c.dumpInterval = DumpInterval->value();
+    c.blockSize = BlockSize->value();
+    c.deviceNumber = DeviceNumber->value();
+    c.bandwidth = Bandwidth->value();
+    c.skirt = Skirt->value();
+    c.normaliseWav = NormaliseWav->isChecked();
+    c.wavPeakDb = WavPeakDb->value();
+    c.peakSnapModifier = PeakSnapModifier->currentIndex();
+    return c;
 }
 
 void TfrmConfig::Apply()
@@ -283,31 +309,43 @@ void TfrmConfig::Apply()
     Bandwidth->interpretText();
     Skirt->interpretText();
     WavPeakDb->interpretText();
-    const std::string in = PortName(ListBox1, SelectedRow(ListBox1), Globals().midiinport);
-    const std::string out = PortName(ListBox2, SelectedRow(ListBox2), Globals().midioutport);
+    const Choices now = choices();
     // "None" closes the port, also one an earlier Apply opened.
     if (MidiInput1)
-        Quietly([&] { MidiInput1.openNamed(in); });
+        Quietly([&] { MidiInput1.openNamed(now.midiIn); });
     if (MidiOutput1)
-        Quietly([&] { MidiOutput1.openNamed(out); });
+        Quietly([&] { MidiOutput1.openNamed(now.midiOut); });
     if (setDumpInterval_)
-        setDumpInterval_(DumpInterval->value());
-    StoreMidiPorts(in, out);
-    WriteSetting(kDumpInterval, DumpInterval->value());
-    WriteSetting(kBlockSize, BlockSize->value());
-    WriteSetting(kDeviceNumber, DeviceNumber->value());
+        setDumpInterval_(now.dumpInterval);
+    // Each write merges one key into the file as it is on disk now. The
+    // first one stores every choice, so the file says the dialog has been seen.
+    const bool all = !SettingsFileExists();
+    if (all || now.midiIn != shown_.midiIn || now.midiOut != shown_.midiOut)
+        StoreMidiPorts(now.midiIn, now.midiOut);
+    const auto store = [all](const SettingKey& key, int value, int before) {
+        if (all || value != before)
+            WriteSetting(key, value);
+    };
+    store(kDumpInterval, now.dumpInterval, shown_.dumpInterval);
+    store(kBlockSize, now.blockSize, shown_.blockSize);
+    store(kDeviceNumber, now.deviceNumber, shown_.deviceNumber);
     // No choice keeps the stored output (one that is missing now may come back).
-    const int audio = SelectedRow(lstAudioOut);
-    if (audio >= 0)
-        WriteIniString(kAudioSection, kAudioOutKey, audio == 0 ? std::string() : lstAudioOut->item(audio)->text().toStdString());
-    WriteSetting(kBandwidth, Bandwidth->value());
-    WriteSetting(kSkirt, Skirt->value());
-    WriteSetting(kNormaliseWav, NormaliseWav->isChecked() ? 1 : 0);
-    WriteSetting(kWavPeakDb, WavPeakDb->value());
-    WriteSetting(kPeakSnapModifier, PeakSnapModifier->currentIndex());
-    // The width in hertz is now the bandwidth above, the earlier skirt the skirt.
-    DeleteIniKey(kFormantBandwidth.section, kFormantBandwidth.key);
-    DeleteIniKey(kOldSkirt.section, kOldSkirt.key);
+    if (now.audioRow >= 0 && (all || now.audioRow != shown_.audioRow || now.audioOut != shown_.audioOut))
+        WriteIniString(kAudioSection, kAudioOutKey, now.audioOut);
+    if (all || now.bandwidth != shown_.bandwidth) {
+        WriteSetting(kBandwidth, now.bandwidth);
+        // The width in hertz is now the bandwidth above.
+        DeleteIniKey(kFormantBandwidth.section, kFormantBandwidth.key);
+    }
+    if (all || now.skirt != shown_.skirt) {
+        WriteSetting(kSkirt, now.skirt);
+        // The earlier skirt is now the skirt above.
+        DeleteIniKey(kOldSkirt.section, kOldSkirt.key);
+    }
+    store(kNormaliseWav, now.normaliseWav ? 1 : 0, shown_.normaliseWav ? 1 : 0);
+    store(kWavPeakDb, now.wavPeakDb, shown_.wavPeakDb);
+    store(kPeakSnapModifier, now.peakSnapModifier, shown_.peakSnapModifier);
+    shown_ = now;
 }
 
 void TfrmConfig::btnApplyClick()

@@ -71,8 +71,30 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The choices as the dialog's controls hold them.
+    struct Choices {
+        std::string midiIn;
+        std::string midiOut;
+        int audioRow = -1;   // -1: none chosen, which keeps the stored output
+        std::string audioOut;
+        int dumpInterval = 0;
+        int blockSize = 0;
+        int deviceNumber = 0;
+        int bandwidth = 0;
+        int skirt = 0;
+        bool normaliseWav = false;
+        int wavPeakDb = 0;
+        int peakSnapModifier = 0;
+    };
+    Choices choices() const;
+
     QString hintAt(QWidget* widget) const;
     void reopenStoredPorts();
+
+    // What the dialog showed (or last stored): Apply writes only the choices
+    // that differ from it, so that what another running editor has stored
+    // meanwhile in the other keys stays.
+    Choices shown_;
 
     ConfigPort MidiInput1;
     ConfigPort MidiOutput1;

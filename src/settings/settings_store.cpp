@@ -259,9 +259,11 @@ std::filesystem::path ConfigDir()
 {
     const auto program = ProgramDir();
     const std::string ini = std::string(kIniBase) + kIniExt;
-    if (Exists(program / ini))
-        return program;
     const auto user = UserConfigDir();
+    // A settings file beside a program whose folder cannot be written has
+    // been copied to the user's folder (LoadGlobals), which is used from then.
+    if (Exists(program / ini))
+        return WritableFolder(program) || !Exists(user / ini) ? program : user;
     if (Exists(user / ini) || !WritableFolder(program))
         return user;
     return program;
@@ -281,6 +283,19 @@ int BandwidthForFormantWidth(int widthHz)
 void LoadGlobals()
 {
     TGlobals& g = Globals();
+    // Settings beside a program in a folder that cannot be written could
+    // never change (a save writes beside the file): they move to the user's
+    // configuration folder. A copy that fails leaves them where they are.
+    const auto program = ProgramDir() / (std::string(kIniBase) + kIniExt);
+    const auto user = UserConfigDir() / (std::string(kIniBase) + kIniExt);
+    if (Exists(program) && !WritableFolder(ProgramDir()) && !Exists(user)) {
+        std::error_code ec;
+        std::filesystem::create_directories(user.parent_path(), ec);
+        try {
+            WriteFileAtomic(user, ReadFileBytes(program, kMaxIniFileSize));
+        } catch (const Error&) {
+        }
+    }
     const auto dir = ConfigDir();
     g.IniFileName = (dir / (std::string(kIniBase) + kIniExt)).string();
     g.PresetFileName = (dir / (std::string(kPresetBase) + kIniExt)).string();
@@ -445,35 +460,50 @@ void StoreOnItsOwn(const std::function<void()>& write)
     }
 }
 
-std::vector<std::string> LoadRecentFiles()
+namespace {
+
+std::vector<std::string> RecentFilesIn(const CSimpleIniA& doc)
 {
     std::vector<std::string> files;
-    const auto ini = LoadIni(IniPath());
-    if (!ini)
-        return files;
     for (int n = 1; n <= kRecentMax; ++n) {
-        const char* value = ini->doc.GetValue(kRecentSection, RecentKey(n).c_str(), nullptr);
+        const char* value = doc.GetValue(kRecentSection, RecentKey(n).c_str(), nullptr);
         if (value && *value)
             files.emplace_back(value);
     }
     return files;
 }
 
-void StoreRecentFiles(const std::vector<std::string>& files)
+void SetRecentFiles(CSimpleIniA& doc, const std::vector<std::string>& files)
 {
     std::vector<std::string> kept;
     for (const auto& f : files)
         if (!HoldsLineBreak(f) && static_cast<int>(kept.size()) < kRecentMax)
             kept.push_back(f);
-    ChangeIni([&](CSimpleIniA& doc) {
-        for (int n = 1; n <= kRecentMax; ++n) {
-            const std::string key = RecentKey(n);
-            if (n <= static_cast<int>(kept.size()))
-                doc.SetValue(kRecentSection, key.c_str(), kept[n - 1].c_str());
-            else
-                doc.Delete(kRecentSection, key.c_str());
-        }
-    });
+    for (int n = 1; n <= kRecentMax; ++n) {
+        const std::string key = RecentKey(n);
+        if (n <= static_cast<int>(kept.size()))
+            doc.SetValue(kRecentSection, key.c_str(), kept[n - 1].c_str());
+        else
+            doc.Delete(kRecentSection, key.c_str());
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> LoadRecentFiles()
+{
+    const auto ini = LoadIni(IniPath());
+    return ini ? RecentFilesIn(ini->doc) : std::vector<std::string>();
+}
+
+void UpdateRecentFiles(const std::function<std::vector<std::string>(std::vector<std::string>)>& update)
+{
+    ChangeIni([&](CSimpleIniA& doc) { SetRecentFiles(doc, update(RecentFilesIn(doc))); });
+}
+
+void StoreRecentFiles(const std::vector<std::string>& files)
+{
+    ChangeIni([&](CSimpleIniA& doc) { SetRecentFiles(doc, files); });
 }
 
 const std::string* IniSection::Find(const std::string& key) const

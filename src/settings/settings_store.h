@@ -141,9 +141,11 @@ std::filesystem::path DataDir();
 std::filesystem::path UserConfigDir();
 void SetUserConfigDir(const std::filesystem::path& dir);
 
-// Where the settings and presets are kept: beside the program when a settings
-// file is there or the folder is writable, else in the user's configuration
-// folder, where they stay once written.
+// Where the settings and presets are kept: beside the program when its folder
+// is writable and holds the settings file, or neither folder holds one; else
+// in the user's configuration folder, where they stay once written. A
+// settings file beside a program whose folder cannot be written is copied
+// there by LoadGlobals.
 std::filesystem::path ConfigDir();
 
 // Builds IniFileName and PresetFileName from the configuration folder and
@@ -195,6 +197,10 @@ std::vector<std::string> LoadRecentFiles();
 // after them. Entries holding a line break cannot be stored in the file and
 // are left out.
 void StoreRecentFiles(const std::vector<std::string>& files);
+// The same for the list update makes of the one on disk, read and written
+// under the lock: what another running editor stored meanwhile is what
+// update starts from.
+void UpdateRecentFiles(const std::function<std::vector<std::string>(std::vector<std::string>)>& update);
 
 // Another INI file of the program (the preset file), through the same store:
 // one section's keys and values in file order; names match without regard to

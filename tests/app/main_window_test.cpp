@@ -151,6 +151,20 @@ TEST_F(AppTest, RecentFilesKeepTheirOrderAndAreStoredOnClose)
     EXPECT_EQ(Ini().find("MRU4"), std::string::npos) << Ini();
 }
 
+// Two editors on one settings file: on close each replays its own opens on
+// the list as the other left it, and drops no entry of the other's.
+TEST_F(AppTest, RecentFilesOfAnotherEditorStayWhenThisOneCloses)
+{
+    Start();
+    TFSeq f = test::TemplateFSeq();
+    const std::string mine = (dir / "mine.syx").string();
+    FSeqSaveSysex(f, mine);
+    main->documents().doImport(mine);
+    StoreRecentFiles({"/other/b.syx", "/other/a.syx", mine});
+    main->close();
+    EXPECT_EQ(LoadRecentFiles(), (std::vector<std::string>{mine, "/other/b.syx", "/other/a.syx"}));
+}
+
 TEST_F(AppTest, ADeletedRecentFileGivesOneMessageAndTheListStaysUsable)
 {
     Start();

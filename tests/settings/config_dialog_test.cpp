@@ -219,6 +219,38 @@ TEST_F(ConfigDialogTest, ApplyOpensTheChosenPortsAndStoresTheKeysInOrder)
     EXPECT_TRUE(messages.shown.empty());
 }
 
+// Two editors on one settings file: what this dialog writes is what its user
+// changed, merged into the file as the other editor left it.
+TEST_F(ConfigDialogTest, ApplyWritesOnlyWhatChangedOverWhatAnotherEditorStored)
+{
+    startWith("In A", "Out A");
+    WriteSetting(kBlockSize, 128);
+    dialog->show();
+    EXPECT_EQ(spin("BlockSize")->value(), 128);
+    // The other editor stores its block size, device number and ports meanwhile.
+    std::string other = iniText();
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"BlockSize=128", "BlockSize=99"},
+                                   {"MidiOut=Out A", "MidiOut=Out B"}})
+        other.replace(other.find(from), from.size(), to);
+    test::WriteText(dir / "Vocalith.ini", other + "[MRU]\nMRU1=/other.syx\n");
+
+    spin("DumpInterval")->setValue(35);
+    click("btnOk");
+    EXPECT_FALSE(dialog->isVisible());
+    const std::string after = iniText();
+    EXPECT_NE(after.find("BlockSize=99\n"), std::string::npos) << after;
+    EXPECT_NE(after.find("MidiOut=Out B\n"), std::string::npos) << after;
+    EXPECT_NE(after.find("DumpInterval=35\n"), std::string::npos) << after;
+    EXPECT_NE(after.find("MRU1=/other.syx\n"), std::string::npos) << after;
+    EXPECT_EQ(Globals().BlockSize, 99);
+
+    // A choice changed back to what the file held before is a change too.
+    dialog->show();
+    spin("BlockSize")->setValue(128);
+    click("btnApply");
+    EXPECT_NE(iniText().find("BlockSize=128\n"), std::string::npos) << iniText();
+}
+
 TEST_F(ConfigDialogTest, CancelWritesNothingAndReopensTheStoredPorts)
 {
     startWith("In A", "Out B");

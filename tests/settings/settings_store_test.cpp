@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -220,6 +223,54 @@ TEST_F(SettingsStore, FoldersOfAnInstalledAndAPortableProgram)
     SetUserConfigDir({});
     SetProgramDir(dir.path());
     LoadGlobals();
+}
+
+// Settings beside a program whose folder cannot be written move to the
+// user's configuration folder, where they can change; the file beside the
+// program is kept as it is. The program runs as a user who may not write
+// into its folder (run as root, as another user: root may write anywhere).
+TEST_F(SettingsStore, SettingsBesideAReadOnlyProgramMoveToTheUsersFolder)
+{
+    test::TempDir root;
+    const auto bin = root / "bin";
+    const auto user = root / "user" / "Vocalith";
+    std::filesystem::create_directories(bin);
+    const std::string shipped = "[midi]\nBlockSize=48\n[MRU]\nMRU1=/a.syx\n";
+    test::WriteText(bin / "Vocalith.ini", shipped);
+    test::WriteText(bin / "EMPTY.SYX", "x");
+    test::WriteText(bin / "PRESET.ini", "[Male]\nMaxFF=5000\n");
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot) {
+        for (const auto& p : {root.path(), bin})
+            ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(::chmod(bin.c_str(), 0555), 0);
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (asRoot && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(2);
+        SetProgramDir(bin);
+        SetUserConfigDir(user);
+        LoadGlobals();
+        bool ok = Globals().IniFileName == (user / "Vocalith.ini").string() && Globals().BlockSize == 48;
+        try {
+            WriteIniInteger("midi", "DumpInterval", 20);
+        } catch (...) {
+            ok = false;
+        }
+        ok = ok && Globals().DumpInterval == 20 && LoadRecentFiles() == std::vector<std::string>{"/a.syx"};
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::string moved = test::ReadText(user / "Vocalith.ini");
+    EXPECT_NE(moved.find("BlockSize=48"), std::string::npos) << moved;
+    EXPECT_NE(moved.find("DumpInterval=20"), std::string::npos) << moved;
+    EXPECT_EQ(test::ReadText(user / "PRESET.ini"), "[Male]\nMaxFF=5000\n");
+    EXPECT_EQ(test::ReadText(bin / "Vocalith.ini"), shipped);
+    ::chmod(bin.c_str(), 0755);
 }
 
 TEST_F(SettingsStore, UnwritableFileIsReportedAndChangesNothing)
