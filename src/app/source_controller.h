@@ -3,7 +3,9 @@
 // The sound under the curves: the document's link to the clip it was made
 // from (or was linked to by hand), the clip's samples read once per link, and
 // File > Attach Source Sound. A link whose sound is gone is kept as it is and
-// said once in the status bar.
+// said once in the status bar. A long stretch is read on a thread of its own
+// with a progress window that can cancel it; one longer than an FSeq plays
+// at all is not read.
 
 #include "app/document_controller.h"
 #include "editor/editor_state.h"
@@ -16,6 +18,8 @@
 #include <memory>
 #include <optional>
 
+class QProgressDialog;
+class QTimer;
 class QWidget;
 
 namespace vocalith {
@@ -41,8 +45,12 @@ public:
     void attach(const std::string& file);
 
     // Run on every redraw: a link that changed since the last call has its
-    // clip read; a missing or unreadable sound is said once.
+    // clip read (a long one on its own thread: clip() stays null until it is
+    // read, and clipChanged follows); a missing, unreadable or too long sound
+    // is said once.
     void sync();
+    // A read running on its own thread.
+    bool reading() const { return job_ != nullptr; }
 
     // The clip of the link (its stretch only), null when there is none.
     const ClipSamples* clip() const { return clip_ ? clip_.get() : nullptr; }
@@ -70,6 +78,12 @@ signals:
     void spectrogramShownChanged(bool shown);
 
 private:
+    struct Job;
+    void startJob();
+    // Takes the read's result, or its failure, once it has ended.
+    void pollJob();
+    void endJob();
+
     EditorState& state_;
     StatusLine& status_;
     CurveView& view_;
@@ -80,6 +94,9 @@ private:
     Spectrogram spectrogram_;
     bool shown_ = true;
     int opacity_ = 70;
+    std::unique_ptr<Job> job_;
+    QTimer* jobPoll_;
+    QProgressDialog* progress_ = nullptr;
 };
 
 }  // namespace vocalith

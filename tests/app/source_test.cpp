@@ -11,14 +11,24 @@
 #include "model/file_io.h"
 #include "model/source_link.h"
 #include "model/sysex.h"
+#include "import/source_view.h"
 #include "synth/wav_file.h"
 
 #include <QLabel>
+#include <QProgressDialog>
 #include <QSlider>
 #include <QToolButton>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
+#include <chrono>
 #include <cmath>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vocalith::test {
 namespace {
@@ -126,6 +136,130 @@ TEST_F(SourceTest, MissingSoundIsSaidOnceAndTheLinkIsKept)
     EXPECT_EQ(Doc().FileName, dump.string());
     EXPECT_TRUE(main->state().source.empty());
     EXPECT_TRUE(Status().contains("damaged")) << Status().toStdString();
+}
+
+// A named pipe that nobody writes to, as a sound opened with File > Open, as
+// the sound a saved dump's link names, and attached by hand: each is refused
+// at once with a message that says what it is, and the window goes on. A
+// helper ends any read that would wait for a writer, so a failure shows as a
+// wrong message rather than a test that never ends.
+TEST_F(SourceTest, NamedPipesAreRefusedWithoutWaitingForAWriter)
+{
+    Start();
+    const fs::path pipe = dir / "pipe.wav";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::atomic<bool> done{false};
+    std::thread unblock([&] {
+        while (!done) {
+            const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    });
+    const auto refusedAsPipe = [](const std::string& text) {
+        return text.find("pipe.wav") != std::string::npos && text.find("named pipe") != std::string::npos;
+    };
+
+    main->documents().setFileChooser([&](const FileDialogRequest&) { return QString::fromStdString(pipe.string()); });
+    Action("FileOpen")->trigger();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(refusedAsPipe(messages.lastText())) << messages.lastText();
+    messages.shown.clear();
+
+    const fs::path dump = dir / "voice.syx";
+    TFSeq doc = Doc();
+    FSeqSaveSysex(doc, dump);
+    const SourceLink link{pipe.string(), 0, 1.0, 512, false};
+    WriteSourceSidecar(dump, link);
+    main->documents().doImport(dump.string());
+    EXPECT_EQ(main->state().source, link);
+    EXPECT_FALSE(main->source().clip());
+    EXPECT_TRUE(refusedAsPipe(Status().toStdString())) << Status().toStdString();
+
+    AttachByHand(pipe);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(refusedAsPipe(messages.lastText())) << messages.lastText();
+    messages.shown.clear();
+    done = true;
+    unblock.join();
+}
+
+// A mono 16-bit WAV file of silence, sparse on disk: an hour costs nothing.
+void SparseSilence(const fs::path& file, std::uint32_t rate, std::uint32_t seconds)
+{
+    const std::uint32_t bytes = rate * seconds * 2;
+    std::string w = "RIFF";
+    const auto le = [&w](std::uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            w += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    le(36 + bytes, 4);
+    w += "WAVEfmt ";
+    for (const auto& [v, n] : {std::pair{16u, 4}, {1u, 2}, {1u, 2}, {rate, 4}, {rate * 2, 4}, {2u, 2}, {16u, 2}})
+        le(v, n);
+    w += "data";
+    le(bytes, 4);
+    WriteText(file, w);
+    fs::resize_file(file, w.size() + bytes);
+}
+
+// A sound of an hour. Linked whole, it is not read: that is said, and the
+// link is kept; attached by hand, it is refused. A stretch of it is read on a
+// thread of its own while the window goes on, with a progress window whose
+// Cancel stops the read and keeps the link.
+TEST_F(SourceTest, LongSourcesAreReadAsideOrNotAtAll)
+{
+    Start();
+    const fs::path hour = dir / "hour.wav";
+    SparseSilence(hour, 8000, 3600);
+    const fs::path dump = dir / "voice.syx";
+    TFSeq doc = Doc();
+    FSeqSaveSysex(doc, dump);
+    const auto until = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 3000 && !done(); ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return done();
+    };
+
+    const SourceLink whole{hour.string(), 0, 0, 512, false};
+    WriteSourceSidecar(dump, whole);
+    main->documents().doImport(dump.string());
+    EXPECT_EQ(main->state().source, whole);
+    EXPECT_FALSE(main->source().clip());
+    EXPECT_FALSE(main->source().reading());
+    EXPECT_TRUE(Status().contains("not shown")) << Status().toStdString();
+    EXPECT_TRUE(Status().contains("3600.00 s")) << Status().toStdString();
+
+    AttachByHand(hour);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.lastText().find("no source is attached"), std::string::npos) << messages.lastText();
+    messages.shown.clear();
+    EXPECT_EQ(main->state().source, whole);
+
+    const SourceLink stretch{hour.string(), 1800, 100, 512, false};
+    WriteSourceSidecar(dump, stretch);
+    main->documents().FileNew();
+    main->documents().doImport(dump.string());
+    EXPECT_TRUE(main->source().reading());
+    EXPECT_FALSE(main->source().clip());
+    ASSERT_TRUE(until([&] { return main->source().clip() != nullptr; }));
+    EXPECT_EQ(main->source().clip()->mono.size(), 800000u);
+    EXPECT_LE(main->source().spectrogram().columns, kMaxSpectrogramColumns);
+    EXPECT_FALSE(main->source().reading());
+
+    main->documents().FileNew();
+    main->documents().doImport(dump.string());
+    ASSERT_TRUE(main->source().reading());
+    auto* progress = main->findChild<QProgressDialog*>("dlgSourceProgress");
+    ASSERT_TRUE(progress);
+    progress->cancel();
+    ASSERT_TRUE(until([&] { return !main->source().reading(); }));
+    EXPECT_FALSE(main->source().clip());
+    EXPECT_EQ(main->state().source, stretch);
+    EXPECT_TRUE(Status().contains("cancelled")) << Status().toStdString();
 }
 
 
