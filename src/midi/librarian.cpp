@@ -54,6 +54,9 @@ std::pair<int, int> PerformanceChange(std::span<const std::uint8_t> m)
 
 namespace {
 
+// The largest FSeq dump: 512 frames.
+constexpr int kLargestDump = 25643;
+
 std::uint8_t LowOf(PerformanceSetting s) { return SettingInfo(s).low; }
 
 std::vector<std::uint8_t> Change(PerformanceSetting s, int value)
@@ -83,12 +86,33 @@ Librarian::Librarian(MidiLink& link, Timing timing, QObject* parent) : QObject(p
             if (waiting_ >= 0) {
                 const int slot = waiting_;
                 waiting_ = -1;
+                giveUp(slot);
                 emit requestFailed(slot);
             }
             next();
         });
     });
 }
+
+int Librarian::DumpWaitMs(const Timing& timing)
+{
+    return timing.replyTimeoutMs + kLargestDump * 1000 / std::max(timing.slowestBytesPerSecond, 1);
+}
+
+void Librarian::giveUp(int slot)
+{
+    if (slot >= 0 && slot < kLibrarianSlots)
+        givenUp_[static_cast<std::size_t>(slot)] =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(DumpWaitMs(timing_));
+}
+
+bool Librarian::givenUp(int slot) const
+{
+    return slot >= 0 && slot < kLibrarianSlots &&
+           std::chrono::steady_clock::now() < givenUp_[static_cast<std::size_t>(slot)];
+}
+
+bool Librarian::awaitingDump() const { return waiting_ >= 0 || presetStage_ == PresetStage::WaitDump; }
 
 bool Librarian::busy() const
 {
@@ -115,6 +139,11 @@ void Librarian::cancel()
 {
     const bool was = busy();
     timer_->stop();
+    // An answer already on its way is dropped when it comes.
+    if (waiting_ >= 0)
+        giveUp(waiting_);
+    if (presetStage_ == PresetStage::WaitDump)
+        giveUp(0);
     // A preset fetch that has changed the performance puts it back.
     // Cancel runs from a button and must not throw: an output that fails
     // now has gone away, and the user hears of it at the next send.
@@ -143,7 +172,7 @@ void Librarian::next()
     waiting_ = queue_.front();
     queue_.pop_front();
     // The answer may come before the send returns; the wait starts first.
-    timer_->start(timing_.replyTimeoutMs);
+    timer_->start(DumpWaitMs(timing_));
     try {
         link_.sendLongAlways(FSeqDumpRequest(waiting_));
     } catch (...) {
@@ -172,8 +201,13 @@ void Librarian::receive(std::span<const std::uint8_t> bytes)
         incoming_.clear();
         return;
     }
-    if (incoming_.back() == 0xF7)
+    if (incoming_.back() == 0xF7) {
         message(std::exchange(incoming_, {}));
+        return;
+    }
+    // A piece of the answer: the wait goes on while they keep coming.
+    if (awaitingDump() && timer_->isActive() && timer_->remainingTime() < timing_.gapTimeoutMs)
+        timer_->start(timing_.gapTimeoutMs);
 }
 
 void Librarian::message(std::vector<std::uint8_t> bytes)
@@ -208,6 +242,8 @@ void Librarian::message(std::vector<std::uint8_t> bytes)
         next();
         return;
     }
+    if (givenUp(slot))
+        return;
     // Told once the input has been drained: the offer may open a box.
     QTimer::singleShot(0, this, [this, dump = std::move(bytes)] { emit unaskedDump(dump); });
 }
@@ -270,11 +306,12 @@ void Librarian::presetTimeout()
         return;
     case PresetStage::Settle:
         presetStage_ = PresetStage::WaitDump;
-        timer_->start(timing_.replyTimeoutMs);
+        timer_->start(DumpWaitMs(timing_));
         sendPresetStep(FSeqDumpRequest(0));
         return;
     case PresetStage::WaitDump:
         presetStage_ = PresetStage::Idle;
+        giveUp(0);
         restorePerformance();
         emit presetFailed(number, "Preset " + std::to_string(number) + " did not come back from the synthesizer.");
         emit finished();

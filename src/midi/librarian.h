@@ -1,16 +1,21 @@
 #pragma once
 
 // The librarian: fetches the FSeqs the synthesizer holds (its edit buffer and
-// internal FSeqs 1..6, and a preset FSeq 1..90 on request) one at a time, and writes FSeqs back into its internal
-// memories. A request waits for its answer (or ~3 s) before the next goes
-// out; dumps written back leave in paced blocks with a pause after each, as
-// the synthesizer's input buffer needs. Received messages are fed in by the
-// owner (the MIDI input's watch); an FSeq dump that nobody asked for is
-// offered through unaskedDump.
+// internal FSeqs 1..6, and a preset FSeq 1..90 on request) one at a time, and
+// writes FSeqs back into its internal memories. A request waits for its
+// answer before the next goes out: a few seconds for the answer to begin, and
+// as long again as the largest dump takes on a MIDI cable (8.2 s for 512
+// frames), since the input hands a dump over only once it is whole.
+// Dumps written back leave in paced blocks with a pause after each, as the
+// synthesizer's input buffer needs. Received messages are fed in by the owner
+// (the MIDI input's watch); an FSeq dump that nobody asked for is offered
+// through unaskedDump, and one that answers a request given up (cancelled or
+// timed out) is dropped without a word.
 
 #include <QObject>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -48,11 +53,20 @@ class Librarian : public QObject {
     Q_OBJECT
 public:
     struct Timing {
-        int replyTimeoutMs = 3000;   // how long a request waits for its dump
+        int replyTimeoutMs = 3000;   // how long a request waits for its answer to begin
         int pauseAfterDumpMs = 170;  // after each dump written, before the next
         int blockSize = 256;
         int blockIntervalMs = 10;
+        // The slowest an answer arrives: a MIDI cable carries 3,125 bytes a
+        // second, less a little for an interface on a busy machine.
+        int slowestBytesPerSecond = 3000;
+        // While the pieces of an answer come in (an input that hands them
+        // over as they arrive), the wait goes on as long as no gap between
+        // them is longer than this.
+        int gapTimeoutMs = 1500;
     };
+    // How long a dump request waits for its whole answer.
+    static int DumpWaitMs(const Timing& timing);
     Librarian(MidiLink& link, Timing timing, QObject* parent = nullptr);
 
     // Requests the slots in order, one at a time.
@@ -95,6 +109,11 @@ signals:
     void progress(int done, int total);
 
 private:
+    // An answer to `slot` given up now may still come: it is dropped then.
+    void giveUp(int slot);
+    // Whether the dump answers a request given up not long ago.
+    bool givenUp(int slot) const;
+    bool awaitingDump() const;
     void next();
     void writeTick();
     void message(std::vector<std::uint8_t> bytes);
@@ -117,6 +136,8 @@ private:
     int presetNumber_ = 0;   // the preset dumps_[kPresetSlot] holds
     int oldBank_ = 0;
     int oldNumber_ = 0;
+    // Until when a late answer to a request given up is dropped, per slot.
+    std::array<std::chrono::steady_clock::time_point, kLibrarianSlots> givenUp_{};
     std::vector<std::uint8_t> incoming_;   // a system-exclusive message coming in pieces
     static constexpr std::size_t kMaxIncoming = 64 * 1024;
 

@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTableWidget>
 
@@ -117,6 +118,36 @@ TEST_F(LinkLibrarian, FetchSaveAndRestoreAreByteExact)
     // One opens in the editor.
     window->openSlot(3);
     EXPECT_EQ(FSeqDisplayName(app.main->state().doc), "Third");
+}
+
+// A synthesizer on a MIDI cable answers at 3,000 bytes a second: a 512-frame
+// dump takes 8.5 s. Every frame count arrives whole, and no slot reads "no
+// answer". An answer to a request cancelled meanwhile is dropped when it
+// comes, without offering it as a dump nobody asked for.
+TEST_F(LinkLibrarian, AtCableSpeedEveryFrameCountArrivesAndLateAnswersAreDroppedQuietly)
+{
+    using Sim = test::SimulatedSynth;
+    for (int format = 0; format < 4; ++format)
+        synth.setSlot(format + 1, Sim::MakeDump(format + 1, "Cable", format, static_cast<std::uint8_t>(format + 3)));
+    synth.setBytesPerSecond(3000);
+    Start();
+    QSignalSpy failed(librarian, &Librarian::requestFailed);
+    librarian->request({1, 2, 3, 4});
+    ASSERT_TRUE(test::Until([&] { return !librarian->busy(); }, 60000));
+    EXPECT_EQ(failed.count(), 0);
+    for (int slot = 1; slot <= 4; ++slot) {
+        ASSERT_TRUE(librarian->answered(slot)) << slot;
+        EXPECT_TRUE(*librarian->dump(slot) == synth.slot(slot)) << slot;
+    }
+
+    const std::size_t answered = synth.requestsAnswered();
+    librarian->request({1});
+    test::Spin(500);
+    librarian->cancel();
+    // The whole answer comes, 2.1 s after it began, and goes nowhere.
+    ASSERT_TRUE(test::Until([&] { return synth.requestsAnswered() > answered; }, 10000));
+    test::Spin(1000);
+    EXPECT_TRUE(app.messages.shown.empty()) << app.messages.lastText();
 }
 
 // A preset has no address: it is chosen in the performance and fetched from

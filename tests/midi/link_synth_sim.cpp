@@ -10,6 +10,7 @@ namespace {
 
 // A MIDI interface hands the unit's bytes on in pieces like these.
 constexpr std::size_t kPiece = 1024;
+constexpr std::size_t kCablePiece = 64;
 
 void Checksum(SimulatedSynth::Bytes& dump)
 {
@@ -182,9 +183,16 @@ void SimulatedSynth::reply(int slot)
 {
     Bytes dump = this->slot(slot);
     dump[2] = static_cast<std::uint8_t>(device_);
-    for (std::size_t pos = 0; pos < dump.size(); pos += kPiece)
-        rig_.send(Bytes(dump.begin() + static_cast<long>(pos),
-                        dump.begin() + static_cast<long>(std::min(pos + kPiece, dump.size()))));
+    const std::size_t rate = bytesPerSecond_;
+    // On a cable the bytes trickle in; an interface hands them on in small pieces.
+    const std::size_t piece = rate > 0 ? kCablePiece : kPiece;
+    const auto began = std::chrono::steady_clock::now();
+    for (std::size_t pos = 0; pos < dump.size(); pos += piece) {
+        const std::size_t end = std::min(pos + piece, dump.size());
+        if (rate > 0)
+            std::this_thread::sleep_until(began + std::chrono::microseconds(end * 1000000 / rate));
+        rig_.send(Bytes(dump.begin() + static_cast<long>(pos), dump.begin() + static_cast<long>(end)));
+    }
 }
 
 }  // namespace vocalith::test

@@ -44,6 +44,9 @@ public:
     void setPerformanceFSeq(int bank, int number);
     // Preset n (1..90) as the unit sends it from its edit buffer.
     static Bytes PresetDump(int number);
+    // Answers at this many bytes a second, in small pieces, as a unit on a
+    // MIDI cable does (3,125 at most); 0 sends each answer at once.
+    void setBytesPerSecond(std::size_t rate) { bytesPerSecond_ = rate; }
     // Whether parameter requests are answered (a unit with Rcv SysExcl off is silent).
     void answerParameterRequests(bool answer) { answerParameters_ = answer; }
     std::size_t parameterChanges() const { return parameterChanges_.load(); }
@@ -73,6 +76,7 @@ private:
     std::atomic<std::size_t> stored_{0};
     std::atomic<std::size_t> parameterChanges_{0};
     std::atomic<bool> answerParameters_{true};
+    std::atomic<std::size_t> bytesPerSecond_{0};
     int fseqBank_ = 0;
     int fseqNumber_ = 0;
     std::atomic<bool> stop_{false};
