@@ -30,6 +30,10 @@ constexpr int kPortWatchMs = 1000;
 // The status-bar panel that tells a configured output that is not there.
 constexpr int kMidiStatusPanel = 6;
 
+constexpr const char* kPortsWentAway =
+    "The MIDI system went away (the JACK server stopped); the MIDI ports open again by themselves once it is back.";
+constexpr const char* kPortsBack = "The MIDI system is back: the MIDI ports are open again.";
+
 void Toggle(QWidget* window)
 {
     window->setVisible(!window->isVisible());
@@ -73,6 +77,11 @@ MidiController::MidiController(MidiLink& link, MidiIn* input, MidiOut* output, S
     portWatch_ = new QTimer(this);
     portWatch_->setInterval(kPortWatchMs);
     connect(portWatch_, &QTimer::timeout, this, &MidiController::reopenMissingPorts);
+    serverWatch_ = new QTimer(this);
+    serverWatch_->setInterval(kPortWatchMs);
+    connect(serverWatch_, &QTimer::timeout, this, &MidiController::reopenLostPorts);
+    if (input_ || output_)
+        serverWatch_->start();
     // A dump nobody asked for (dump pressed on the synthesizer) is offered for opening.
     connect(librarian_, &Librarian::unaskedDump, this, [this](const std::vector<std::uint8_t>& dump) {
         Guarded([this, &dump] {
@@ -175,6 +184,35 @@ void MidiController::reopenMissingPorts()
         portWatch_->stop();
     if (before)
         showMidiOutputState();
+}
+
+void MidiController::reopenLostPorts()
+{
+    // A dump's later blocks must not reach a port that missed its start.
+    if (link_.transferRunning() || librarian_->busy())
+        return;
+    const bool lost = (input_ && input_->lost()) || (output_ && output_->lost());
+    if (!lost && !serverLost_)
+        return;
+    // Listing and opening are the MIDI system's; a failure now is tried again later.
+    try {
+        if (input_ && input_->lost())
+            input_->reopen();
+        if (output_ && output_->lost())
+            output_->reopen();
+    } catch (const std::exception&) {
+    }
+    const bool stillLost = (input_ && input_->lost()) || (output_ && output_->lost());
+    if (stillLost && !serverLost_) {
+        serverLost_ = true;
+        status_.showStatus(0, kPortsWentAway);
+        showMidiOutputState();
+    }
+    if (stillLost || !serverLost_)
+        return;
+    serverLost_ = false;
+    status_.showStatus(0, kPortsBack);
+    showMidiOutputState();
 }
 
 void MidiController::showMidiOutputState()

@@ -62,6 +62,10 @@ public:
     // lists it (the synthesizer switched on later); runs every second, never
     // while a dump is on its way. A port that refused to open is left alone.
     void reopenMissingPorts();
+    // Opens again, by themselves, the ports whose MIDI system went away (the
+    // JACK server stopped) once it is back; the status bar says each once.
+    // Runs every second, never while a dump is on its way.
+    void reopenLostPorts();
 
 private:
     MidiLink& link_;
@@ -77,6 +81,8 @@ private:
     QTimer* portWatch_;
     bool inputMissing_ = false;
     bool outputMissing_ = false;
+    QTimer* serverWatch_;
+    bool serverLost_ = false;
     TfrmLibrarian* librarianWindow_;
     std::function<void(const std::vector<std::uint8_t>&)> openDump_;
     std::function<std::vector<std::uint8_t>()> currentDump_;

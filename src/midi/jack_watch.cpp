@@ -25,7 +25,12 @@ bool JackWatch::start(const std::string& name)
     if (client_)
         return true;
     jack_status_t status{};
+    // Asked again every second while the server is away: libjack's lines
+    // about the missing server would fill standard error.
+    void (*const saved)(const char*) = jack_error_callback;
+    jack_set_error_function([](const char*) {});
     jack_client_t* client = jack_client_open(name.c_str(), JackNoStartServer, &status);
+    jack_set_error_function(saved);
     if (!client)
         return false;
     auto* shared = new Shared;

@@ -40,8 +40,11 @@ public:
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
     // Opens again a device that was open when its MIDI system went away, once
-    // the system is back. Returns isOpen().
+    // the system is back. Returns isOpen(). The first send after the loss
+    // (before the reopen) still throws the text that says the system went away.
     virtual bool reopen() { return isOpen(); }
+    // The device was open when its MIDI system went away and is not open again.
+    virtual bool lost() const { return false; }
 
     // Sends as many data bytes as the status byte asks for.
     virtual void sendShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) = 0;
@@ -85,6 +88,11 @@ public:
     virtual bool open() = 0;
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
+    // As for the output: opens again (and starts again, when it was started)
+    // a device that was open when its MIDI system went away, once the system
+    // is back; lost() tells it is waiting for that.
+    virtual bool reopen() { return isOpen(); }
+    virtual bool lost() const { return false; }
 
     // Messages are kept only between start() and stop(); stop() discards what
     // has not been taken yet, so nothing received before it is passed on after it.

@@ -189,15 +189,23 @@ RtMidiOutPort::~RtMidiOutPort()
 // holds is left behind.
 void RtMidiOutPort::loseServer()
 {
-    lost_ = lost_ || state_.open;
+    if (state_.open) {
+        lost_ = true;
+        lossTold_ = false;
+    }
     state_.open = false;
     JackWatch::leaveBehind(midi_.release());
     watch_.abandon();
     inRing_.clear();
 }
 
+bool RtMidiOutPort::lost() const { return lost_ || (state_.open && watch_.serverGone()); }
+
 bool RtMidiOutPort::reopen()
 {
+    // A server that went away unnoticed is let go of first.
+    if (system_ == MidiSystem::Jack && watch_.serverGone())
+        loseServer();
     if (system_ != MidiSystem::Jack || state_.open || !lost_)
         return state_.open;
     const auto now = std::chrono::steady_clock::now();
@@ -205,7 +213,7 @@ bool RtMidiOutPort::reopen()
         return false;
     lastReopen_ = now;
     if (::RtMidiOut* m = midi(); m && OpenDevice(m, state_, "out"))
-        lost_ = false;
+        lost_ = lossTold_ = false;
     return state_.open;
 }
 
@@ -241,7 +249,7 @@ void RtMidiOutPort::close()
 {
     if (watch_.serverGone())
         loseServer();
-    lost_ = false;
+    lost_ = lossTold_ = false;
     if (system_ == MidiSystem::Jack && state_.open)
         drainRing();
     CloseDevice(midi_.get(), state_);
@@ -296,6 +304,7 @@ void RtMidiOutPort::waitForRoom(std::size_t size)
     for (;;) {
         if (watch_.serverGone()) {
             loseServer();
+            lossTold_ = true;
             throw Error(kOutputWentAway);
         }
         const std::uint64_t cycle = watch_.cycles();
@@ -330,10 +339,12 @@ void RtMidiOutPort::sendPiece(const std::uint8_t* data, std::size_t size)
 // hears of it once and the output shows as not open.
 void RtMidiOutPort::requireDevice()
 {
-    if (system_ == MidiSystem::Jack && watch_.serverGone()) {
-        const bool wasOpen = state_.open;
+    if (system_ == MidiSystem::Jack && watch_.serverGone())
         loseServer();
-        throw Error(wasOpen ? kOutputWentAway : kOutputNotOpen);
+    // The first send after the loss says why, whoever noticed it first.
+    if (lost_ && !lossTold_) {
+        lossTold_ = true;
+        throw Error(kOutputWentAway);
     }
     if (!state_.open)
         throw Error(kOutputNotOpen);
@@ -385,6 +396,10 @@ RtMidiInPort::~RtMidiInPort()
 // As for the output: a client of a server that is gone is left, not closed.
 void RtMidiInPort::loseServer()
 {
+    if (state_.open) {
+        lost_ = true;
+        restart_ = started_;
+    }
     stop();
     state_.open = false;
     JackWatch::leaveBehind(midi_.release());
@@ -417,6 +432,26 @@ void RtMidiInPort::loseServer()
     return midi_.get();
 }
 
+bool RtMidiInPort::lost() const { return lost_ || (state_.open && watch_.serverGone()); }
+
+bool RtMidiInPort::reopen()
+{
+    if (system_ == MidiSystem::Jack && watch_.serverGone())
+        loseServer();
+    if (system_ != MidiSystem::Jack || state_.open || !lost_)
+        return state_.open;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastReopen_ < kReopenPause)
+        return false;
+    lastReopen_ = now;
+    if (::RtMidiIn* m = midi(); m && OpenDevice(m, state_, "in")) {
+        lost_ = false;
+        if (restart_)
+            start();
+    }
+    return state_.open;
+}
+
 int RtMidiInPort::deviceCount() { return DeviceCount(midi(), state_); }
 std::string RtMidiInPort::deviceName(int index) { return DeviceName(midi(), state_, index); }
 void RtMidiInPort::selectDevice(int index) { SelectDevice(midi(), state_, index); }
@@ -426,6 +461,7 @@ void RtMidiInPort::close()
 {
     if (watch_.serverGone())
         loseServer();
+    lost_ = false;
     stop();
     CloseDevice(midi_.get(), state_);
 }

@@ -120,6 +120,7 @@ public:
     void close() override;
     bool isOpen() const override { return state_.open; }
     bool reopen() override;
+    bool lost() const override;
     void sendShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) override;
     void sendLong(const std::uint8_t* data, std::size_t size) override;
     std::string lastError() const override { return state_.lastError(); }
@@ -145,6 +146,8 @@ private:
     std::deque<std::pair<std::uint64_t, std::size_t>> inRing_;
     // Open when its server went away: reopened by name once the server is back.
     bool lost_ = false;
+    // The loss has been told by a send that failed.
+    bool lossTold_ = false;
     std::chrono::steady_clock::time_point lastReopen_{};
     std::unique_ptr<::RtMidiOut> midi_;
 };
@@ -166,6 +169,8 @@ public:
     bool open() override;
     void close() override;
     bool isOpen() const override { return state_.open; }
+    bool reopen() override;
+    bool lost() const override;
     void start() override;
     void stop() override;
     bool isStarted() const override { return started_; }
@@ -185,6 +190,10 @@ private:
     MidiInStore store_;
     JackWatch watch_;
     bool started_ = false;
+    // As for the output; restart: it was started when the server went away.
+    bool lost_ = false;
+    bool restart_ = false;
+    std::chrono::steady_clock::time_point lastReopen_{};
     // Last member: destroyed first, so no callback outlives the store.
     std::unique_ptr<::RtMidiIn> midi_;
 };

@@ -8,6 +8,7 @@
 #include "model/sysex.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -128,6 +129,49 @@ TEST_F(ServerDeath, BeforeSendOneMessageNoHangAndSendWorksOnceTheServerIsBack)
     EXPECT_EQ(app.messages.lastText(), kOutputNotOpen);
 
     SendAfterRestart();
+}
+
+// With an input and an output on the server that dies: both say once, in the
+// status bar, that they went away, and both open again by themselves once the
+// server is back, with no Send needed: what comes in is echoed out again.
+TEST_F(ServerDeath, InputAndOutputOpenAgainByThemselvesWhenTheServerIsBack)
+{
+    app.start(test::LinkSettings{rig.probeOut(), rig.probeIn(), 256, 10}, [] {
+        return MidiPorts{std::make_unique<RtMidiInPort>(MidiSystem::Jack),
+                         std::make_unique<RtMidiOutPort>(MidiSystem::Jack)};
+    });
+    MidiIn* in = app.main->midiInput();
+    MidiOut* out = app.main->midiOutput();
+    ASSERT_TRUE(in->isOpen() && out->isOpen());
+    ASSERT_TRUE(rig.waitConnected(rig.probeIn()));
+    ASSERT_TRUE(rig.waitConnected(rig.probeOut()));
+    QLabel* status = app.main->statusPanel(0);
+    QStringList told;
+    const auto watchStatus = [&] {
+        if (!status->text().isEmpty() && (told.isEmpty() || told.back() != status->text()))
+            told << status->text();
+    };
+
+    rig.killServer();
+    ASSERT_TRUE(test::Until([&] { watchStatus(); return in->lost() && out->lost() && told.size() == 1; }, 5000));
+    EXPECT_TRUE(told.back().contains("went away")) << told.back().toStdString();
+    EXPECT_TRUE(app.main->statusPanel(6)->text().contains("unavailable"));
+
+    rig.restartServer();
+    ASSERT_TRUE(test::Until([&] { watchStatus(); return in->isOpen() && out->isOpen(); }, 15000));
+    ASSERT_TRUE(rig.waitConnected(rig.probeIn()));
+    ASSERT_TRUE(rig.waitConnected(rig.probeOut()));
+    test::Spin(1500);
+    watchStatus();
+    ASSERT_EQ(told.size(), 2) << told.join(" | ").toStdString();
+    EXPECT_TRUE(told.back().contains("open again")) << told.back().toStdString();
+    EXPECT_TRUE(app.main->statusPanel(6)->text().isEmpty());
+
+    rig.clearReceived();
+    rig.send({0x90, 60, 100});
+    ASSERT_TRUE(test::Until([&] { return rig.received().size() >= 3; }));
+    EXPECT_EQ(rig.received(), (Bytes{0x90, 60, 100}));
+    EXPECT_TRUE(app.messages.shown.empty()) << app.messages.lastText();
 }
 
 }  // namespace
