@@ -419,7 +419,12 @@ TEST_F(ConfigDialogTest, AnEarlierSkirtPlaysTheSameSound)
         click("btnApply");
         dialog->hide();
         EXPECT_EQ(iniText().find("\nSkirt="), std::string::npos) << iniText();
-        EXPECT_NE(iniText().find("VoiceSkirt=" + std::to_string(c.skirt) + "\n"), std::string::npos) << iniText();
+        // With neither key stored nothing changed: the default is not written.
+        if (c.stored >= 0 || c.voiceSkirt >= 0)
+            EXPECT_NE(iniText().find("VoiceSkirt=" + std::to_string(c.skirt) + "\n"), std::string::npos) << iniText();
+        else
+            EXPECT_EQ(iniText().find("VoiceSkirt="), std::string::npos) << iniText();
+        EXPECT_EQ(Globals().Skirt, c.skirt);
     }
 }
 
