@@ -171,7 +171,7 @@ TEST_F(SourceTest, NamedPipesAreRefusedWithoutWaitingForAWriter)
     TFSeq doc = Doc();
     FSeqSaveSysex(doc, dump);
     const SourceLink link{pipe.string(), 0, 1.0, 512, false};
-    WriteSourceSidecar(dump, link);
+    WriteSourceSidecar(dump, link, std::nullopt);
     main->documents().doImport(dump.string());
     EXPECT_EQ(main->state().source, link);
     EXPECT_FALSE(main->source().clip());
@@ -225,7 +225,7 @@ TEST_F(SourceTest, LongSourcesAreReadAsideOrNotAtAll)
     };
 
     const SourceLink whole{hour.string(), 0, 0, 512, false};
-    WriteSourceSidecar(dump, whole);
+    WriteSourceSidecar(dump, whole, std::nullopt);
     main->documents().doImport(dump.string());
     EXPECT_EQ(main->state().source, whole);
     EXPECT_FALSE(main->source().clip());
@@ -240,7 +240,7 @@ TEST_F(SourceTest, LongSourcesAreReadAsideOrNotAtAll)
     EXPECT_EQ(main->state().source, whole);
 
     const SourceLink stretch{hour.string(), 1800, 100, 512, false};
-    WriteSourceSidecar(dump, stretch);
+    WriteSourceSidecar(dump, stretch, std::nullopt);
     main->documents().FileNew();
     main->documents().doImport(dump.string());
     EXPECT_TRUE(main->source().reading());
