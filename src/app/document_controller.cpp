@@ -277,12 +277,46 @@ void DocumentController::saveSourceLink(const std::string& dump)
 
 // ---- unsaved changes -----------------------------------------------------------
 
-// The document as a save would write it: the header and the frames. The
+namespace {
+
+// The bytes of the dump a save writes: the header and the frames. The
 // message header (device, destination) is left out, so a Send does not count
 // as a change.
+constexpr std::size_t kDumpImageBytes = kChecksumSlotPos - kHeaderPos;
+
+// The link as bytes to compare: the file, then its numbers as they are held.
+void AppendLink(std::vector<std::uint8_t>& image, const SourceLink& link)
+{
+    image.insert(image.end(), link.file.begin(), link.file.end());
+    image.push_back(0);
+    const auto append = [&image](const auto& value) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(&value);
+        image.insert(image.end(), bytes, bytes + sizeof value);
+    };
+    append(link.start);
+    append(link.length);
+    append(link.frames);
+    image.push_back(link.fitted ? 1 : 0);
+}
+
+}  // namespace
+
+// The document as a save keeps it: the dump's header and frames, and the
+// link to its source sound that the sidecar beside the dump holds.
 std::vector<std::uint8_t> DocumentController::documentImage() const
 {
-    return {state_.doc.Dump.begin() + kHeaderPos, state_.doc.Dump.begin() + kChecksumSlotPos};
+    std::vector<std::uint8_t> image(state_.doc.Dump.begin() + kHeaderPos, state_.doc.Dump.begin() + kChecksumSlotPos);
+    AppendLink(image, state_.source);
+    return image;
+}
+
+void DocumentController::markSourceSaved()
+{
+    if (savedImage_.size() < kDumpImageBytes)
+        return;
+    savedImage_.resize(kDumpImageBytes);
+    AppendLink(savedImage_, state_.source);
+    refreshCaption();
 }
 
 bool DocumentController::isDocumentModified() const { return documentImage() != savedImage_; }

@@ -1,6 +1,7 @@
 #include "app/import_controller.h"
 
 #include "app/document_view.h"
+#include "app/playback_controller.h"
 #include "app/sysex_choice.h"
 #include "import/analysis_progress_dialog.h"
 #include "import/analysis_run.h"
@@ -15,10 +16,15 @@
 #include "model/open_file.h"
 #include "model/source_link.h"
 #include "model/sysex.h"
+#include "settings/settings_store.h"
+#include "synth/render.h"
 #include "ui/messages.h"
 
 #include <QApplication>
+#include <QDateTime>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
@@ -140,39 +146,84 @@ TfrmSpeech* ImportController::speechDialog()
     return speech_;
 }
 
-// The spoken clip lives in a private folder of its own for the analysis, and
-// is gone afterwards; the FSeq is named after the text's first word.
+std::filesystem::path ImportController::SpokenFolder() { return UserDataDir() / "Spoken"; }
+
+namespace {
+
+// A name of its own for a kept clip: when it was spoken and the FSeq's name.
+std::filesystem::path NewSpokenPath(const std::string& name)
+{
+    const std::string base = QDateTime::currentDateTime().toString("yyyy-MM-dd HH-mm-ss").toStdString() + " " + name;
+    std::filesystem::path path = ImportController::SpokenFolder() / (base + ".wav");
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(path, ec); ++n)
+        path = ImportController::SpokenFolder() / (base + " (" + std::to_string(n) + ").wav");
+    return path;
+}
+
+}  // namespace
+
+// The spoken clip lives in a private folder of its own for the analysis.
+bool ImportController::speakAndAnalyse(const SpeechSettings& speech, const std::optional<Melody>& melody,
+                                       SpokenClip& clip, TFSeq& result)
+{
+    ImportSettings settings = dialog_->settings();
+    settings.Start = 0;
+    settings.Length = 0;
+    if (melody) {
+        CheckMelodyLength(MelodySeconds(*melody), settings.FrameCount);
+        settings.KeepLength = false;   // the melody sets the timing
+    }
+    clip = Speak(speech);
+    if (settings.KeepLength && clip.seconds() > MaxClipSeconds(settings.FrameCount) + 1e-9) {
+        char limit[32];
+        std::snprintf(limit, sizeof limit, "%.2f", MaxClipSecondsShown(settings.FrameCount));
+        throw Error("The spoken text: " + ClipTooLongText(clip.seconds(), settings.FrameCount) +
+                    ". Shorten the text or speak it faster (at most " + limit + " s).");
+    }
+    const SpokenClipFile spoken(clip);
+    if (!analyse(spoken.file().string(), settings, result))
+        return false;
+    if (melody)
+        FSeqFitMelody(result, *melody);
+    return true;
+}
+
+// The FSeq is named after the text's first word; the spoken clip is kept in
+// the user's data folder and linked as the FSeq's source, so the spectrogram,
+// Play Source and a saved sidecar work as after a sound import.
 void ImportController::importText()
 {
     TfrmSpeech* dlg = speechDialog();
     if (!dlg->run())
         return;
     const SpeechSettings speech = dlg->settings();
-    ImportSettings settings = dialog_->settings();
-    settings.Start = 0;
-    settings.Length = 0;
     try {
         const std::optional<Melody> melody = dlg->melody();
-        if (melody) {
-            CheckMelodyLength(MelodySeconds(*melody), settings.FrameCount);
-            settings.KeepLength = false;   // the melody sets the timing
-        }
-        const SpokenClip clip = Speak(speech);
-        if (settings.KeepLength && clip.seconds() > MaxClipSeconds(settings.FrameCount) + 1e-9) {
-            char limit[32];
-            std::snprintf(limit, sizeof limit, "%.2f", MaxClipSecondsShown(settings.FrameCount));
-            AppMessages().error(kImportTitle, "The spoken text: " + ClipTooLongText(clip.seconds(), settings.FrameCount) +
-                                                  ". Shorten the text or speak it faster (at most " + limit + " s).");
-            return;
-        }
-        const SpokenClipFile spoken(clip);
+        SpokenClip clip;
         TFSeq result;
-        if (!analyse(spoken.file().string(), settings, result))
+        if (!speakAndAnalyse(speech, melody, clip, result))
             return;
-        if (melody)
-            FSeqFitMelody(result, *melody);
-        commit(std::move(result), spoken.file().string(), false, "New from Text");
-        FSeqSetName(state_.doc, SpeechName(speech.text));
+        const std::string name = SpeechName(speech.text);
+        SourceLink source;
+        try {
+            const std::filesystem::path kept = NewSpokenPath(name);
+            std::error_code ec;
+            std::filesystem::create_directories(kept.parent_path(), ec);
+            WriteSpokenClip(clip, kept);
+            source.file = kept.string();
+            source.start = 0;
+            source.length = clip.seconds();
+            source.frames = FSeqFrameCount(result);
+            source.fitted = dialog_->settings().KeepLength && !melody;
+        } catch (const Error& e) {
+            // The FSeq is made all the same; only its sound is not kept.
+            if (window_.showStatus)
+                window_.showStatus("The spoken clip could not be kept, so the FSeq has no source sound. " +
+                                   std::string(e.what()));
+        }
+        commit(std::move(result), name + ".wav", false, "New from Text", std::move(source));
+        FSeqSetName(state_.doc, name);
         if (window_.SetControls)
             window_.SetControls();
         if (window_.edNameExit)
@@ -180,6 +231,23 @@ void ImportController::importText()
     } catch (const Error& e) {
         AppMessages().error(kImportTitle, e.what());
     }
+}
+
+SpokenClip ImportController::singPreview(const SpeechSettings& speech, const Melody& melody)
+{
+    SpokenClip clip;
+    TFSeq sung;
+    if (!speakAndAnalyse(speech, melody, clip, sung))
+        return {};
+    FSeqFinishImport(sung, "preview.wav");
+    const RenderOptions options = PreviewOptions();
+    const std::vector<float> sound = RenderFSeqSound(sung, options);
+    SpokenClip out;
+    out.sampleRate = options.sampleRate;
+    out.samples.reserve(sound.size());
+    for (const float v : sound)
+        out.samples.push_back(static_cast<short>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f)));
+    return out;
 }
 
 // The progress window's own event loop keeps the main window painting while

@@ -13,8 +13,10 @@
 
 #include <QObject>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QWidget;
@@ -53,8 +55,17 @@ public:
     // File > New from Text: asks for a text and its voice, speaks it and
     // imports the spoken clip with the import's last settings, behind the
     // progress window; with notes, the FSeq lasts as long as the melody and
-    // its pitch follows the notes. A refusal or a cancel changes nothing.
+    // its pitch follows the notes. The spoken clip is kept in the user's
+    // data folder ("Spoken") as the FSeq's source sound. A refusal or a
+    // cancel changes nothing.
     void importText();
+    // The New from Text dialog's Preview with notes: the text sung as the
+    // import would make it, analysed behind the progress window and
+    // rendered; an empty clip when the analysis was cancelled or failed
+    // (after its message).
+    SpokenClip singPreview(const SpeechSettings& speech, const Melody& melody);
+    // Where the spoken clips are kept.
+    static std::filesystem::path SpokenFolder();
 
     TfrmSFS* dialog() const { return dialog_; }
     TfrmSpeech* speechDialog();
@@ -67,6 +78,10 @@ private:
     void importDirect(const std::string& file);
     // Runs the analysis behind the progress window; false after a message.
     bool analyse(const std::string& file, const ImportSettings& settings, TFSeq& result);
+    // Speaks the text and analyses the clip as New from Text does; false
+    // after a message or a cancel. clip gets what was spoken.
+    bool speakAndAnalyse(const SpeechSettings& speech, const std::optional<Melody>& melody, SpokenClip& clip,
+                         TFSeq& result);
     // The document becomes the scratch record, then the final step.
     // undoName: the open's undo step, "Open " and the file name unless given.
     // source: the sound the new document comes from, empty for none; voice:

@@ -41,6 +41,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QResizeEvent>
+#include <QShowEvent>
 #include <QDockWidget>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -77,6 +78,7 @@ TfrmMain::TfrmMain(std::unique_ptr<MidiIn> midiIn, std::unique_ptr<MidiOut> midi
 {
     setObjectName("frmMain");
     setWindowTitle("Vocalith - (untitled)");
+    link_->setConfiguredName([] { return Globals().midioutport; });
 
     if (!std::filesystem::exists(TemplatePath())) {
         templatePresent_ = false;
@@ -108,6 +110,7 @@ TfrmMain::TfrmMain(std::unique_ptr<MidiIn> midiIn, std::unique_ptr<MidiOut> midi
         strip.push_back(dock);
     PlaceFirstTime(*this, StripWidthNeeded(*this, strip));
     resizeDocks(strip, QList<int>(strip.size(), kPanelStripHeight), Qt::Vertical);
+    fitFrameOnShow_ = !HasStoredGeometry();
     RestoreLayout(*this);
 
     const bool showHint = ReadSetting(kShowHintField) != 0;
@@ -244,6 +247,9 @@ void TfrmMain::buildImport()
             playback_->stop();
     };
     window.speechPreview.playing = [this] { return playback_->clipPlaying(); };
+    window.speechPreview.sing = [this](const SpeechSettings& speech, const Melody& melody) {
+        return import_->singPreview(speech, melody);
+    };
     import_ = std::make_unique<ImportController>(state_, *this, std::move(window), this);
 }
 
@@ -263,6 +269,8 @@ void TfrmMain::buildDocuments()
 void TfrmMain::buildSource()
 {
     source_ = std::make_unique<SourceController>(state_, *this, *curveView_, this);
+    source_->setUndoStore([this](const std::string& name) { StoreUndo(name); });
+    connect(source_.get(), &SourceController::linkSaved, this, [this] { documents_->markSourceSaved(); });
     QAction* shown = actions_.ViewSourceSpectrogram;
     shown->setChecked(source_->spectrogramShown());
     connect(shown, &QAction::toggled, this, [this](bool on) {
@@ -433,19 +441,32 @@ void TfrmMain::manual()
 bool TfrmMain::event(QEvent* event)
 {
     if (event->type() == QEvent::StatusTip) {
-        const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+        const QString tip = ShownHint(static_cast<QStatusTipEvent*>(event)->tip());
         if (!tip.isEmpty() && hintField_)
             hintField_->setText(tip);
-        // With the Help panel hidden the tip shows in the status bar, over
-        // the panels while the pointer rests on its control.
+        // With the Help panel hidden the tip shows in the status bar, in a
+        // place of its own: the pointer's read-out beside it stays in view,
+        // above all while the pointer is over the curves.
         const auto help = docks_.find("Help");
-        if (tip.isEmpty())
-            statusBar()->clearMessage();
-        else if (help == docks_.end() || !help->second->isVisible())
-            statusBar()->showMessage(tip);
+        if (statusHint_)
+            statusHint_->setText(tip.isEmpty() || (help != docks_.end() && help->second->isVisible()) ? QString() : tip);
         return true;
     }
     return QMainWindow::event(event);
+}
+
+// The first start's frame is known once the window system has put it
+// around the window, which a window manager may do a moment after the show:
+// it is fitted to the screen then, and once more a little later.
+void TfrmMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!fitFrameOnShow_)
+        return;
+    fitFrameOnShow_ = false;
+    KeepOnScreen(this, this);
+    for (const int ms : {0, 250, 1000})
+        QTimer::singleShot(ms, this, [this] { KeepOnScreen(this, this); });
 }
 
 void TfrmMain::changeEvent(QEvent* event)

@@ -156,6 +156,8 @@ public:
 
     // The seven status-bar panels.
     QLabel* statusPanel(int index) const { return statusPanels_[index]; }
+    // Where the status bar shows the hint under the pointer while the Help panel is hidden.
+    QLabel* statusHint() const { return statusHint_; }
     void showStatus(int panel, const QString& text) override;
 
     // The body of a dock panel ("FSeq", "Part", "Selection", "Midi", "Help"),
@@ -172,6 +174,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
@@ -199,6 +202,7 @@ private:
     std::unique_ptr<MidiLink> link_;
     EditorState state_;
     bool templatePresent_ = true;
+    bool fitFrameOnShow_ = false;   // the first start, before the window's first show
 
     MainActions actions_;
     std::unique_ptr<EditingController> editing_;
@@ -223,6 +227,7 @@ private:
     QScrollBar* timeBar_ = nullptr;
     QLabel* statusPanels_[7] = {};
     VoiceStatus* voiceStatus_ = nullptr;
+    QLabel* statusHint_ = nullptr;   // hints, beside the panels, never over them
     std::map<std::string, QDockWidget*> docks_;
 };
 

@@ -301,9 +301,15 @@ void TfrmMain::buildStatusBar()
         panel->setMinimumWidth(70);
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
-        bar->addWidget(panel, i == 6 ? 1 : 0);
+        bar->addWidget(panel);
         statusPanels_[i] = panel;
     }
+    statusHint_ = new QLabel(bar);
+    statusHint_->setObjectName("StatusHint");
+    // A long hint is cut at the window's edge rather than widen it.
+    statusHint_->setMinimumWidth(0);
+    statusHint_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    bar->addWidget(statusHint_, 1);
     voiceStatus_ = new VoiceStatus(bar);
     bar->addPermanentWidget(voiceStatus_);
 }
@@ -330,14 +336,11 @@ void TfrmMain::buildDisplay()
     layout->setSpacing(0);
     curveView_ = new CurveView(pnlDisplay);
     curveView_->setEditorState(&state_);
-    // A click gives the curve area the keyboard, and Space plays only while
-    // it (or a button bar) has it, so Space still toggles a focused check box.
+    // A click gives the curve area the keyboard (its arrows move the
+    // selection). Space and Shift+Space play from anywhere in the window: a
+    // focused button or check box does not take them; a text field does, as
+    // it claims every key that types.
     curveView_->setFocusPolicy(Qt::StrongFocus);
-    for (QAction* play : {actions_.MidiPlay, actions_.PlaySource}) {
-        removeAction(play);
-        play->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        curveView_->addAction(play);
-    }
     ruler_ = new RulerView(pnlDisplay);
     ruler_->setCurveView(curveView_);
     layout->addWidget(curveView_, 1);

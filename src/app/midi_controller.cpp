@@ -66,6 +66,7 @@ MidiController::MidiController(MidiLink& link, MidiIn* input, MidiOut* output, S
         *librarian_, [this](const std::vector<std::uint8_t>& dump) { if (openDump_) openDump_(dump); },
         [this] { return currentDump_ ? currentDump_() : std::vector<std::uint8_t>(); }, owner);
     librarianWindow_->hide();
+    librarianWindow_->setBackupFolder(UserDataDir() / "Backups");
     thru_->setIncomingWatch([monitor, librarian = librarian_](std::span<const std::uint8_t> bytes) {
         if (monitor)
             monitor->log(TfrmMidiMon::Direction::In, bytes);

@@ -107,10 +107,14 @@ void SourceController::attach(const std::string& file)
     link.length = info->seconds;
     link.frames = FSeqFrameCount(state_.doc);
     link.fitted = false;
+    if (storeUndo_)
+        storeUndo_("Attach Source Sound");
     state_.source = link;
     sync();
-    if (!state_.doc.FileName.empty())
+    if (!state_.doc.FileName.empty()) {
         WriteSourceSidecar(state_.doc.FileName, state_.source, state_.voice);
+        emit linkSaved();
+    }
 }
 
 void SourceController::sync()

@@ -15,7 +15,9 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <optional>
 
 class QProgressDialog;
@@ -35,6 +37,8 @@ public:
     ~SourceController() override;
 
     void setFileChooser(FileChooser chooser) { chooser_ = std::move(chooser); }
+    // The link is part of the document: a new one is an undo step, taken here.
+    void setUndoStore(std::function<void(const std::string&)> store) { storeUndo_ = std::move(store); }
 
     // File > Attach Source Sound: asks for a sound and links it.
     void attachSound();
@@ -75,6 +79,8 @@ public:
 signals:
     // The clip changed (read, gone, another link).
     void clipChanged();
+    // The link was written beside the saved dump: what is saved has it now.
+    void linkSaved();
     void spectrogramShownChanged(bool shown);
 
 private:
@@ -89,6 +95,7 @@ private:
     CurveView& view_;
     QWidget* owner_;
     FileChooser chooser_;
+    std::function<void(const std::string&)> storeUndo_;
     SourceLink loaded_;
     std::unique_ptr<ClipSamples> clip_;
     Spectrogram spectrogram_;

@@ -50,11 +50,9 @@ void TransferController::setInterval(int ms) { SysexTimer->setInterval(std::max(
 
 void TransferController::send(int storeIn)
 {
-    // A dump to a port that could not be opened would run to the end and
-    // deliver nothing; the user asked for it, so say so once.
-    link_.reopenLostOutput();
-    if (link_.outputUnavailable())
-        throw Error(kOutputNotOpen);
+    // A dump with no output to take it would run to the end and deliver
+    // nothing; the user asked for it, so it is refused before it starts.
+    link_.requireOutput();
     TFSeq& doc = state_.doc;
     const auto address = StoreInAddress(storeIn);
     FSeqSetAddress(doc, address[0], address[1], address[2]);

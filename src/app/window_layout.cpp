@@ -17,6 +17,9 @@ namespace {
 
 constexpr QSize kMinimumWindow{676, 612};
 constexpr double kFirstStartShare = 0.75;
+// Room kept for the frame a window manager puts around the window (title
+// bar and borders), which is not known before the window is shown.
+constexpr QSize kFrameAllowance{16, 48};
 // What the window keeps above the panel strip for the curves (with menus and
 // tool bars) before a panel may be scrolled instead.
 constexpr int kCurveAreaRoom = 360;
@@ -28,22 +31,30 @@ QByteArray StoredBytes(const char* key)
 
 }  // namespace
 
+// The frame, not only the client area, fits the screen: a window as large
+// as the screen would put its status bar below the screen's edge.
 void PlaceFirstTime(QMainWindow& window, int minWidth)
 {
     QSize size = kMinimumWindow;
     QScreen* screen = QGuiApplication::primaryScreen();
     if (screen) {
         const QRect area = screen->availableGeometry();
+        const QSize room = (area.size() - kFrameAllowance).expandedTo(QSize(1, 1));
         size = (area.size() * kFirstStartShare).expandedTo(kMinimumWindow);
         // A small screen is used whole rather than hide part of a panel.
         if (size.width() < minWidth)
-            size = area.size();
-        size = size.boundedTo(area.size().expandedTo(kMinimumWindow));
+            size = room;
+        size = size.boundedTo(room);
     }
     window.resize(size);
-    if (screen)
-        window.move(screen->availableGeometry().center() - window.rect().center());
+    if (screen) {
+        QRect frame(QPoint(), size + kFrameAllowance);
+        frame.moveCenter(screen->availableGeometry().center());
+        window.move(frame.topLeft());
+    }
 }
+
+bool HasStoredGeometry() { return !StoredBytes("Geometry").isEmpty(); }
 
 void RestoreLayout(QMainWindow& window)
 {

@@ -15,8 +15,11 @@ namespace vocalith {
 inline constexpr int kPanelStripHeight = 243;
 
 // Three quarters of the screen, widened up to the whole screen for minWidth
-// (what the panels need side by side), never below 676 x 612, centred.
+// (what the panels need side by side), never below 676 x 612 unless the
+// screen is smaller, centred; room is left for the window's frame.
 void PlaceFirstTime(QMainWindow& window, int minWidth = 0);
+// Whether [UI] of Vocalith.ini holds a geometry: not on the first start.
+bool HasStoredGeometry();
 // Geometry and dock layout from [UI] of Vocalith.ini, when stored.
 void RestoreLayout(QMainWindow& window);
 void StoreLayout(const QMainWindow& window);

@@ -32,6 +32,8 @@ struct TUndo {
     // was last loaded or saved of it, so its unsaved mark comes back too.
     bool Replaced = false;
     std::vector<std::uint8_t> SavedImage;
+    // The sound the snapshot's document came from: it comes back with it.
+    SourceLink Source;
 };
 
 struct EditorState {
@@ -48,8 +50,8 @@ struct EditorState {
     std::vector<TUndo> redo;       // the step a Redo brings back is last
     CurveSelection curves;         // the selected (checked) curves
     // The sound the document was made from or was linked to; empty for none.
-    // Like the file name it is where the document came from, not content:
-    // edits and their undo leave it alone.
+    // Undo and Redo bring it back with the document it belongs to, so the
+    // spectrogram, Play Source and a saved sidecar always match the curves.
     SourceLink source;
     // The voice an import chose to play the document with, kept beside the
     // dump like the source; none: the preview's settings.
@@ -64,7 +66,7 @@ struct EditorState {
             if (olderUndo.size() >= kUndoLevels)
                 olderUndo.pop_front();
         }
-        undo = TUndo{doc, name, true, false, {}};
+        undo = TUndo{doc, name, true, false, {}, source};
         redo.clear();
     }
 
@@ -75,9 +77,10 @@ struct EditorState {
     {
         if (!undo.Valid)
             return false;
-        redo.push_back({doc, undo.ActionName, true, undo.Replaced, {}});
+        redo.push_back({doc, undo.ActionName, true, undo.Replaced, {}, source});
         BringBack(undo, redo.back(), savedImage);
         doc = std::move(undo.Snapshot);
+        source = std::move(undo.Source);
         undo = {};
         if (!olderUndo.empty()) {
             undo = std::move(olderUndo.back());
@@ -95,9 +98,10 @@ struct EditorState {
         redo.pop_back();
         if (undo.Valid)
             olderUndo.push_back(std::move(undo));
-        undo = {doc, step.ActionName, true, step.Replaced, {}};
+        undo = {doc, step.ActionName, true, step.Replaced, {}, source};
         BringBack(step, undo, savedImage);
         doc = std::move(step.Snapshot);
+        source = std::move(step.Source);
         return true;
     }
 

@@ -97,7 +97,11 @@ void TfrmSpeech::PreviewClick()
         return;
     }
     try {
-        const SpokenClip clip = Speak(settings());
+        // The notes are read first: wrong ones are told before anything is spoken.
+        const std::optional<Melody> tune = melody();
+        const SpokenClip clip = tune && preview_.sing ? preview_.sing(settings(), *tune) : Speak(settings());
+        if (clip.samples.empty())
+            return;
         if (!preview_.play)
             throw Error("There is no audio output to play the preview on.");
         preview_.play(clip);

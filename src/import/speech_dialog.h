@@ -25,11 +25,15 @@ namespace vocalith {
 
 // What Preview needs from the program around the dialog: a spoken clip
 // played on the audio output (throws Error with the user's text when there is
-// none), stopped, and whether it still sounds.
+// none), stopped, and whether it still sounds; and the text sung to the
+// notes (spoken, analysed into an FSeq that follows them and rendered as the
+// synthesizer plays it), an empty clip when that was cancelled or refused
+// with its message.
 struct SpeechPreview {
     std::function<void(const SpokenClip&)> play;
     std::function<void()> stop;
     std::function<bool()> playing;
+    std::function<SpokenClip(const SpeechSettings&, const Melody&)> sing;
 };
 
 class TfrmSpeech : public QDialog {
@@ -44,8 +48,8 @@ public:
     // wrong note text.
     std::optional<Melody> melody() const;
 
-    // Speaks the text and plays it; while it plays, stops it. A problem is one
-    // message and the dialog stays.
+    // Speaks the text, or sings it when notes are given, and plays it; while
+    // it plays, stops it. A problem is one message and the dialog stays.
     void PreviewClick();
     bool previewing() const { return previewing_; }
     // Closing the dialog, by any road, stops the preview.

@@ -1,6 +1,7 @@
 #include "midi/librarian.h"
 
 #include "midi/midi_link.h"
+#include "midi/midi_port.h"
 #include "model/error.h"
 #include "model/fs1r_addresses.h"
 #include "model/parameter_change.h"
@@ -114,6 +115,8 @@ bool Librarian::givenUp(int slot) const
 
 bool Librarian::awaitingDump() const { return waiting_ >= 0 || presetStage_ == PresetStage::WaitDump; }
 
+void Librarian::requireOutput() { link_.requireOutput(); }
+
 bool Librarian::busy() const
 {
     return waiting_ >= 0 || !queue_.empty() || !writes_.empty() || presetStage_ != PresetStage::Idle;
@@ -127,8 +130,11 @@ void Librarian::requestAll()
     request(all);
 }
 
+// Every road that sends refuses before it changes anything when there is
+// no output to send on: no label, no slot and no count claims otherwise.
 void Librarian::request(std::vector<int> slotList)
 {
+    link_.requireOutput();
     cancel();
     queue_.assign(slotList.begin(), slotList.end());
     emit started();
@@ -253,6 +259,7 @@ void Librarian::fetchPreset(int number)
     if (number < 1 || number > kPresetCount)
         throw Error("There is no preset FSeq " + std::to_string(number) + ": the presets are 1 to " +
                     std::to_string(kPresetCount) + ".");
+    link_.requireOutput();
     cancel();
     presetWanted_ = number;
     presetStage_ = PresetStage::ReadBank;
@@ -338,6 +345,7 @@ std::vector<std::uint8_t> Librarian::bank() const
 
 void Librarian::write(std::vector<std::vector<std::uint8_t>> dumps)
 {
+    link_.requireOutput();
     cancel();
     writes_.assign(std::make_move_iterator(dumps.begin()), std::make_move_iterator(dumps.end()));
     writePos_ = 0;
@@ -357,7 +365,10 @@ void Librarian::writeTick()
     const std::size_t block = static_cast<std::size_t>(std::max(timing_.blockSize, 1));
     const std::size_t count = std::min(block, dump.size() - writePos_);
     try {
-        link_.sendTransferBlock(std::span(dump).subspan(writePos_, count));
+        // An output that closed under the write takes nothing: the write
+        // ends there, and no dump counts as written.
+        if (link_.sendTransferBlock(std::span(dump).subspan(writePos_, count)) < count)
+            throw Error(link_.missingOutputText().empty() ? std::string(kOutputNotOpen) : link_.missingOutputText());
     } catch (...) {
         writes_.clear();
         link_.endTransfer();

@@ -81,6 +81,10 @@ public:
     void fetchPreset(int number);
     int presetNumber() const { return presetNumber_; }
 
+    // Throws Error naming what is missing when there is no output to send
+    // on; every fetch and write checks this before it changes anything.
+    void requireOutput();
+
     // Stops a running fetch or write where it is.
     void cancel();
     bool busy() const;

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vocalith {
@@ -80,14 +82,22 @@ TfrmLibrarian::TfrmLibrarian(Librarian& librarian, std::function<void(const std:
 
     connect(btnRequest, &QPushButton::clicked, this, [this] {
         Guarded([this] {
+            // A refused request (no output) leaves every label as it was;
+            // the answers come through the event loop, after these.
+            librarian_.requestAll();
             lblState->setText("Requesting...");
             for (int slot = 0; slot < kLibrarianSlots; ++slot)
                 tblSlots->item(slot, 2)->setText("waiting");
-            librarian_.requestAll();
             updateButtons();
         });
     });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { librarian_.cancel(); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] {
+        if (pending_) {
+            pending_.reset();
+            lblState->setText("Nothing was written.");
+        }
+        librarian_.cancel();
+    });
     connect(btnOpen, &QPushButton::clicked, this, [this] { Guarded([this] { openSlot(selectedSlot()); }); });
     connect(btnSaveBank, &QPushButton::clicked, this, [this] {
         Guarded([this] {
@@ -98,6 +108,7 @@ TfrmLibrarian::TfrmLibrarian(Librarian& librarian, std::function<void(const std:
     });
     connect(btnWrite, &QPushButton::clicked, this, [this] {
         Guarded([this] {
+            librarian_.requireOutput();
             QStringList slotList;
             for (int slot = 1; slot < kLibrarianSlots; ++slot)
                 slotList << QString::fromStdString(SlotName(slot));
@@ -110,13 +121,18 @@ TfrmLibrarian::TfrmLibrarian(Librarian& librarian, std::function<void(const std:
     });
     connect(btnRestore, &QPushButton::clicked, this, [this] {
         Guarded([this] {
+            librarian_.requireOutput();
             const QString file = QFileDialog::getOpenFileName(this, "Restore Bank", {}, "Bulk dumps (*.syx)");
             if (!file.isEmpty())
                 restoreBank(file.toStdString());
         });
     });
     connect(close, &QPushButton::clicked, this, &QWidget::close);
-    connect(&librarian_, &Librarian::slotChanged, this, [this](int slot) { showSlot(slot); });
+    connect(&librarian_, &Librarian::slotChanged, this, [this](int slot) {
+        if (pending_)
+            pending_->fetched.insert(slot);
+        showSlot(slot);
+    });
     connect(&librarian_, &Librarian::requestFailed, this,
             [this](int slot) { tblSlots->item(slot, 2)->setText("no answer"); });
     connect(&librarian_, &Librarian::presetFailed, this, [this](int, const std::string& why) {
@@ -132,6 +148,10 @@ TfrmLibrarian::TfrmLibrarian(Librarian& librarian, std::function<void(const std:
     connect(&librarian_, &Librarian::finished, this, [this] {
         if (lblState->text() == "Requesting...")
             lblState->setText("Done");
+        // The slots a write replaces are in (or did not come): the write goes
+        // on once this signal is over, as it may ask a question.
+        if (pending_ && !librarian_.busy())
+            QTimer::singleShot(0, this, [this] { Guarded([this] { finishWrite(); }); });
         for (int slot = 0; slot < kRows; ++slot)
             if (tblSlots->item(slot, 2)->text() == "waiting")
                 tblSlots->item(slot, 2)->setText("not fetched");
@@ -203,9 +223,9 @@ void TfrmLibrarian::openSlot(int slot)
 
 void TfrmLibrarian::fetchPreset(int number)
 {
+    librarian_.fetchPreset(number);
     tblSlots->item(kPresetSlot, 2)->setText("waiting");
     lblState->setText(QString("Fetching preset %1...").arg(number));
-    librarian_.fetchPreset(number);
     updateButtons();
 }
 
@@ -222,14 +242,8 @@ void TfrmLibrarian::writeCurrent(int slot)
 {
     if (slot < 1 || slot >= kLibrarianSlots)
         return;
+    librarian_.requireOutput();
     std::vector<std::uint8_t> dump = currentDump_();
-    const std::string text =
-        "Write the current FSeq into " + SlotName(slot) + " of the synthesizer? What " + SlotName(slot) +
-        " holds now is replaced.\n\nThe synthesizer takes it only when its memory allocation is set to "
-        "IntVoice64 (set on the synthesizer itself; changing it erases the internal voices and FSeqs), "
-        "Rcv SysExcl and RcvBulkDump are on, and its device number matches the program's.";
-    if (!AppMessages().question(Title(), text))
-        return;
     dump[6] = 0x61;
     dump[7] = 0x00;
     dump[8] = static_cast<std::uint8_t>(slot - 1);
@@ -238,31 +252,126 @@ void TfrmLibrarian::writeCurrent(int slot)
     for (std::size_t i = 4; i + 2 < dump.size(); ++i)
         sum += dump[i];
     dump[dump.size() - 2] = static_cast<std::uint8_t>((128 - (sum & 0x7F)) & 0x7F);
-    librarian_.write({std::move(dump)});
-    updateButtons();
+    beginWrite({{slot}, {std::move(dump)}, "the current FSeq", {}});
 }
 
 void TfrmLibrarian::restoreBank(const std::filesystem::path& file)
 {
+    librarian_.requireOutput();
     const Bytes data = ReadFileBytes(file, kMaxSysexFileSize);
-    std::vector<std::vector<std::uint8_t>> dumps;
-    std::string names;
+    PendingWrite write;
     for (const SysexMessage& m : ScanSysexMessages(data)) {
         if (!m.isFSeq() || m.addressHigh != 0x61 || m.addressLow > 5 || m.damaged())
             continue;
-        dumps.emplace_back(data.begin() + static_cast<long>(m.offset), data.begin() + static_cast<long>(m.offset + m.size));
-        names += (names.empty() ? "" : ", ") + SlotName(m.addressLow + 1);
+        write.dumps.emplace_back(data.begin() + static_cast<long>(m.offset), data.begin() + static_cast<long>(m.offset + m.size));
+        write.slots.push_back(m.addressLow + 1);
     }
-    if (dumps.empty())
+    if (write.dumps.empty())
         throw Error(Quoted(file.filename().string()) + " holds no whole dump of an internal FSeq.");
-    const std::string text = "Write " + std::to_string(dumps.size()) + " FSeqs of " + Quoted(file.filename().string()) +
-                             " back into the synthesizer (" + names +
-                             ")? What these slots hold now is replaced.\n\nThe synthesizer takes them only when its "
-                             "memory allocation is set to IntVoice64, Rcv SysExcl and RcvBulkDump are on, and its "
-                             "device number matches the program's.";
-    if (!AppMessages().question(Title(), text))
+    write.what = std::to_string(write.dumps.size()) + " FSeqs of " + Quoted(file.filename().string());
+    beginWrite(std::move(write));
+}
+
+namespace {
+
+// "FSeq 1, FSeq 3 and FSeq 6"
+std::string SlotList(const std::vector<int>& slots)
+{
+    std::string text;
+    for (std::size_t i = 0; i < slots.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == slots.size() ? " and " : ", ") + SlotName(slots[i]);
+    return text;
+}
+
+// A name of its own for every backup, by the time it was made and the slots it keeps.
+std::filesystem::path NewBackupPath(const std::filesystem::path& folder, const std::vector<int>& slots)
+{
+    std::string numbers;
+    for (int slot : slots)
+        numbers += (numbers.empty() ? "" : "+") + std::to_string(slot);
+    const QString stamp = QDateTime::currentDateTime().toString("yyyy-MM-dd HH-mm-ss");
+    const std::string base = stamp.toStdString() + " FSeq " + numbers;
+    std::filesystem::path path = folder / (base + ".syx");
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(path, ec); ++n)
+        path = folder / (base + " (" + std::to_string(n) + ").syx");
+    return path;
+}
+
+}  // namespace
+
+// The slots are fetched first; what they hold is kept before anything is sent.
+void TfrmLibrarian::beginWrite(PendingWrite write)
+{
+    pending_.reset();
+    librarian_.request(write.slots);
+    for (int slot : write.slots)
+        tblSlots->item(slot, 2)->setText("waiting");
+    lblState->setText(QString::fromStdString("Fetching " + SlotList(write.slots) + " to keep what " +
+                                             (write.slots.size() == 1 ? "it holds" : "they hold") + "..."));
+    pending_ = std::move(write);
+    updateButtons();
+}
+
+void TfrmLibrarian::finishWrite()
+{
+    if (!pending_ || librarian_.busy())
         return;
-    librarian_.write(std::move(dumps));
+    PendingWrite write = std::move(*pending_);
+    pending_.reset();
+    lastBackup_.clear();
+
+    std::vector<int> missing;
+    for (int slot : write.slots)
+        if (!write.fetched.count(slot) || !librarian_.answered(slot))
+            missing.push_back(slot);
+    if (!missing.empty()) {
+        lblState->setText("Nothing was written.");
+        throw Error(SlotList(missing) + (missing.size() == 1 ? " did not" : " did not all") +
+                    " come back from the synthesizer, so what it holds could not be kept; nothing was written. "
+                    "Check that its MIDI output reaches the program, Rcv SysExcl is on and its device number "
+                    "matches the program's.");
+    }
+
+    // What each slot holds now, by name; a slot never set up has nothing to keep.
+    std::vector<std::uint8_t> kept;
+    std::string holds;
+    for (int slot : write.slots) {
+        const std::vector<std::uint8_t>& dump = *librarian_.dump(slot);
+        const std::vector<SysexMessage> m = ScanSysexMessages(dump);
+        const bool unset = m.empty() || m.front().name == kUnsetName;
+        holds += "\n" + SlotName(slot) + ": " + (unset ? std::string("not set up") : Quoted(m.front().name));
+        if (!unset)
+            kept.insert(kept.end(), dump.begin(), dump.end());
+    }
+    std::string keptText = "\n\nNothing needs keeping: no slot written to was set up.";
+    if (!kept.empty()) {
+        const std::filesystem::path backup = NewBackupPath(backupFolder_, write.slots);
+        std::error_code ec;
+        std::filesystem::create_directories(backup.parent_path(), ec);
+        try {
+            WriteFileAtomic(backup, kept);
+        } catch (const Error& e) {
+            lblState->setText("Nothing was written.");
+            throw Error("What the synthesizer holds could not be kept, so nothing was written. " + std::string(e.what()));
+        }
+        lastBackup_ = backup;
+        keptText = "\n\nWhat is replaced has been kept in " + backup.string() + " (Restore Bank writes it back).";
+        lblState->setText("Kept in " + QString::fromStdString(backup.filename().string()));
+    }
+    const std::string text =
+        "Write " + write.what + " into " + SlotList(write.slots) + " of the synthesizer? " +
+        (write.slots.size() == 1 ? "It holds now:" : "They hold now:") + holds + keptText +
+        "\n\nThe synthesizer takes it only when its memory allocation is set to IntVoice64 (set on the synthesizer "
+        "itself; changing it erases the internal voices and FSeqs), Rcv SysExcl and RcvBulkDump are on, and its "
+        "device number matches the program's.";
+    if (!AppMessages().question(Title(), text)) {
+        lblState->setText(kept.empty() ? QString("Nothing was written.")
+                                       : "Nothing was written; the backup stays in " + QString::fromStdString(lastBackup_.string()));
+        updateButtons();
+        return;
+    }
+    librarian_.write(std::move(write.dumps));
     updateButtons();
 }
 

@@ -118,6 +118,7 @@ void TfrmMidiKeyboard::BankChange()
 // Reverb, variation and insertion types set to "No Effect" / "Thru".
 void TfrmMidiKeyboard::btnEffectsOffClick()
 {
+    link_.requireOutput();
     for (const std::uint8_t type : kEffectTypeAddresses)
         link_.SendParameterChange(kPerformanceBlock, kPerformanceEffect, type, 0);
 }
@@ -126,6 +127,7 @@ void TfrmMidiKeyboard::btnEffectsOffClick()
 // pointer tool's Scratch then plays the FSeq from the modulation wheel.
 void TfrmMidiKeyboard::btnScratchClick()
 {
+    link_.requireOutput();
     using S = PerformanceSetting;
     for (const auto& [setting, value] : {std::pair{S::Ctrl1SourceSwitch, 17}, std::pair{S::Ctrl1Destination, 47},
                                          std::pair{S::Ctrl1Depth, 76}})
@@ -135,6 +137,7 @@ void TfrmMidiKeyboard::btnScratchClick()
 
 void TfrmMidiKeyboard::btnRobotVoiceClick()
 {
+    link_.requireOutput();
     if (!voiceShape_) {
         link_.sendLongAlways(RobotVoiceDump());
         return;
@@ -144,7 +147,11 @@ void TfrmMidiKeyboard::btnRobotVoiceClick()
 }
 
 // The performance only: the voice is the Robot Voice button's business.
-void TfrmMidiKeyboard::btnDefaultPerformanceClick() { link_.sendLongAlways(DefaultPerformanceDump()); }
+void TfrmMidiKeyboard::btnDefaultPerformanceClick()
+{
+    link_.requireOutput();
+    link_.sendLongAlways(DefaultPerformanceDump());
+}
 
 void TfrmMidiKeyboard::TrackBar1Change()
 {

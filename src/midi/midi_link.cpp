@@ -1,5 +1,6 @@
 #include "midi/midi_link.h"
 
+#include "midi/midi_port.h"
 #include "model/error.h"
 
 #include <algorithm>
@@ -37,6 +38,27 @@ void MidiLink::reopenLostOutput()
 {
     if (out_ && !holding_ && !out_->isOpen())
         out_->reopen();
+}
+
+// An open port serves, named in the settings or not (the keyboard window's
+// sends do not ask the settings); a named one that is closed is said by name.
+std::string MidiLink::missingOutputText() const
+{
+    if (outputOpen())
+        return {};
+    const std::string name = configuredName_ ? configuredName_() : std::string();
+    if (!out_ || !outputConfigured_ || !outputConfigured_())
+        return kNoOutputText;
+    return "The MIDI output " + (name.empty() ? std::string() : "\"" + name + "\" ") +
+           "is not there (unplugged, switched off or taken by another program), so nothing was sent. "
+           "Connect it, or choose another output in Midi > Configuration.";
+}
+
+void MidiLink::requireOutput()
+{
+    reopenLostOutput();
+    if (const std::string missing = missingOutputText(); !missing.empty())
+        throw Error(missing);
 }
 
 bool MidiLink::outputUnavailable() const { return out_ && outputConfigured_ && outputConfigured_() && !out_->isOpen(); }
@@ -78,18 +100,24 @@ void MidiLink::sendLong(std::span<const std::uint8_t> bytes)
         deliverLong(bytes);
 }
 
+// A chosen output that is gone is shown in the status bar; a key played on
+// it is no place for a box at every press. With none chosen the press says so.
 void MidiLink::sendShortAlways(std::uint8_t status, std::uint8_t data1, std::uint8_t data2)
 {
     reopenLostOutput();
-    if (out_ && !outputUnavailable())
-        deliverShort(status, data1, data2);
+    if (outputUnavailable())
+        return;
+    requireOutput();
+    deliverShort(status, data1, data2);
 }
 
 void MidiLink::sendLongAlways(std::span<const std::uint8_t> bytes)
 {
     reopenLostOutput();
-    if (out_ && !outputUnavailable())
-        deliverLong(addressed(bytes));
+    if (outputUnavailable())
+        return;
+    requireOutput();
+    deliverLong(addressed(bytes));
 }
 
 void MidiLink::SendParameterChange(std::uint8_t high, std::uint8_t mid, std::uint8_t low, std::uint16_t value)

@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace vocalith {
@@ -30,6 +31,14 @@ public:
     MidiOut* output() const { return out_; }
     // Gives an output that its MIDI system lost the chance to open again.
     void reopenLostOutput();
+    // The name of the output the settings choose, for the message that says it is missing.
+    void setConfiguredName(std::function<std::string()> name) { configuredName_ = std::move(name); }
+    // What a send the user asked for (a dump, a request, a setup) lacks:
+    // empty when the output is chosen and open, else the message that names
+    // what is missing and where it is set.
+    std::string missingOutputText() const;
+    // Refuses such a send before anything goes out: throws Error with that text.
+    void requireOutput();
 
     // Messages that are sent only with a configured output.
     void sendShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
@@ -75,6 +84,7 @@ private:
     MidiOut* out_;
     std::function<bool()> outputConfigured_;
     std::function<int()> deviceNumber_;
+    std::function<std::string()> configuredName_;
     std::function<void(std::span<const std::uint8_t>)> watch_;
     void watched(std::span<const std::uint8_t> bytes) const
     {

@@ -39,6 +39,7 @@ std::array<std::uint8_t, 3> StoreInAddress(int item)
 
 void SendDefaultPatch(MidiLink& link, const std::filesystem::path& file)
 {
+    link.requireOutput();
     std::error_code ec;
     if (!std::filesystem::exists(file, ec))
         throw Error("File not found: " + file.string());

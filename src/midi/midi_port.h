@@ -13,6 +13,9 @@ namespace vocalith {
 // Texts the MIDI ports give the user.
 inline constexpr const char* kInvalidDeviceId = "Invalid device ID";
 inline constexpr const char* kOutputNotOpen = "MIDI Output device not open";
+// A send the user asked for with no output chosen.
+inline constexpr const char* kNoOutputText =
+    "No MIDI output is chosen, so nothing was sent. Choose the output the synthesizer is on in Midi > Configuration.";
 
 // Bytes in a short message that starts with this status byte, status included
 // (1, 2 or 3); 0 for a data byte or the start of system exclusive.

@@ -255,6 +255,15 @@ std::filesystem::path UserConfigDir()
 
 void SetUserConfigDir(const std::filesystem::path& dir) { gUserConfigDir = dir; }
 
+std::filesystem::path UserDataDir()
+{
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg == '/')
+        return std::filesystem::path(xdg) / kIniBase;
+    const char* home = std::getenv("HOME");
+    return std::filesystem::path(home && *home ? home : "/tmp") / ".local" / "share" / kIniBase;
+}
+
 std::filesystem::path ConfigDir()
 {
     const auto program = ProgramDir();

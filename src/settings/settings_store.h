@@ -141,6 +141,11 @@ std::filesystem::path DataDir();
 std::filesystem::path UserConfigDir();
 void SetUserConfigDir(const std::filesystem::path& dir);
 
+// The user's data folder, for what the program keeps on the user's behalf
+// (spoken clips, backups of the synthesizer's FSeqs): $XDG_DATA_HOME/Vocalith
+// or ~/.local/share/Vocalith.
+std::filesystem::path UserDataDir();
+
 // Where the settings and presets are kept: beside the program when its folder
 // is writable and holds the settings file, or neither folder holds one; else
 // in the user's configuration folder, where they stay once written. A

@@ -25,4 +25,17 @@ void ApplyHint(Target* target, const QString& hint)
 inline void SetHint(QWidget* widget, const QString& hint) { detail::ApplyHint(widget, hint); }
 inline void SetHint(QAction* action, const QString& hint) { detail::ApplyHint(action, hint); }
 
+// A hint as the user reads it in full: "Short|Long" as "Short: Long".
+inline QString ShownHint(const QString& hint)
+{
+    const qsizetype bar = hint.indexOf('|');
+    if (bar < 0)
+        return hint.trimmed();
+    const QString shortPart = hint.left(bar).trimmed();
+    const QString longPart = hint.mid(bar + 1).trimmed();
+    if (shortPart.isEmpty() || longPart.isEmpty())
+        return shortPart + longPart;
+    return shortPart + ": " + longPart;
+}
+
 }  // namespace vocalith

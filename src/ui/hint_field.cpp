@@ -1,5 +1,7 @@
 #include "ui/hint_field.h"
 
+#include "ui/hint.h"
+
 #include <QEvent>
 #include <QVariant>
 
@@ -25,7 +27,7 @@ bool HintField::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::Enter) {
         const QVariant hint = watched->property("hint");
         if (hint.isValid())
-            setText(hint.toString());
+            setText(ShownHint(hint.toString()));
     }
     return QLabel::eventFilter(watched, event);
 }

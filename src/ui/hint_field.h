@@ -1,7 +1,7 @@
 #pragma once
 
-// The hint field of the "Help" panel: it shows the whole hint ("Short|Long")
-// of the control under the pointer. Controls are watched by panel: watch()
+// The hint field of the "Help" panel: it shows the whole hint of the control
+// under the pointer, both parts of a "Short|Long" one (as "Short: Long"). Controls are watched by panel: watch()
 // takes a panel and every control in it that carries a hint (SetHint).
 
 #include <QLabel>

@@ -7,6 +7,7 @@
 #include "editor/effects_panel.h"
 
 #include "editor/edit_commands.h"
+#include "ui/hint.h"
 
 #include <QDoubleSpinBox>
 #include <QEnterEvent>
@@ -227,11 +228,11 @@ TEST_F(EditPanelTest, EffectButtonsShowTheirHints)
 {
     Start();
     auto* hint = Find<QLabel>("lblHintField");
-    for (const auto& [name, text] : {std::pair{"btnMakeFixed", kMakeFixedHint},
-                                     std::pair{"btnNormalise", "Maximise Volume|Affects all selected level curves"},
-                                     std::pair{"btnSmooth", kSmoothHint},
-                                     std::pair{"btnUp", "Slide Selected Curves Up"},
-                                     std::pair{"spStepSizeFloat", "This value defines how much the scale buttons will scale the data"}}) {
+    for (const auto& [name, text] : {std::pair{"btnMakeFixed", ShownHint(kMakeFixedHint).toStdString()},
+                                     std::pair{"btnNormalise", std::string("Maximise Volume: Affects all selected level curves")},
+                                     std::pair{"btnSmooth", ShownHint(kSmoothHint).toStdString()},
+                                     std::pair{"btnUp", std::string("Slide Selected Curves Up")},
+                                     std::pair{"spStepSizeFloat", std::string("This value defines how much the scale buttons will scale the data")}}) {
         QWidget* w = Find(name);
         QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), w->mapToGlobal(QPointF(1, 1)));
         QApplication::sendEvent(w, &enter);

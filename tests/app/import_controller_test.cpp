@@ -5,6 +5,8 @@
 #include "editing_fixture.h"
 
 #include "app/import_controller.h"
+#include "app/source_controller.h"
+#include "model/source_link.h"
 #include "editor/curve_select_panel.h"
 #include "import/analysis_progress_dialog.h"
 #include "import/analysis_run.h"
@@ -283,6 +285,20 @@ TEST_F(ImportTest, NewFromTextSpeaksAndImportsWithAnUndoStep)
         loudest = std::min(loudest, FSeqGetVLevel(doc, f, 0));
     EXPECT_LT(loudest, 100);
     EXPECT_FALSE(main->importer().progress()->isVisible());
+    // The spoken clip is kept in the user's data folder as the FSeq's source:
+    // the spectrogram and Play Source have it, and a save links it.
+    const SourceLink link = main->state().source;
+    ASSERT_FALSE(link.empty());
+    EXPECT_EQ(fs::path(link.file).parent_path(), ImportController::SpokenFolder());
+    EXPECT_EQ(fs::path(link.file).extension(), ".wav");
+    ASSERT_TRUE(ReadClipInfo(link.file));
+    EXPECT_NEAR(link.length, ReadClipInfo(link.file)->seconds, 1e-6);
+    EXPECT_EQ(link.frames, 128);
+    ASSERT_TRUE(main->source().clip());
+    EXPECT_FALSE(main->source().spectrogram().empty());
+    main->documents().saveAs((dir / "hello.syx").string());
+    ASSERT_TRUE(ReadSourceSidecar(dir / "hello.syx"));
+    EXPECT_EQ(ReadSourceSidecar(dir / "hello.syx")->file, link.file);
     ASSERT_TRUE(main->state().undo.Valid);
     EXPECT_EQ(main->state().undo.ActionName, "New from Text");
     main->editing().EditUndoExecute();

@@ -118,31 +118,51 @@ TEST_F(KeyboardTest, CommandsHaveTheKeysADesktopUserExpects)
         EXPECT_FALSE(a->shortcuts().contains(QKeySequence(Qt::Key_F10))) << a->objectName().toStdString();
 }
 
-TEST_F(KeyboardTest, SpacePlaysOnlyFromTheCurveAreaAndAClickGivesItTheKeys)
+// Space plays and Shift+Space plays the source from wherever the keys are
+// in the main window: a focused check box or button does not take them. A
+// text field does, so a space can be typed there.
+TEST_F(KeyboardTest, SpaceAndShiftSpacePlayFromAnywhereButATextField)
 {
     Start();
-    main->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    ActivateWindow(main);
     QSignalSpy played(Action("MidiPlay"), &QAction::triggered);
+    QSignalSpy sourced(Action("PlaySource"), &QAction::triggered);
 
-    // A focused check box takes Space for itself.
     QCheckBox* box = nullptr;
     for (QCheckBox* b : main->findChildren<QCheckBox*>())
         if (b->isVisible() && b->focusPolicy() & Qt::TabFocus)
             box = b;
     ASSERT_TRUE(box);
-    box->setFocus();
+    QWidget* button = Find<QWidget>("btnAllOsc");
+    QWidget* gauge = Find<QWidget>("gLoopStart");
+    ASSERT_TRUE(button && gauge);
     const bool was = box->isChecked();
-    QTest::keyClick(box, Qt::Key_Space);
-    EXPECT_NE(box->isChecked(), was);
-    EXPECT_EQ(played.count(), 0);
+    int plays = 0;
+    for (QWidget* w : {static_cast<QWidget*>(box), button, gauge, static_cast<QWidget*>(view)}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        w->setFocus();
+        ASSERT_TRUE(w->hasFocus());
+        QTest::keyClick(w, Qt::Key_Space);
+        EXPECT_EQ(played.count(), ++plays);
+        QTest::keyClick(w, Qt::Key_Space, Qt::ShiftModifier);
+        EXPECT_EQ(sourced.count(), plays);
+    }
+    EXPECT_EQ(box->isChecked(), was);
+    messages.shown.clear();   // no sound card here, no source
 
-    // A click in the curve area moves the keys there, and Space plays.
+    auto* name = Find<QLineEdit>("edName");
+    ASSERT_TRUE(name);
+    name->setFocus();
+    name->setText("ab");
+    QTest::keyClick(name, Qt::Key_Space);
+    QTest::keyClick(name, Qt::Key_Space, Qt::ShiftModifier);
+    EXPECT_EQ(name->text(), "ab  ");
+    EXPECT_EQ(played.count(), plays);
+    EXPECT_EQ(sourced.count(), plays);
+
+    // A click in the curve area gives it the keys.
     QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(view->width() / 2, view->height() / 2));
     EXPECT_TRUE(view->hasFocus());
-    QTest::keyClick(view, Qt::Key_Space);
-    EXPECT_EQ(played.count(), 1);
-    messages.shown.clear();   // no sound card here
 
     // Shift with the arrows moves the selection's free end frame by frame.
     const int start = main->state().SelEnd;

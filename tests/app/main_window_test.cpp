@@ -74,8 +74,10 @@ TEST_F(AppTest, StartsWithTheTemplateAndItsCaption)
     EXPECT_EQ(FSeqFrameCount(main->state().doc), 512);
     EXPECT_TRUE(main->state().doc.FileName.empty());
     // The test screen is too narrow for the panels side by side at three
-    // quarters of it: the first start takes the whole screen.
-    EXPECT_EQ(main->size(), main->screen()->availableGeometry().size().expandedTo(QSize(676, 612)));
+    // quarters of it: the first start takes the whole screen, frame and all.
+    const QRect area = main->screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(main->frameGeometry()));
+    EXPECT_GT(main->width(), area.width() * 9 / 10);
     EXPECT_FALSE(app->splash->isVisible());
     EXPECT_TRUE(messages.shown.empty()) << messages.lastText();
 

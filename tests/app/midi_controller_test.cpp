@@ -62,7 +62,7 @@ TEST_F(MidiOutputTest, ABusyOutputIsToldOnceAndLeftAloneUntilChosenAgain)
     // Send is asked for by the user: one message, no dump started.
     Action("MidiSend")->trigger();
     ASSERT_EQ(messages.shown.size(), 2u);
-    EXPECT_EQ(messages.lastText(), kOutputNotOpen);
+    EXPECT_NE(messages.lastText().find("The MIDI output \"FS1R\" is not there"), std::string::npos) << messages.lastText();
     EXPECT_EQ(out->refused, 0);
 
     // The port is free again and chosen in the configuration.

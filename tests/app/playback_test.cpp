@@ -299,6 +299,61 @@ TEST_F(PlaybackTest, NewFromTextPreviewPlaysTheSpokenText)
     dlg->reject();
 }
 
+// The strongest period of a stretch of sound, as a frequency: the lag of the
+// highest normalised autocorrelation between 70 and 1000 Hz.
+double PeriodHz(const std::vector<float>& x, std::size_t from, std::size_t length, int rate)
+{
+    double best = -1, bestHz = 0;
+    for (int lag = rate / 1000; lag <= rate / 70; ++lag) {
+        double xy = 0, xx = 0, yy = 0;
+        for (std::size_t i = from; i < from + length && i + lag < x.size(); ++i) {
+            xy += double(x[i]) * x[i + lag];
+            xx += double(x[i]) * x[i];
+            yy += double(x[i + lag]) * x[i + lag];
+        }
+        const double r = xx > 0 && yy > 0 ? xy / std::sqrt(xx * yy) : 0;
+        if (r > best + 1e-3) {
+            best = r;
+            bestHz = double(rate) / lag;
+        }
+    }
+    return bestHz;
+}
+
+// With notes, Preview sings the text: the clip is analysed as the import
+// would (behind the progress window) and the FSeq rendered; what reaches
+// the audio output follows the notes, an octave apart here.
+TEST_F(PlaybackTest, NewFromTextPreviewSingsTheNotes)
+{
+    if (!test::HaveProgram("praat"))
+        GTEST_SKIP() << "needs praat";
+    for (const auto& entry : fs::directory_iterator(test::BinDir()))
+        if (entry.path().extension() == ".psc" || entry.path().extension() == ".praat")
+            fs::copy_file(entry.path(), dir / entry.path().filename());
+    Start("Jack: capture");
+    TfrmSpeech* dlg = main->importer().speechDialog();
+    dlg->show();
+    dlg->edText->setPlainText("la la la la la la");
+    dlg->edNotes->setText("A3:1 A4:1");
+    capture.clear();
+    QTest::mouseClick(dlg->btnPreview, Qt::LeftButton);
+    ASSERT_TRUE(messages.shown.empty()) << messages.lastText();
+    ASSERT_TRUE(main->playback().clipPlaying());
+    ASSERT_TRUE(WaitFor(15s, [&] { return !dlg->previewing(); }));
+    const std::vector<float> heard = test::FromFirstSound(capture.samples());
+    const int rate = capture.sampleRate();
+    ASSERT_GT(heard.size(), static_cast<std::size_t>(rate * 1.6)) << "the melody lasts two seconds";
+    const std::size_t window = static_cast<std::size_t>(rate / 10);
+    const double low = PeriodHz(heard, static_cast<std::size_t>(rate * 0.45), window, rate);
+    const double high = PeriodHz(heard, static_cast<std::size_t>(rate * 1.45), window, rate);
+    EXPECT_NEAR(1200 * std::log2(low / 220.0), 0, 60) << low << " Hz";
+    EXPECT_NEAR(1200 * std::log2(high / 440.0), 0, 60) << high << " Hz";
+    dlg->reject();
+    // A preview changes nothing in the document.
+    EXPECT_FALSE(main->state().undo.Valid);
+    EXPECT_TRUE(messages.shown.empty()) << messages.lastText();
+}
+
 TEST_F(PlaybackTest, WithoutASynthesizerScratchSoundsAGrainAtThePointer)
 {
     Start("Jack: capture");

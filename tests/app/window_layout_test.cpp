@@ -95,8 +95,8 @@ TEST_F(WindowLayoutTest, WindowGeometryAndDocksAreRestored)
 {
     Start();
     const QRect area = main->screen()->availableGeometry();
-    EXPECT_GE(main->width(), 676);
-    EXPECT_GE(main->height(), 612);
+    EXPECT_GE(main->width(), std::min(676, area.width() * 9 / 10));
+    EXPECT_GE(main->height(), std::min(612, area.height() * 9 / 10));
     EXPECT_TRUE(main->width() >= area.width() * 3 / 4 || main->width() == 676);
     auto* fseq = Find<QDockWidget>("dPnlFSeqParameters");
     EXPECT_EQ(fseq->height(), 243) << "the strip's first height";
@@ -125,6 +125,29 @@ TEST_F(WindowLayoutTest, WindowGeometryAndDocksAreRestored)
     EXPECT_EQ(main->geometry(), placed);
     EXPECT_EQ(Find<QDockWidget>("dPnlFSeqParameters")->height(), stripHeight);
     EXPECT_TRUE(Find<QDockWidget>("dPnlPartParameters")->isVisible());
+}
+
+// The first start fits the window's frame, not only its client area, to the
+// screen: the status bar is on the screen. The suite runs again on a
+// 1600x1000 screen, where the panels side by side take the screen's width.
+TEST_F(WindowLayoutTest, FirstStartFitsTheFrameToTheScreen)
+{
+    Start();
+    const QRect area = main->screen()->availableGeometry();
+    SCOPED_TRACE(QString("screen %1x%2, frame margins %3 %4")
+                     .arg(area.width())
+                     .arg(area.height())
+                     .arg(main->frameGeometry().width() - main->width())
+                     .arg(main->frameGeometry().height() - main->height())
+                     .toStdString());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return area.contains(main->frameGeometry()); }, 2000))
+        << main->frameGeometry().x() << "," << main->frameGeometry().y() << " " << main->frameGeometry().width() << "x"
+        << main->frameGeometry().height();
+    auto* bar = main->findChild<QWidget*>("StatusBar1");
+    ASSERT_TRUE(bar && bar->isVisible());
+    const QRect barOnScreen(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+    EXPECT_TRUE(area.contains(barOnScreen));
+    EXPECT_GE(main->width(), std::min(676, area.width() * 9 / 10));
 }
 
 // On a small laptop screen (1280x720) every panel of the first start shows

@@ -262,21 +262,17 @@ TEST_F(LinkJack, TransferPausedThenCancelledThenSentAgain)
     EXPECT_EQ(Arrived(unfinished.size() + dump.size()), Join({unfinished, dump}));
 }
 
-TEST_F(LinkJack, TransferWithoutAnOutputPortRunsItsTicksAndSaysNothing)
+TEST_F(LinkJack, WithoutAnOutputPortPanelChangesAreQuietAndAKeySaysWhatIsMissing)
 {
     Start(false, false, 256, 1);
     EXPECT_FALSE(app.main->midiOutput()->isOpen());
-    Click("BtnSend");
-    ASSERT_TRUE(TransferOver());
-    EXPECT_EQ(ticks->count(), 101);
     app.find<QComboBox>("FlatComboBox1")->setCurrentIndex(1);
-    Click("btnEffectsOff");
     EXPECT_TRUE(app.messages.shown.empty()) << app.messages.lastText();
 
-    // The keyboards send without asking; a closed output says so.
+    // The keyboards send without asking the settings; with no output the press says so.
     QTest::mousePress(app.find<QWidget>("pnlMidi")->findChild<QWidget*>("Key0"), Qt::LeftButton);
     ASSERT_EQ(app.messages.shown.size(), 1u);
-    EXPECT_EQ(app.messages.lastText(), "MIDI Output device not open");
+    EXPECT_EQ(app.messages.lastText(), kNoOutputText);
     EXPECT_TRUE(rig().received().empty());
 }
 
@@ -316,8 +312,8 @@ TEST_F(LinkJack, MissingStoredPortsAreToldOnce)
     jack_client_close(late);
 }
 
-// The configured output closed under the program: Send says so once and
-// starts no transfer.
+// The configured output closed under the program: Send says so once, by
+// name, and starts no transfer.
 TEST_F(LinkJack, TransferToAClosedOutputSaysSoOnce)
 {
     Start(true, false, 256, 1);
@@ -328,7 +324,8 @@ TEST_F(LinkJack, TransferToAClosedOutputSaysSoOnce)
     EXPECT_EQ(ticks->count(), 0);
     EXPECT_FALSE(app.main->sysexTimer()->isActive());
     ASSERT_EQ(app.messages.shown.size(), 1u);
-    EXPECT_EQ(app.messages.lastText(), "MIDI Output device not open");
+    EXPECT_NE(app.messages.lastText().find("The MIDI output \"" + rig().probeIn() + "\" is not there"), std::string::npos)
+        << app.messages.lastText();
 }
 
 TEST_F(LinkJack, TransferStopsOnceWhenTheFarEndOfTheOutputGoesAway)

@@ -96,6 +96,8 @@ TEST_F(LinkLibrarian, FetchSaveAndRestoreAreByteExact)
         synth.setSlot(slot, Sim::MakeDump(slot, "Wiped", 0, 1));
     app.messages.answer = true;
     window->restoreBank(bankFile);
+    // The slots are fetched and kept first; the question follows.
+    ASSERT_TRUE(test::Until([&] { return !app.messages.shown.empty(); }, 30000));
     ASSERT_EQ(app.messages.shown.size(), 1u);
     EXPECT_NE(app.messages.lastText().find("IntVoice64"), std::string::npos);
     ASSERT_TRUE(Idle());
@@ -108,6 +110,7 @@ TEST_F(LinkLibrarian, FetchSaveAndRestoreAreByteExact)
     // The current FSeq into FSeq 4, after the question that names the slot.
     app.messages.shown.clear();
     window->writeCurrent(4);
+    ASSERT_TRUE(test::Until([&] { return !app.messages.shown.empty(); }, 30000));
     ASSERT_EQ(app.messages.shown.size(), 1u);
     EXPECT_NE(app.messages.lastText().find("into FSeq 4"), std::string::npos) << app.messages.lastText();
     ASSERT_TRUE(Idle());
@@ -115,7 +118,9 @@ TEST_F(LinkLibrarian, FetchSaveAndRestoreAreByteExact)
     EXPECT_EQ(synth.slot(4)[8], 3);
     EXPECT_EQ(synth.slot(4).size(), static_cast<std::size_t>(SysexLength(app.main->state().doc)));
 
-    // One opens in the editor.
+    // One opens in the editor, as it is now.
+    librarian->request({3});
+    ASSERT_TRUE(Idle());
     window->openSlot(3);
     EXPECT_EQ(FSeqDisplayName(app.main->state().doc), "Third");
 }
@@ -242,6 +247,80 @@ TEST_P(LinkSend, ArrivesWholeTwentyTimes)
     std::printf("Send at %d bytes / %d ms: %d of 20 whole; %.2f s fastest, %.2f s median, %.2f s slowest\n",
                 blockSize, interval, whole, seconds.front(), seconds[10], seconds.back());
     EXPECT_TRUE(app.messages.shown.empty()) << app.messages.lastText();
+}
+
+// Before a write replaces a slot, the slot is fetched and what it holds is
+// saved to a dated backup in the user's data folder; the question names the
+// FSeq there now and the backup. A slot never set up has nothing to keep; a
+// slot that does not come back is not written to.
+TEST_F(LinkLibrarian, AWriteKeepsWhatTheSlotHeldFirst)
+{
+    using Sim = test::SimulatedSynth;
+    const Bytes fourth = Sim::MakeDump(4, "Fourth", 0, 5);
+    synth.setSlot(4, fourth);
+    Start();
+    const std::filesystem::path backups = window->backupFolder();
+    ASSERT_FALSE(backups.empty());
+    EXPECT_EQ(backups.parent_path().filename(), "Vocalith");
+    const auto backupCount = [&] {
+        std::error_code ec;
+        return std::filesystem::exists(backups, ec)
+                   ? std::distance(std::filesystem::directory_iterator(backups), std::filesystem::directory_iterator())
+                   : 0;
+    };
+    const auto before = backupCount();
+    const auto asked = [&] { return test::Until([&] { return !app.messages.shown.empty(); }, 30000); };
+
+    // Declined: the backup is made all the same, and nothing is written.
+    app.messages.answer = false;
+    window->writeCurrent(4);
+    ASSERT_TRUE(asked());
+    ASSERT_TRUE(Idle());
+    const std::string question = app.messages.lastText();
+    EXPECT_NE(question.find("FSeq 4: \"Fourth\""), std::string::npos) << question;
+    ASSERT_FALSE(window->lastBackup().empty());
+    EXPECT_NE(question.find(window->lastBackup().string()), std::string::npos) << question;
+    EXPECT_EQ(window->lastBackup().parent_path(), backups);
+    EXPECT_EQ(ReadFileBytes(window->lastBackup()), fourth);
+    EXPECT_EQ(backupCount(), before + 1);
+    test::Spin(300);
+    EXPECT_EQ(synth.dumpsStored(), 0u);
+    EXPECT_EQ(synth.slot(4), fourth);
+
+    // Accepted: kept again, then written.
+    app.messages.shown.clear();
+    app.messages.answer = true;
+    window->writeCurrent(4);
+    ASSERT_TRUE(asked());
+    ASSERT_TRUE(Idle());
+    ASSERT_TRUE(test::Until([&] { return synth.dumpsStored() >= 1; }, 20000));
+    EXPECT_EQ(ReadFileBytes(window->lastBackup()), fourth);
+    EXPECT_EQ(backupCount(), before + 2);
+    EXPECT_EQ(synth.slot(4).size(), static_cast<std::size_t>(SysexLength(app.main->state().doc)));
+
+    // A slot never set up: nothing to keep, the question says so.
+    app.messages.shown.clear();
+    window->writeCurrent(5);
+    ASSERT_TRUE(asked());
+    ASSERT_TRUE(Idle());
+    EXPECT_NE(app.messages.lastText().find("FSeq 5: not set up"), std::string::npos) << app.messages.lastText();
+    EXPECT_TRUE(window->lastBackup().empty());
+    EXPECT_EQ(backupCount(), before + 2);
+    ASSERT_TRUE(test::Until([&] { return synth.dumpsStored() >= 2; }, 20000));
+
+    // No answer (another device number): nothing kept, nothing written, one message.
+    app.messages.shown.clear();
+    WriteIniInteger("midi", "DeviceNumber", 2);
+    window->writeCurrent(6);
+    ASSERT_TRUE(asked());
+    ASSERT_TRUE(Idle());
+    ASSERT_EQ(app.messages.shown.size(), 1u);
+    EXPECT_NE(app.messages.lastText().find("FSeq 6 did not come back from the synthesizer"), std::string::npos)
+        << app.messages.lastText();
+    EXPECT_EQ(window->findChild<QLabel*>("lblState")->text(), "Nothing was written.");
+    test::Spin(300);
+    EXPECT_EQ(synth.dumpsStored(), 2u);
+    app.messages.shown.clear();
 }
 
 TEST_F(LinkLibrarian, AnUnaskedDumpIsOfferedForOpening)

@@ -143,16 +143,19 @@ TEST_F(LinkPanels, PartParameterReadoutsTakeTypedValues)
     EXPECT_TRUE(app.messages.shown.empty()) << app.messages.lastText();
 }
 
-TEST_F(LinkPanels, WithoutAnOutputPortThePanelAndEffectsOffSendNothingAndSayNothing)
+TEST_F(LinkPanels, WithoutAnOutputPortThePanelSendsNothingAndTheSetupButtonsRefuse)
 {
     Start(false);
     app.find<QComboBox>("FlatComboBox1")->setCurrentIndex(1);
     app.find<QScrollBar>("FSeqSpeed")->setValue(3);
     EXPECT_EQ(Text("edFseqSpeed"), "midi2/1");
+    EXPECT_TRUE(recorder->sent.empty());
+    EXPECT_TRUE(app.messages.shown.empty()) << app.messages.lastText();
     QTest::mouseClick(app.find<QPushButton>("btnEffectsOff"), Qt::LeftButton);
     QTest::mouseClick(app.find<QPushButton>("btnScratch"), Qt::LeftButton);
     EXPECT_TRUE(recorder->sent.empty());
-    EXPECT_TRUE(app.messages.shown.empty()) << app.messages.lastText();
+    ASSERT_EQ(app.messages.shown.size(), 2u);
+    EXPECT_EQ(app.messages.lastText(), kNoOutputText);
 
     // The keyboards and the keyboard window's program, bank and dumps do not
     // ask the settings: they reach a port that is open although none is named.

@@ -126,7 +126,7 @@ TEST_F(ServerDeath, BeforeSendOneMessageNoHangAndSendWorksOnceTheServerIsBack)
     Click("BtnSend");
     ASSERT_TRUE(TransferOver());
     ASSERT_EQ(app.messages.shown.size(), 2u);
-    EXPECT_EQ(app.messages.lastText(), kOutputNotOpen);
+    EXPECT_NE(app.messages.lastText().find("is not there"), std::string::npos) << app.messages.lastText();
 
     SendAfterRestart();
 }

@@ -33,8 +33,14 @@ TEST_F(LinkFixture, ConfiguredOnlyMessagesNeedAnOutputPortTheKeyboardsDoNot)
     link.SendTaggedParameterChange(1048600, 1000);
     EXPECT_EQ(out.sent, (std::vector<Bytes>{{0xF0, 0x43, 0x10, 0x5E, 0x10, 0x00, 0x18, 0x07, 0x68, 0xF7}}));
 
-    MidiLink portless(nullptr, [] { return true; });
-    EXPECT_NO_THROW(portless.sendShortAlways(0x90, 60, 105));
+    // With no port at all a key says what is missing.
+    MidiLink portless(nullptr, [] { return false; });
+    try {
+        portless.sendShortAlways(0x90, 60, 105);
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), kNoOutputText);
+    }
 }
 
 TEST_F(LinkFixture, ATransferHoldsEverythingElseInOrderUntilItEnds)
