@@ -264,7 +264,7 @@ void TfrmLibrarian::restoreBank(const std::filesystem::path& file)
         if (!m.isFSeq() || m.addressHigh != 0x61 || m.addressLow > 5 || m.damaged())
             continue;
         write.dumps.emplace_back(data.begin() + static_cast<long>(m.offset), data.begin() + static_cast<long>(m.offset + m.size));
-        write.slots.push_back(m.addressLow + 1);
+        write.targets.push_back(m.addressLow + 1);
     }
     if (write.dumps.empty())
         throw Error(Quoted(file.filename().string()) + " holds no whole dump of an internal FSeq.");
@@ -275,20 +275,20 @@ void TfrmLibrarian::restoreBank(const std::filesystem::path& file)
 namespace {
 
 // "FSeq 1, FSeq 3 and FSeq 6"
-std::string SlotList(const std::vector<int>& slots)
+std::string SlotList(const std::vector<int>& list)
 {
     std::string text;
-    for (std::size_t i = 0; i < slots.size(); ++i)
-        text += (i == 0 ? "" : i + 1 == slots.size() ? " and " : ", ") + SlotName(slots[i]);
+    for (std::size_t i = 0; i < list.size(); ++i)
+        text.append(i == 0 ? "" : i + 1 == list.size() ? " and " : ", ").append(SlotName(list[i]));
     return text;
 }
 
 // A name of its own for every backup, by the time it was made and the slots it keeps.
-std::filesystem::path NewBackupPath(const std::filesystem::path& folder, const std::vector<int>& slots)
+std::filesystem::path NewBackupPath(const std::filesystem::path& folder, const std::vector<int>& list)
 {
     std::string numbers;
-    for (int slot : slots)
-        numbers += (numbers.empty() ? "" : "+") + std::to_string(slot);
+    for (int slot : list)
+        numbers.append(numbers.empty() ? "" : "+").append(std::to_string(slot));
     const QString stamp = QDateTime::currentDateTime().toString("yyyy-MM-dd HH-mm-ss");
     const std::string base = stamp.toStdString() + " FSeq " + numbers;
     std::filesystem::path path = folder / (base + ".syx");
@@ -304,11 +304,11 @@ std::filesystem::path NewBackupPath(const std::filesystem::path& folder, const s
 void TfrmLibrarian::beginWrite(PendingWrite write)
 {
     pending_.reset();
-    librarian_.request(write.slots);
-    for (int slot : write.slots)
+    librarian_.request(write.targets);
+    for (int slot : write.targets)
         tblSlots->item(slot, 2)->setText("waiting");
-    lblState->setText(QString::fromStdString("Fetching " + SlotList(write.slots) + " to keep what " +
-                                             (write.slots.size() == 1 ? "it holds" : "they hold") + "..."));
+    lblState->setText(QString::fromStdString("Fetching " + SlotList(write.targets) + " to keep what " +
+                                             (write.targets.size() == 1 ? "it holds" : "they hold") + "..."));
     pending_ = std::move(write);
     updateButtons();
 }
@@ -322,7 +322,7 @@ void TfrmLibrarian::finishWrite()
     lastBackup_.clear();
 
     std::vector<int> missing;
-    for (int slot : write.slots)
+    for (int slot : write.targets)
         if (!write.fetched.count(slot) || !librarian_.answered(slot))
             missing.push_back(slot);
     if (!missing.empty()) {
@@ -336,17 +336,18 @@ void TfrmLibrarian::finishWrite()
     // What each slot holds now, by name; a slot never set up has nothing to keep.
     std::vector<std::uint8_t> kept;
     std::string holds;
-    for (int slot : write.slots) {
+    for (int slot : write.targets) {
         const std::vector<std::uint8_t>& dump = *librarian_.dump(slot);
         const std::vector<SysexMessage> m = ScanSysexMessages(dump);
         const bool unset = m.empty() || m.front().name == kUnsetName;
-        holds += "\n" + SlotName(slot) + ": " + (unset ? std::string("not set up") : Quoted(m.front().name));
+        // Appended piece by piece: GCC 12 misreads "literal" + a temporary as an overlapping copy.
+        holds.append("\n").append(SlotName(slot)).append(": ").append(unset ? std::string("not set up") : Quoted(m.front().name));
         if (!unset)
             kept.insert(kept.end(), dump.begin(), dump.end());
     }
     std::string keptText = "\n\nNothing needs keeping: no slot written to was set up.";
     if (!kept.empty()) {
-        const std::filesystem::path backup = NewBackupPath(backupFolder_, write.slots);
+        const std::filesystem::path backup = NewBackupPath(backupFolder_, write.targets);
         std::error_code ec;
         std::filesystem::create_directories(backup.parent_path(), ec);
         try {
@@ -360,8 +361,8 @@ void TfrmLibrarian::finishWrite()
         lblState->setText("Kept in " + QString::fromStdString(backup.filename().string()));
     }
     const std::string text =
-        "Write " + write.what + " into " + SlotList(write.slots) + " of the synthesizer? " +
-        (write.slots.size() == 1 ? "It holds now:" : "They hold now:") + holds + keptText +
+        "Write " + write.what + " into " + SlotList(write.targets) + " of the synthesizer? " +
+        (write.targets.size() == 1 ? "It holds now:" : "They hold now:") + holds + keptText +
         "\n\nThe synthesizer takes it only when its memory allocation is set to IntVoice64 (set on the synthesizer "
         "itself; changing it erases the internal voices and FSeqs), Rcv SysExcl and RcvBulkDump are on, and its "
         "device number matches the program's.";

@@ -56,7 +56,7 @@ private:
     void updateButtons();
     // A write waits for its slots to come back from the synthesizer.
     struct PendingWrite {
-        std::vector<int> slots;
+        std::vector<int> targets;   // the slots written to
         std::vector<std::vector<std::uint8_t>> dumps;
         std::string what;           // "the current FSeq", "3 FSeqs of "bank.syx""
         std::set<int> fetched;      // answered since the write began
