@@ -40,6 +40,26 @@ std::string Trimmed(std::string s)
 
 std::string AppName() { return QApplication::applicationName().toStdString(); }
 
+// The bytes of the dump a save writes: the header and the frames. The
+// message header (device, destination) is left out, so a Send does not count
+// as a change.
+constexpr std::size_t kDumpImageBytes = kChecksumSlotPos - kHeaderPos;
+
+// The link as bytes to compare: the file, then its numbers as they are held.
+void AppendLink(std::vector<std::uint8_t>& image, const SourceLink& link)
+{
+    image.insert(image.end(), link.file.begin(), link.file.end());
+    image.push_back(0);
+    const auto append = [&image](const auto& value) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(&value);
+        image.insert(image.end(), bytes, bytes + sizeof value);
+    };
+    append(link.start);
+    append(link.length);
+    append(link.frames);
+    image.push_back(link.fitted ? 1 : 0);
+}
+
 }  // namespace
 
 DocumentController::DocumentController(EditorState& state, DocumentView& document, EditingController& editing,
@@ -271,35 +291,18 @@ void DocumentController::saveSourceLink(const std::string& dump)
     try {
         WriteSourceSidecar(dump, state_.source, state_.voice);
     } catch (const Error& e) {
+        // The link that is not kept stays an unsaved change, so Save tries again.
+        if (savedImage_.size() >= kDumpImageBytes) {
+            savedImage_.resize(kDumpImageBytes);
+            savedImage_.push_back(0xFF);
+            refreshCaption();
+        }
         throw Error("The FSeq is saved, but the link to its source sound is not. " + std::string(e.what()));
     }
 }
 
 // ---- unsaved changes -----------------------------------------------------------
 
-namespace {
-
-// The bytes of the dump a save writes: the header and the frames. The
-// message header (device, destination) is left out, so a Send does not count
-// as a change.
-constexpr std::size_t kDumpImageBytes = kChecksumSlotPos - kHeaderPos;
-
-// The link as bytes to compare: the file, then its numbers as they are held.
-void AppendLink(std::vector<std::uint8_t>& image, const SourceLink& link)
-{
-    image.insert(image.end(), link.file.begin(), link.file.end());
-    image.push_back(0);
-    const auto append = [&image](const auto& value) {
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(&value);
-        image.insert(image.end(), bytes, bytes + sizeof value);
-    };
-    append(link.start);
-    append(link.length);
-    append(link.frames);
-    image.push_back(link.fitted ? 1 : 0);
-}
-
-}  // namespace
 
 // The document as a save keeps it: the dump's header and frames, and the
 // link to its source sound that the sidecar beside the dump holds.

@@ -204,6 +204,8 @@ void TfrmMain::buildMidi()
                 AppMessages().information(title, result.refusal);
             return;
         }
+        // One Undo brings back the document it replaces, with its sound.
+        documents_->storeReplaceUndo("Open the Synthesizer's Dump");
         state_.doc = std::move(scratch);
         state_.doc.FileName.clear();
         state_.source = {};

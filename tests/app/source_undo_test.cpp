@@ -174,6 +174,17 @@ TEST_F(SourceUndoTest, AttachingIsAnUndoStepAndAChangedLinkIsUnsaved)
     main->documents().FileSave();
     EXPECT_EQ(ReadSourceSidecar(dump)->file, fs::absolute(one).string());
     EXPECT_FALSE(main->documents().isDocumentModified());
+
+    // A link that cannot be kept beside the dump stays an unsaved change.
+    const fs::path blocked = dir / "blocked.syx";
+    fs::create_directories(SourceSidecarPath(blocked) / "in the way");
+    Guarded([&] { main->documents().saveAs(blocked.string()); });
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.lastText().find("The FSeq is saved, but the link to its source sound is not."), std::string::npos)
+        << messages.lastText();
+    messages.shown.clear();
+    EXPECT_TRUE(fs::exists(blocked));
+    EXPECT_TRUE(main->documents().isDocumentModified());
 }
 
 }  // namespace

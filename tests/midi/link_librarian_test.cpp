@@ -121,8 +121,12 @@ TEST_F(LinkLibrarian, FetchSaveAndRestoreAreByteExact)
     // One opens in the editor, as it is now.
     librarian->request({3});
     ASSERT_TRUE(Idle());
+    const TFSeq before = app.main->state().doc;
     window->openSlot(3);
     EXPECT_EQ(FSeqDisplayName(app.main->state().doc), "Third");
+    // One Undo brings the document before it back.
+    app.action("EditUndo")->trigger();
+    EXPECT_EQ(app.main->state().doc.Dump, before.Dump);
 }
 
 // A synthesizer on a MIDI cable answers at 3,000 bytes a second: a 512-frame
