@@ -45,8 +45,9 @@ std::string AppName() { return QApplication::applicationName().toStdString(); }
 // as a change.
 constexpr std::size_t kDumpImageBytes = kChecksumSlotPos - kHeaderPos;
 
-// The link as bytes to compare: the file, then its numbers as they are held.
-void AppendLink(std::vector<std::uint8_t>& image, const SourceLink& link)
+// The link and the voice kept beside the dump, as bytes to compare: the
+// file, then the numbers as they are held.
+void AppendLink(std::vector<std::uint8_t>& image, const SourceLink& link, const std::optional<VoiceShape>& voice)
 {
     image.insert(image.end(), link.file.begin(), link.file.end());
     image.push_back(0);
@@ -58,6 +59,11 @@ void AppendLink(std::vector<std::uint8_t>& image, const SourceLink& link)
     append(link.length);
     append(link.frames);
     image.push_back(link.fitted ? 1 : 0);
+    image.push_back(voice ? 1 : 0);
+    if (voice) {
+        const std::string text = VoiceShapeText(*voice);
+        image.insert(image.end(), text.begin(), text.end());
+    }
 }
 
 }  // namespace
@@ -280,8 +286,10 @@ void DocumentController::saveAs(const std::string& file)
 void DocumentController::clearVoice()
 {
     state_.voice.reset();
-    if (!state_.doc.FileName.empty())
+    if (!state_.doc.FileName.empty()) {
         WriteSourceSidecar(state_.doc.FileName, state_.source, state_.voice);
+        markSourceSaved();
+    }
 }
 
 // The dump is saved by now; a link that cannot be kept beside it is told
@@ -309,7 +317,7 @@ void DocumentController::saveSourceLink(const std::string& dump)
 std::vector<std::uint8_t> DocumentController::documentImage() const
 {
     std::vector<std::uint8_t> image(state_.doc.Dump.begin() + kHeaderPos, state_.doc.Dump.begin() + kChecksumSlotPos);
-    AppendLink(image, state_.source);
+    AppendLink(image, state_.source, state_.voice);
     return image;
 }
 
@@ -318,7 +326,7 @@ void DocumentController::markSourceSaved()
     if (savedImage_.size() < kDumpImageBytes)
         return;
     savedImage_.resize(kDumpImageBytes);
-    AppendLink(savedImage_, state_.source);
+    AppendLink(savedImage_, state_.source, state_.voice);
     refreshCaption();
 }
 

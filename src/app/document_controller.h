@@ -94,8 +94,8 @@ public:
     std::vector<std::uint8_t>& savedImage() { return savedImage_; }
     // The caption from the file name and the FSeq's name, and the unsaved mark.
     void refreshCaption();
-    // The link to the source sound was written beside the saved dump on its
-    // own: it counts as saved, whatever else is not.
+    // The link to the source sound (and the voice) was written beside the
+    // saved dump on its own: it counts as saved, whatever else is not.
     void markSourceSaved();
 
     const RecentFiles& recentFiles() const { return recent_; }

@@ -32,8 +32,9 @@ struct TUndo {
     // was last loaded or saved of it, so its unsaved mark comes back too.
     bool Replaced = false;
     std::vector<std::uint8_t> SavedImage;
-    // The sound the snapshot's document came from: it comes back with it.
+    // The sound and the voice the snapshot's document came with: they come back with it.
     SourceLink Source;
+    std::optional<VoiceShape> Voice;
 };
 
 struct EditorState {
@@ -54,7 +55,8 @@ struct EditorState {
     // spectrogram, Play Source and a saved sidecar always match the curves.
     SourceLink source;
     // The voice an import chose to play the document with, kept beside the
-    // dump like the source; none: the preview's settings.
+    // dump like the source (and brought back by Undo like it); none: the
+    // preview's settings.
     std::optional<VoiceShape> voice;
 
     // One snapshot of the whole document before a change. A new change
@@ -66,7 +68,7 @@ struct EditorState {
             if (olderUndo.size() >= kUndoLevels)
                 olderUndo.pop_front();
         }
-        undo = TUndo{doc, name, true, false, {}, source};
+        undo = TUndo{doc, name, true, false, {}, source, voice};
         redo.clear();
     }
 
@@ -77,10 +79,11 @@ struct EditorState {
     {
         if (!undo.Valid)
             return false;
-        redo.push_back({doc, undo.ActionName, true, undo.Replaced, {}, source});
+        redo.push_back({doc, undo.ActionName, true, undo.Replaced, {}, source, voice});
         BringBack(undo, redo.back(), savedImage);
         doc = std::move(undo.Snapshot);
         source = std::move(undo.Source);
+        voice = undo.Voice;
         undo = {};
         if (!olderUndo.empty()) {
             undo = std::move(olderUndo.back());
@@ -98,10 +101,11 @@ struct EditorState {
         redo.pop_back();
         if (undo.Valid)
             olderUndo.push_back(std::move(undo));
-        undo = {doc, step.ActionName, true, step.Replaced, {}, source};
+        undo = {doc, step.ActionName, true, step.Replaced, {}, source, voice};
         BringBack(step, undo, savedImage);
         doc = std::move(step.Snapshot);
         source = std::move(step.Source);
+        voice = step.Voice;
         return true;
     }
 

@@ -87,15 +87,19 @@ TEST_F(SourceUndoTest, UndoAndRedoBringBackTheSoundWithItsCurves)
 
     Import(a);
     const TFSeq fromA = Doc();
+    const auto voiceA = main->state().voice;
     ExpectSource(a);
     Import(b);
     const TFSeq fromB = Doc();
     ExpectSource(b);
     ASSERT_NE(fromA.Dump, fromB.Dump);
 
+    // B's import is taken back with its own voice, made up here so it differs.
+    main->state().voice = VoiceShape{7, 3};
     Undo();
     EXPECT_EQ(Doc().Dump, fromA.Dump);
     ExpectSource(a);
+    EXPECT_EQ(main->state().voice, voiceA);
     // Save As keeps the link of the curves it saves.
     const fs::path saved = dir / "a.syx";
     main->documents().saveAs(saved.string());
