@@ -38,7 +38,7 @@ TEST_F(StatusBarTest, HintsNeverHideThePointerReadout)
 
     // A menu item's hint, shown as the menu shows it while the pointer is on the item.
     for (const auto& [name, shown] : {std::pair{"FileNew", "New: Starts a new FSeq from the template"},
-                                      std::pair{"EditSmooth", "Smooth out selected curves: Affects all selected curves"},
+                                      std::pair{"EditReverse", "Reverse the selection in time: Affects all selected curves"},
                                       std::pair{"ToolTracker", "Show/Hide the Amazing FSeq Tracker"}}) {
         SCOPED_TRACE(name);
         QAction* action = Action(name);
@@ -50,8 +50,8 @@ TEST_F(StatusBarTest, HintsNeverHideThePointerReadout)
 
     // With the Help panel shown the hint goes there, whole and as clean.
     Action("ViewShowHelp")->trigger();
-    ASSERT_TRUE(Action("EditSmooth")->showStatusText(main));
-    EXPECT_EQ(Find<QLabel>("lblHintField")->text(), "Smooth out selected curves: Affects all selected curves");
+    ASSERT_TRUE(Action("EditReverse")->showStatusText(main));
+    EXPECT_EQ(Find<QLabel>("lblHintField")->text(), "Reverse the selection in time: Affects all selected curves");
     EXPECT_TRUE(main->statusHint()->text().isEmpty());
     ExpectReadout();
 }
