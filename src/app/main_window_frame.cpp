@@ -150,12 +150,12 @@ void TfrmMain::buildActions()
                                   curveView_->setZoom(1, 0);
                                   curveView_->setFreqZoom(1, curveView_->height() / 2);
                               });
-    a.ViewFreqZoomIn = addAction("ViewFreqZoomIn", "Zoom In F&requencies",
+    a.ViewFreqZoomIn = addAction("ViewFreqZoomIn", "Zoom In Fr&equencies",
                                  "Zoom In Frequencies|Spreads half the band of pitch and frequencies over the height "
                                  "(Ctrl+Shift+wheel zooms, Shift+wheel moves)",
                                  QKeySequence("Ctrl+Up"),
                                  [this] { curveView_->setFreqZoom(curveView_->freqZoom() * 2, curveView_->height() / 2); });
-    a.ViewFreqZoomOut = addAction("ViewFreqZoomOut", "Zoom Out Fre&quencies",
+    a.ViewFreqZoomOut = addAction("ViewFreqZoomOut", "Zoom Out Freque&ncies",
                                   "Zoom Out Frequencies|Shows twice the band of pitch and frequencies", QKeySequence("Ctrl+Down"),
                                   [this] { curveView_->setFreqZoom(curveView_->freqZoom() / 2, curveView_->height() / 2); });
     // Keys zoom around the middle of what shows; Ctrl++ is Ctrl+= on most layouts.

@@ -345,7 +345,7 @@ TEST_F(ImportTest, EditorAndConverterAgreeByteForByte)
     if (!HaveProgram("praat") || !HaveProgram("espeak-ng"))
         GTEST_SKIP() << "needs praat and espeak-ng";
     const fs::path sound = dir / "speech.wav";
-    ASSERT_EQ(RunProgram({"espeak-ng", "-v", "en", "-w", sound.string(), "She sells sea shells"}).status, 0);
+    ASSERT_EQ(RunProgram({"espeak-ng", "-v", "en", "-w", sound.string(), "She sells sea shells by the sea shore"}).status, 0);
     TFSeq start;
     ASSERT_TRUE(FSeqLoadSysex(start, BinDir() / "EMPTY.SYX"));
     FSeqSetHeader(start, HeaderField::FrameFormat, 3);
