@@ -80,7 +80,7 @@ constexpr const char* kUsage =
     "                     through the operators' spectra at --bandwidth and --skirt)\n"
     "  --choose-voice     the fit also chooses the voice's bandwidth and skirt that\n"
     "                     suit the clip best (implies --method fit); a .syx OUTPUT\n"
-    "                     keeps it beside it (NAME.syx.vocalith), a .wav plays with it\n"
+    "                     keeps it beside it (NAME.syx.vocalith), a .wav plays it\n"
     "  --no-normalise     keep the levels as analysed\n"
     "  --keep-length      choose Speed Adjust so that the FSeq, played at 100 %,\n"
     "                     lasts as long as the clip (the default; a preset may\n"

@@ -415,12 +415,13 @@ TEST_F(ImportTest, BulkDumpKeepsItsFileAndHeaderAndARefusedOneIsNeverTheFileName
     FSeqSetHeader(dump, HeaderField::Delay, 3);
     const fs::path good = dir / "good.syx";
     FSeqSaveSysex(dump, good);
+    const bool allCurves = main->state().curves.all();
     main->documents().doImport(good.string());
     EXPECT_EQ(main->state().doc.FileName, good.string());
     EXPECT_EQ(FSeqDisplayName(main->state().doc), "MyDump");
     EXPECT_EQ(FSeqGetHeader(main->state().doc, HeaderField::LoopEnd), 100);
     EXPECT_EQ(FSeqGetHeader(main->state().doc, HeaderField::Delay), 3);
-    EXPECT_TRUE(main->state().curves.all());
+    EXPECT_EQ(main->state().curves.all(), allCurves);   // the user's choice of curves stays
     EXPECT_EQ(main->documents().recentFiles().files().front(), good.string());
 
     // A foreign file: told once, nothing changes, Save still writes to good.syx.

@@ -384,7 +384,8 @@ TEST_F(LinkJack, KeyboardNotesAtChannel16AndBothEndsProgramBankAndDumps)
         {0xC0, 127}, {0xB0, 0x00, 0x00}, {0xB0, 0x20, 5},
         Param(0x01, 0x2F, 0), Param(0x01, 0x28, 0), Param(0x01, 0x2B, 0),
         Param(0x00, 0x30, 17), Param(0x00, 0x40, 47), Param(0x00, 0x48, 76),
-        RobotVoiceDump(), DefaultPerformanceDump(),
+        // Robot Voice goes with the voice Play uses: here the preview's.
+        RobotVoiceDump(Globals().Bandwidth, Globals().Skirt), DefaultPerformanceDump(),
     });
     EXPECT_EQ(Arrived(expected.size()), expected);
     EXPECT_TRUE(app.messages.shown.empty()) << app.messages.lastText();
