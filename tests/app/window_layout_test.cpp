@@ -155,6 +155,10 @@ TEST_F(WindowLayoutTest, FirstStartFitsTheFrameToTheScreen)
 TEST_F(WindowLayoutTest, FirstStartFitsASmallScreen)
 {
     Start();
+    // The first start fits the window to the screen again for a second after
+    // it shows (a window manager may add its frame late); the sizes below are
+    // larger than the test's screen, so they are set after that.
+    QTest::qWait(1500);
     const auto docks = main->findChildren<QDockWidget*>();
     const auto scrolled = [&](QDockWidget* dock) {
         auto* scroll = qobject_cast<QScrollArea*>(dock->widget());
