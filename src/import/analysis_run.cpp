@@ -634,16 +634,17 @@ void AnalysisRun::fitVoice(const fs::path& dir)
     voice_.reset();
     if (s.ChooseVoice) {
         // A quick fit of every fourth frame for each voice worth trying; the
-        // voice whose groups come nearest the clip's harmonics plays it.
+        // voice whose groups come nearest the clip's harmonics plays it. The
+        // clip's harmonics are read once for all of them.
+        const VoiceTargets quick = ReadVoiceTargets(scratch_, clip, seconds, options.topHz, 4);
         VoiceFitOptions trial = options;
-        trial.stride = 4;
         double best = std::numeric_limits<double>::infinity();
         for (const int bandwidth : kVoiceChoiceBandwidths) {
             for (int skirt = 0; skirt <= kVoiceChoiceTopSkirt; ++skirt) {
                 trial.bandwidth = bandwidth;
                 trial.skirt = skirt;
                 TFSeq copy = scratch_;
-                const VoiceFitReport report = FitVoicedOperators(copy, clip, seconds, trial);
+                const VoiceFitReport report = FitVoicedOperators(copy, quick, trial);
                 if (report.framesFitted > 0 && report.meanErrorDb < best) {
                     best = report.meanErrorDb;
                     options.bandwidth = bandwidth;

@@ -133,12 +133,7 @@ private:
     std::vector<double> magnitude_;
 };
 
-// One frame's problem: the clip's harmonics and the weight of each.
-struct FrameTarget {
-    double f0 = 0;
-    std::vector<double> x;   // harmonic amplitudes of the clip
-    double floor = 0;        // the quietest amplitude a harmonic counts with
-};
+using FrameTarget = VoiceFrameTarget;
 
 // Weighted least squares of the operators' groups against the target, the
 // weights those of the error in decibels (iteratively reweighted by the
@@ -308,40 +303,51 @@ std::vector<double> SolveNonNegative(const std::vector<double>& G, const std::ve
 
 // ---- the fit ---------------------------------------------------------------
 
-VoiceFitReport FitVoicedOperators(TFSeq& fseq, const ClipSamples& clip, const std::vector<double>& frameSeconds,
-                                  const VoiceFitOptions& options)
+VoiceTargets ReadVoiceTargets(const TFSeq& fseq, const ClipSamples& clip, const std::vector<double>& frameSeconds,
+                              double topHz, int stride)
 {
-    VoiceFitReport report;
+    VoiceTargets read;
     const int frames = std::min(FSeqFrameCount(fseq), static_cast<int>(frameSeconds.size()));
     if (clip.rate <= 0 || clip.mono.empty() || frames <= 0)
-        return report;
-    const VoicedOperatorModel model(options.bandwidth, options.skirt);
-    const double topHz = std::min(options.topHz, 0.45 * clip.rate);
+        return read;
+    read.topHz = std::min(topHz, 0.45 * clip.rate);
     HarmonicReader reader(clip);
-
-    // The frames to fit and what the clip has in each.
-    std::vector<int> fitted;
-    std::vector<FrameTarget> targets;
-    for (int f = 0; f < frames; f += std::max(1, options.stride)) {
+    for (int f = 0; f < frames; f += std::max(1, stride)) {
         bool sounds = false;
         for (int op = 0; op < kVoicedOps; ++op)
             sounds = sounds || FSeqGetVLevel(fseq, static_cast<std::uint16_t>(f), static_cast<std::uint8_t>(op)) <
                                    kVoicedSilentLevel;
         const double f0 = SynthValueToHz(FSeqGetPitch(fseq, static_cast<std::uint16_t>(f)));
-        if (!sounds || !(f0 > 20) || f0 > topHz / 2)
+        if (!sounds || !(f0 > 20) || f0 > read.topHz / 2)
             continue;
         FrameTarget t;
         t.f0 = f0;
-        t.x = reader.read(frameSeconds[static_cast<std::size_t>(f)], f0, topHz);
+        t.x = reader.read(frameSeconds[static_cast<std::size_t>(f)], f0, read.topHz);
         const double loudest = t.x.empty() ? 0.0 : *std::max_element(t.x.begin(), t.x.end());
         if (!(loudest > 0))
             continue;
         t.floor = loudest * std::pow(10.0, -kFloorDb / 20);
-        fitted.push_back(f);
-        targets.push_back(std::move(t));
+        read.frames.push_back(f);
+        read.targets.push_back(std::move(t));
     }
+    return read;
+}
+
+VoiceFitReport FitVoicedOperators(TFSeq& fseq, const ClipSamples& clip, const std::vector<double>& frameSeconds,
+                                  const VoiceFitOptions& options)
+{
+    return FitVoicedOperators(fseq, ReadVoiceTargets(fseq, clip, frameSeconds, options.topHz), options);
+}
+
+VoiceFitReport FitVoicedOperators(TFSeq& fseq, const VoiceTargets& read, const VoiceFitOptions& options)
+{
+    VoiceFitReport report;
+    const std::vector<int>& fitted = read.frames;
+    const std::vector<FrameTarget>& targets = read.targets;
     if (fitted.empty())
         return report;
+    const VoicedOperatorModel model(options.bandwidth, options.skirt);
+    const double topHz = read.topHz;
 
     auto trackColumns = [&](int f, const FrameTarget& t) {
         std::vector<std::vector<double>> columns;

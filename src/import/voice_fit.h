@@ -25,7 +25,21 @@ struct VoiceFitOptions {
     int skirt = 0;
     double topHz = 5500;    // harmonics above this are left to the unvoiced operators
     double gain = 1.0;      // on the clip's amplitude before levels are taken
-    int stride = 1;         // fit every stride-th frame only (a quick look)
+};
+
+// One frame's problem: the clip's harmonics at the frame's pitch.
+struct VoiceFrameTarget {
+    double f0 = 0;
+    std::vector<double> x;   // harmonic amplitudes of the clip
+    double floor = 0;        // the quietest amplitude a harmonic counts with
+};
+
+// What the clip holds at the frames the fit takes: read once, it can be
+// fitted with any voice.
+struct VoiceTargets {
+    std::vector<int> frames;
+    std::vector<VoiceFrameTarget> targets;
+    double topHz = 0;
 };
 
 // What the fit changed, for the import's own figures.
@@ -41,6 +55,12 @@ struct VoiceFitReport {
 // own sample values (a full-scale harmonic group is near level 0).
 VoiceFitReport FitVoicedOperators(TFSeq& fseq, const ClipSamples& clip, const std::vector<double>& frameSeconds,
                                   const VoiceFitOptions& options);
+// The clip's harmonics at every stride-th frame whose voiced operators
+// sound, up to topHz (and 0.45 of the clip's rate).
+VoiceTargets ReadVoiceTargets(const TFSeq& fseq, const ClipSamples& clip, const std::vector<double>& frameSeconds,
+                              double topHz, int stride = 1);
+// The fit on harmonics already read from the clip.
+VoiceFitReport FitVoicedOperators(TFSeq& fseq, const VoiceTargets& targets, const VoiceFitOptions& options);
 
 // Non-negative least squares: x >= 0 minimising |A x - b|, given the normal
 // equations' G = A'A (n x n, row-major) and c = A'b.
