@@ -1,5 +1,7 @@
 #include "import/spectrogram.h"
 
+#include "import/fftw_memory.h"
+
 #include <fftw3.h>
 
 #include <algorithm>
@@ -8,21 +10,14 @@
 #include <mutex>
 
 namespace vocalith {
+
+std::mutex& FftwPlannerLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 namespace {
-
-// The planner keeps global state of its own: one plan made at a time.
-std::mutex gPlannerLock;
-
-struct FftwFree {
-    void operator()(void* p) const { fftwf_free(p); }
-};
-struct PlanDestroy {
-    void operator()(fftwf_plan_s* p) const
-    {
-        const std::lock_guard lock(gPlannerLock);
-        fftwf_destroy_plan(p);
-    }
-};
 
 int NextPowerOfTwo(int n)
 {
@@ -167,9 +162,9 @@ Spectrogram ComputeSpectrogram(const float* samples, std::size_t count, int samp
     std::unique_ptr<float, FftwFree> in(static_cast<float*>(fftwf_malloc(sizeof(float) * static_cast<std::size_t>(size))));
     std::unique_ptr<fftwf_complex, FftwFree> out(
         static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * static_cast<std::size_t>(sg.bins))));
-    std::unique_ptr<fftwf_plan_s, PlanDestroy> plan;
+    FftwPlan plan;
     {
-        const std::lock_guard lock(gPlannerLock);
+        const std::lock_guard lock(FftwPlannerLock());
         plan.reset(fftwf_plan_dft_r2c_1d(size, in.get(), out.get(), FFTW_ESTIMATE));
     }
 

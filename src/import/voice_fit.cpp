@@ -1,10 +1,11 @@
 #include "import/voice_fit.h"
 
+#include "import/fftw_memory.h"
+
 #include "model/synth_law.h"
 #include "synth/operator_spectrum.h"
 #include "synth/render.h"
 
-#include <fftw3.h>
 
 #include <algorithm>
 #include <cmath>
@@ -45,16 +46,6 @@ constexpr int kRefineSteps = 6;
 // clear of its neighbours' leakage, few enough to follow the voice.
 constexpr double kPeriodsPerWindow = 3.5;
 
-struct FftwFree {
-    void operator()(void* p) const { fftwf_free(p); }
-};
-struct PlanFree {
-    void operator()(fftwf_plan_s* p) const
-    {
-        if (p)
-            fftwf_destroy_plan(p);
-    }
-};
 
 // The clip's harmonics at one time: a Hann window three and a half periods long
 // (20..50 ms) resolves them, and each is read at the peak within a third
@@ -121,6 +112,7 @@ private:
         in_.reset(static_cast<float*>(fftwf_malloc(sizeof(float) * static_cast<std::size_t>(size))));
         out_.reset(static_cast<fftwf_complex*>(
             fftwf_malloc(sizeof(fftwf_complex) * (static_cast<std::size_t>(size) / 2 + 1))));
+        const std::lock_guard lock(FftwPlannerLock());
         plan_.reset(fftwf_plan_dft_r2c_1d(size, in_.get(), out_.get(), FFTW_ESTIMATE));
         size_ = size;
     }
@@ -129,7 +121,7 @@ private:
     int size_ = 0;
     std::unique_ptr<float, FftwFree> in_;
     std::unique_ptr<fftwf_complex, FftwFree> out_;
-    std::unique_ptr<fftwf_plan_s, PlanFree> plan_;
+    FftwPlan plan_;
     std::vector<double> magnitude_;
 };
 
